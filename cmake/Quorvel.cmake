@@ -1,0 +1,41 @@
+# Shared compile settings and the program helper.
+
+add_library(quorvel_flags INTERFACE)
+target_compile_options(quorvel_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local)
+if(QUORVEL_WERROR)
+  target_compile_options(quorvel_flags INTERFACE -Werror)
+endif()
+if(QUORVEL_SANITIZE)
+  target_compile_options(quorvel_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quorvel_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quorvel_add_program(NAME CORE <core-target> ICON <file in assets/> SOURCES ...)
+# Builds the thin executable and copies its icon into _internal/.assets beside it.
+function(quorvel_add_program name)
+  cmake_parse_arguments(P "" "CORE;ICON" "SOURCES" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_CORE} quorvel_flags)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  if(P_ICON)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${name}>/_internal/.assets"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PROJECT_SOURCE_DIR}/assets/${P_ICON}"
+              "$<TARGET_FILE_DIR:${name}>/_internal/.assets/${P_ICON}"
+      VERBATIM)
+  endif()
+endfunction()
+
+# quorvel_add_test(NAME SOURCES ... LIBS ...): one Qt Test executable registered with CTest,
+# run under the offscreen platform in a private temporary home folder.
+function(quorvel_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support Qt6::Test quorvel_flags)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,40 @@
+#pragma once
+// JSON files of the suite: an ordered value (nlohmann::ordered_json), an exact writer for the
+// pretty-printed ASCII form our files use, and a strict reader.
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit::json {
+
+using Value = nlohmann::ordered_json;
+
+// Pretty text: "{" alone on the first line, one member a line indented by `indent` spaces per level,
+// "key": value, "," after every member but the last, the closing bracket alone at its level; empty
+// containers as {} and []. ASCII only: \" \\ \n \r \t \b \f, every other character outside space..~
+// as \u with four lower-case hex digits (surrogate pairs above U+FFFF). Floats in their shortest
+// round-trip form keeping ".0"; NaN, Infinity, -Infinity for the special values. Lines are joined by
+// `newline`; no line break after the last line.
+std::string write(const Value& value, int indent, std::string_view newline = "\r\n");
+
+// The text of one JSON string literal, quotes included, escaped as above.
+std::string quote(std::string_view utf8);
+
+struct ReadResult {
+    std::optional<Value> value;
+    QString error;  // description of the failure when value is empty
+};
+
+// Strict reader: the bytes must be UTF-8 (an invalid sequence fails), with no byte-order mark, and hold
+// exactly one JSON value with optional white space around it. Accepts the literals NaN, Infinity and
+// -Infinity; a key given twice in one object keeps its first place and takes the later value. Integers
+// beyond 64 bits are read as the nearest double. Nesting deeper than 500 levels fails.
+ReadResult read(const QByteArray& bytes);
+
+}  // namespace kit::json

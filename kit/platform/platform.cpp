@@ -1,0 +1,53 @@
+#include "platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace kit::platform {
+
+void set_application_id(const QString& id) { QGuiApplication::setDesktopFileName(id); }
+
+std::optional<QString> running_executable() {
+    std::vector<char> buf(32768);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return std::nullopt;
+    return QString::fromLocal8Bit(buf.data(), qsizetype(n));
+}
+
+bool add_minimise_box(QWidget* window) {
+    if (!window) return false;
+    return window->winId() != 0;
+}
+
+std::optional<QString> documents_folder() {
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) return std::nullopt;
+    QFileInfo info(docs);
+    if (!info.isDir()) return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+QString home_folder() { return QFileInfo(QDir::homePath()).absoluteFilePath(); }
+
+QString data_root() {
+    if (auto docs = documents_folder()) return *docs;
+    return home_folder();
+}
+
+void prefer_movable_windows() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    const QByteArray session = qgetenv("XDG_SESSION_TYPE");
+    if (session == "wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        if (qEnvironmentVariableIsSet("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+}  // namespace kit::platform

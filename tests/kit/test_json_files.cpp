@@ -1,0 +1,155 @@
+#include "io/atomic_file.h"
+#include "json/json_text.h"
+
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <cmath>
+#include <unistd.h>
+
+using kit::json::Value;
+
+class TestJsonFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void writes_pretty_ascii();
+    void writes_numbers_and_empties();
+    void reads_strictly_data();
+    void reads_strictly();
+    void reads_extensions();
+    void round_trip();
+    void atomic_write_replaces_whole_file();
+    void atomic_write_failure_keeps_old_file();
+};
+
+void TestJsonFiles::writes_pretty_ascii() {
+    Value v = Value::object();
+    v["units"] = "metric";
+    v["latitude"] = "52.5\xc2\xb0";  // degree sign
+    v["Filter"] = "H\xce\xb1";
+    v["emoji"] = "\xf0\x9f\x94\xad";
+    v["ctrl"] = std::string("a\"b\\c\n\r\t\b\f\x01\x7f/");
+    v["nested"] = Value::object({{"a", 1}});
+    const std::string expected =
+        "{\r\n"
+        "  \"units\": \"metric\",\r\n"
+        "  \"latitude\": \"52.5\\u00b0\",\r\n"
+        "  \"Filter\": \"H\\u03b1\",\r\n"
+        "  \"emoji\": \"\\ud83d\\udd2d\",\r\n"
+        "  \"ctrl\": \"a\\\"b\\\\c\\n\\r\\t\\b\\f\\u0001\\u007f/\",\r\n"
+        "  \"nested\": {\r\n"
+        "    \"a\": 1\r\n"
+        "  }\r\n"
+        "}";
+    QCOMPARE(QString::fromStdString(kit::json::write(v, 2)), QString::fromStdString(expected));
+}
+
+void TestJsonFiles::writes_numbers_and_empties() {
+    Value v = Value::object();
+    v["f"] = 5.0;
+    v["g"] = 0.1;
+    v["i"] = -3;
+    v["big"] = 1e300;
+    v["nan"] = std::nan("");
+    v["inf"] = -INFINITY;
+    v["n"] = nullptr;
+    v["t"] = true;
+    v["o"] = Value::object();
+    v["a"] = Value::array();
+    v["l"] = Value::array({1, "x"});
+    const std::string expected =
+        "{\n    \"f\": 5.0,\n    \"g\": 0.1,\n    \"i\": -3,\n    \"big\": 1e+300,\n    \"nan\": NaN,\n"
+        "    \"inf\": -Infinity,\n    \"n\": null,\n    \"t\": true,\n    \"o\": {},\n    \"a\": [],\n"
+        "    \"l\": [\n        1,\n        \"x\"\n    ]\n}";
+    QCOMPARE(QString::fromStdString(kit::json::write(v, 4, "\n")), QString::fromStdString(expected));
+    QCOMPARE(QString::fromStdString(kit::json::write(Value::object(), 2)), QStringLiteral("{}"));
+}
+
+void TestJsonFiles::reads_strictly_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("object") << QByteArray("{\"a\": 1}") << true;
+    QTest::newRow("crlf and blanks") << QByteArray("\r\n {\r\n\"a\" : [1, 2.5, \"x\"]}\r\n") << true;
+    QTest::newRow("array top level") << QByteArray("[1, 2]") << true;
+    QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF{}") << false;
+    QTest::newRow("bad utf-8") << QByteArray("{\"a\": \"\xff\"}") << false;
+    QTest::newRow("overlong utf-8") << QByteArray("{\"a\": \"\xc0\xaf\"}") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("{\"a\": \"\xed\xa0\x80\"}") << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("trailing comma") << QByteArray("{\"a\": 1,}") << false;
+    QTest::newRow("extra data") << QByteArray("{} {}") << false;
+    QTest::newRow("single quotes") << QByteArray("{'a': 1}") << false;
+    QTest::newRow("control char in string") << QByteArray("{\"a\": \"x\ty\"}") << false;
+    QTest::newRow("leading zero") << QByteArray("[01]") << false;
+    QTest::newRow("truncated") << QByteArray("{\"a\": [1, 2") << false;
+    QTest::newRow("deep nesting") << QByteArray(600, '[') << false;
+}
+
+void TestJsonFiles::reads_strictly() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ok);
+    auto r = kit::json::read(bytes);
+    QCOMPARE(r.value.has_value(), ok);
+    if (!ok) QVERIFY(!r.error.isEmpty());
+}
+
+void TestJsonFiles::reads_extensions() {
+    auto r = kit::json::read("{\"x\": NaN, \"y\": Infinity, \"z\": -Infinity, \"a\": 1, \"b\": 2, \"a\": 3}");
+    QVERIFY(r.value);
+    const Value& v = *r.value;
+    QVERIFY(std::isnan(v["x"].get<double>()));
+    QCOMPARE(v["y"].get<double>(), INFINITY);
+    QCOMPARE(v["z"].get<double>(), -INFINITY);
+    // The later value wins and the key keeps its first place.
+    QCOMPARE(v["a"].get<int>(), 3);
+    QCOMPARE(v.begin().key(), std::string("x"));
+    auto keys = std::vector<std::string>();
+    for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(it.key());
+    QCOMPARE(keys, (std::vector<std::string>{"x", "y", "z", "a", "b"}));
+    auto big = kit::json::read("[123456789012345678901234567890, 1.5e999, \"\\u00b5\\ud83d\\udd2d\"]");
+    QVERIFY(big.value);
+    QCOMPARE((*big.value)[0].get<double>(), 1.2345678901234568e29);
+    QCOMPARE((*big.value)[1].get<double>(), INFINITY);
+    QCOMPARE((*big.value)[2].get<std::string>(), std::string("\xc2\xb5\xf0\x9f\x94\xad"));
+}
+
+void TestJsonFiles::round_trip() {
+    const QByteArray text = "{\r\n    \"Name\": \"M31 H\\u03b1\",\r\n    \"list\": [\r\n        1,\r\n        2.5\r\n    ],\r\n    \"n\": null\r\n}";
+    auto r = kit::json::read(text);
+    QVERIFY(r.value);
+    QCOMPARE(QByteArray::fromStdString(kit::json::write(*r.value, 4)), text);
+}
+
+void TestJsonFiles::atomic_write_replaces_whole_file() {
+    testsupport::TempHome home;
+    const QString path = home.path("f.json");
+    QVERIFY(!kit::io::write_file_atomic(path, "old contents that are long"));
+    QVERIFY(!kit::io::write_file_atomic(path, "new"));
+    QCOMPARE(*kit::io::read_file(path), QByteArray("new"));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(home.home()).entryList({"f.json*"}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestJsonFiles::atomic_write_failure_keeps_old_file() {
+    testsupport::TempHome home;
+    QDir(home.home()).mkdir("ro");
+    const QString path = home.path("ro/f.json");
+    QVERIFY(!kit::io::write_file_atomic(path, "old"));
+    QFile::setPermissions(home.path("ro"), QFile::ReadOwner | QFile::ExeOwner);
+    auto err = kit::io::write_file_atomic(path, "new");
+    const bool root = ::geteuid() == 0;
+    if (!root) QVERIFY(err.has_value());
+    QFile::setPermissions(home.path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!root) QCOMPARE(*kit::io::read_file(path), QByteArray("old"));
+    // A folder that does not exist is a reported failure, never a silent success.
+    QVERIFY(kit::io::write_file_atomic(home.path("missing/f.json"), "x").has_value());
+    QString error;
+    QVERIFY(!kit::io::read_file(home.path("missing/f.json"), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestJsonFiles)
+#include "test_json_files.moc"
