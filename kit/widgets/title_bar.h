@@ -1,0 +1,35 @@
+#pragma once
+// The 30 px title bar of the framed kit windows: caption, version badge, minimise and close, and
+// drag-to-move anywhere else on the bar.
+
+#include <QFrame>
+#include <QPoint>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace kit {
+
+class TitleBar : public QFrame {
+    Q_OBJECT
+public:
+    // `win` is both the parent and the window the bar drags, minimises and closes. With
+    // focusable_buttons false both buttons take no focus (the calculator's form).
+    explicit TitleBar(QWidget* win, bool focusable_buttons = true);
+
+    QWidget* _win = nullptr;
+    std::optional<QPoint> _drag_offset;
+    QLabel* caption = nullptr;
+    QLabel* badge = nullptr;
+    QPushButton* btn_min = nullptr;
+    QPushButton* btn_close = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace kit
