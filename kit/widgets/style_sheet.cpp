@@ -62,9 +62,11 @@ QString kit_stylesheet() {
                             "selection-background-color: " + c(C_SEL), "selection-color: " + c(C_RED)});
     s += rule("QComboBox:focus", {"border: 1px solid " + c(C_RED_HOT)});
     s += rule("QComboBox::drop-down", {"width: 18px", "border-left: 1px solid " + c(C_RED)});
+    // The side borders are drawn in the ground colour, not transparent: Qt mitres the corners of a
+    // border only between opaque edges, so transparent sides would leave a red bar, not a triangle.
     s += rule("QComboBox::down-arrow",
-              {"width: 0", "height: 0", "margin-right: 4px", "border-left: 4px solid transparent",
-               "border-right: 4px solid transparent", "border-top: 6px solid " + c(C_RED)});
+              {"width: 0", "height: 0", "margin-right: 4px", "border-left: 4px solid " + c(C_BG),
+               "border-right: 4px solid " + c(C_BG), "border-top: 6px solid " + c(C_RED)});
     s += rule("QComboBox QAbstractItemView",
               {"background: " + c(C_BG), "color: " + c(C_RED), "border: 1px solid " + c(C_RED), "outline: none",
                "selection-background-color: " + c(C_SEL), "selection-color: " + c(C_RED_HOT)});

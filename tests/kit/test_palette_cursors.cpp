@@ -164,8 +164,8 @@ void TestPaletteCursors::style_sheet_rules() {
     for (int i = 0; i < 30; ++i) QVERIFY2(lines[i].startsWith(selectors[i] + " {"), qPrintable(lines[i]));
     QCOMPARE(lines[4], QStringLiteral("QFrame#rim { background: #ff2b2b; }"));
     QCOMPARE(lines[12], QStringLiteral("QComboBox::down-arrow { width: 0; height: 0; margin-right: 4px; "
-                                       "border-left: 4px solid transparent; border-right: 4px solid "
-                                       "transparent; border-top: 6px solid #ff2b2b; }"));
+                                       "border-left: 4px solid #000000; border-right: 4px solid "
+                                       "#000000; border-top: 6px solid #ff2b2b; }"));
     QVERIFY(!sheet.contains(QStringLiteral("scroll"), Qt::CaseInsensitive));
     // Every shared chrome rule appears in the sheet with the same declarations.
     for (const QString& rule : kit::shared_chrome_rules().split(QLatin1Char('\n'), Qt::SkipEmptyParts))

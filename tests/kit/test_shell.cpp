@@ -30,6 +30,7 @@ private slots:
     void escape_closes_other_keys_do_not();
     void kit_window_is_red_on_black();
     void tooltip_is_red_on_black();
+    void combo_arrow_is_a_red_triangle();
 
 private:
     static bool show_active(QWidget* w) {
@@ -266,6 +267,23 @@ void TestShell::tooltip_is_red_on_black() {
     const QImage img = tip->grab().toImage();
     QCOMPARE(QColor(img.pixel(0, img.height() / 2)), QColor(kit::C_RED));  // red border
     QToolTip::hideText();
+}
+
+void TestShell::combo_arrow_is_a_red_triangle() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    const QImage img = w.combo->grab().toImage();
+    // Red pixels per row inside the drop-down area, away from the combo's and the area's borders.
+    QList<int> widths;
+    for (int y = 3; y < img.height() - 3; ++y) {
+        int n = 0;
+        for (int x = img.width() - 16; x < img.width() - 3; ++x)
+            if (QColor(img.pixel(x, y)) == QColor(kit::C_RED)) ++n;
+        if (n > 0) widths << n;
+    }
+    QVERIFY2(widths.size() >= 4, "the arrow is at least four rows tall");
+    QVERIFY2(widths.first() >= 6 && widths.last() <= 2, "wide at the top, a point at the bottom");
+    for (int i = 1; i < widths.size(); ++i) QVERIFY(widths[i] <= widths[i - 1]);
 }
 
 QTEST_MAIN(TestShell)
