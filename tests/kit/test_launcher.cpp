@@ -33,6 +33,7 @@ struct Seen {
     QString name, version, desktop_file, sheet;
     int caret_width = -1;
     QColor window_text, disabled_text;
+    qint64 arrow_key = 0;
     bool fusion_frame = false, app_icon = false, window_icon = false, shown = false, arrow_ok = false;
 };
 
@@ -56,6 +57,7 @@ kit::ProgramInfo recording_program(Seen& seen, std::function<QString()> app_dir)
         seen.app_icon = !QApplication::windowIcon().isNull();
         // The shared cursor is painted for this application object, even after an earlier one.
         seen.arrow_ok = !kit::red_arrow_cursor().pixmap().isNull();
+        seen.arrow_key = kit::red_arrow_cursor().pixmap().cacheKey();
         auto* w = new kittest::KitWindow;
         QTimer::singleShot(300, w, [w, &seen] {
             seen.shown = w->isVisible() && w->_positioned_once && w->_faded_once;
@@ -85,9 +87,11 @@ int main() {
     // Started from another folder: the icon is still looked up beside the program folder.
     QDir::setCurrent(elsewhere.path());
 
+    qint64 first_arrow = 0;
     {
         Seen seen;
         const int rc = kit::main(1, argv_, recording_program(seen, [&] { return with_icon.path(); }));
+        first_arrow = seen.arrow_key;
         check(rc == 0, "the loop's result on a normal close");
         check(seen.name == "kittest" && seen.version == "2.0.0", "application name and version");
         check(seen.desktop_file == "pelnor.kittest.2_0_0", "application id set as the desktop file name");
@@ -106,7 +110,8 @@ int main() {
         check(rc == 0, "second run ends normally");
         check(!seen.app_icon && !seen.window_icon, "no icon file: empty icons, start-up goes on");
         check(seen.shown, "second window shown");
-        check(seen.arrow_ok, "shared arrow painted again for the new application object");
+        check(seen.arrow_ok && seen.arrow_key != first_arrow,
+              "the first application released its cursors; the new one paints its own");
     }
     {
         // The kit's own program folder: the running executable's, not the working folder.
