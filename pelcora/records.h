@@ -1,6 +1,7 @@
 #pragma once
 // An ordered list of (key, text) pairs: the gathered inputs, the shown results.
 
+#include "exposure_model.h"
 #include "json/json_text.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 
 namespace pelcora {
 
-using Record = std::vector<std::pair<QString, QString>>;
+using Record = TextPairs;
 
 // The record as a JSON object of strings, in its order.
 kit::json::Value record_object(const Record& record);

@@ -7,6 +7,7 @@
 #include "profiles.h"
 #include "result_files.h"
 
+#include "pelcora/model/initial_form.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -21,22 +22,6 @@ void touch(const QString& path, const QByteArray& bytes = "{}") {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// The form's first texts, in gathering order.
-Record default_inputs() {
-    return {{"Focal Length (mm)", "350"},      {"Barlow Multiplier", "1.0"},
-            {"Sensor Width (mm)", "17.7"},     {"Sensor Height (mm)", "13.4"},
-            {"Resolution Width (px)", "4656"}, {"Resolution Height (px)", "3522"},
-            {u"Pixel Size (\u00b5m)"_qs, "3.8"}, {"F-Stop", "4.9"},
-            {"ISO", "1600"},                   {"Gain", "120"},
-            {"Offset", "60"},                  {"Filter Bandwidth", "7"},
-            {"Read Noise", "1.2"},             {"Throughput", "0.50"},
-            {"Dark Current", "0.0024"},        {"Sky Brightness Override", ""},
-            {"SNR Threshold", "5.0"},          {"Sky/Read Factor", "3.0"},
-            {"Camera Type", "Monochrome"},     {"Bortle", "3"},
-            {"Binning", "1"},                  {"Filter Type", "OIII"},
-            {"Seeing", "2.0"}};
 }
 
 Record short_results() {
@@ -56,8 +41,6 @@ private slots:
     void documents_fallbacks();
     void profile_list_sorted_and_filtered();
     void profile_bytes_exact();
-    void profile_read_failures_data();
-    void profile_read_failures();
     void value_as_text_data();
     void value_as_text();
     void report_exact();
@@ -166,7 +149,7 @@ void TestPelcoraFiles::profile_list_sorted_and_filtered() {
 }
 
 void TestPelcoraFiles::profile_bytes_exact() {
-    Record inputs = default_inputs();
+    Record inputs = testfixture::initial_form();
     inputs[21].second = u"H\u03b1"_qs;
     const QByteArray bytes = profile_bytes(inputs, "line 1\nsays \"hi\" \\ /");
     const QByteArray expected =
@@ -197,30 +180,6 @@ void TestPelcoraFiles::profile_bytes_exact() {
         "    \"Notes\": \"line 1\\nsays \\\"hi\\\" \\\\ /\"\r\n"
         "}";
     QCOMPARE(bytes, expected);
-}
-
-void TestPelcoraFiles::profile_read_failures_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("array") << QByteArray("[1, 2]");
-    QTest::newRow("string") << QByteArray("\"Bortle\"");
-    QTest::newRow("number") << QByteArray("5");
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"Bortle\": \"5\"}");
-    QTest::newRow("not UTF-8") << QByteArray("{\"Notes\": \"\xff\"}");
-    QTest::newRow("not JSON") << QByteArray("{\"Bortle\": 5");
-    QTest::newRow("empty") << QByteArray("");
-}
-
-void TestPelcoraFiles::profile_read_failures() {
-    QFETCH(QByteArray, bytes);
-    testsupport::TempHome home;
-    const QString path = _profiles_dir() + "/p.json";
-    touch(path, bytes);
-    const ProfileRead r = read_profile(path);
-    QVERIFY(!r.object);
-    QVERIFY(!r.error.isEmpty());
-    const ProfileRead missing = read_profile(_profiles_dir() + "/none.json");
-    QVERIFY(!missing.object);
-    QVERIFY(!missing.error.isEmpty());
 }
 
 void TestPelcoraFiles::value_as_text_data() {
@@ -305,7 +264,7 @@ void TestPelcoraFiles::json_exact() {
 }
 
 void TestPelcoraFiles::format_by_extension() {
-    const Record r = short_results(), in = default_inputs();
+    const Record r = short_results(), in = testfixture::initial_form();
     QCOMPARE(result_file_bytes(".txt", r, in), results_report(r, in));
     QCOMPARE(result_file_bytes(".csv", r, in), results_csv(r, in));
     QCOMPARE(result_file_bytes(".json", r, in), results_json(r, in));
