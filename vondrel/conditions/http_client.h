@@ -1,23 +1,19 @@
 #pragma once
 // The one HTTPS client of vondrel: blocking GET requests over libcurl with a time-out for the whole
 // exchange and the usual verification of the server's certificate. A status of 400 or above, a
-// connection or TLS failure and a time-out all end in HttpError with the client's own text.
+// connection or TLS failure and a time-out all end in Failure with the client's own text.
+
+#include "failure.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace vondrel::http {
 
-// A failure that carries its description as text (UTF-8 in what()).
-class Failure : public std::runtime_error {
-public:
-    explicit Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromUtf8(what()); }
-};
+using vondrel::Failure;
 
 using Query = std::vector<std::pair<QString, QString>>;
 
