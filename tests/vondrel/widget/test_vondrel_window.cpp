@@ -94,9 +94,7 @@ private:
 };
 
 void TestVondrelWindow::initTestCase() {
-    QApplication::setStyle(new kit::NVProxyStyle(QStringLiteral("Fusion")));
-    QApplication::setPalette(kit::night_palette());
-    qApp->setStyleSheet(NIGHT_QSS());
+    testsupport::install_night_look(NIGHT_QSS());
 }
 
 void TestVondrelWindow::init() {
@@ -619,30 +617,30 @@ void TestVondrelWindow::everything_is_red_on_black() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_COMPARE(w->windowOpacity(), 1.0);
-    testsupport::expect_night_pixels(w.get(), "conditions window");
+    QVERIFY_NIGHT_VISION(w.get(), "conditions window");
 
     w->show_tray_popup();
     QVERIFY(w->popup->isVisible());
-    testsupport::expect_night_pixels(w->popup.get(), "tray popup");
+    QVERIFY_NIGHT_VISION(w->popup.get(), "tray popup");
     w->popup->hide();
 
     Settings cfg = w->cfg;
     SettingsDialog settings(w.get(), cfg);
     settings.show();
     QVERIFY(QTest::qWaitForWindowExposed(&settings));
-    testsupport::expect_night_pixels(&settings, "settings dialog");
+    QVERIFY_NIGHT_VISION(&settings, "settings dialog");
 
     AboutDialog about(w.get());
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    testsupport::expect_night_pixels(&about, "about dialog");
+    QVERIFY_NIGHT_VISION(&about, "about dialog");
 
     // The text field's context menu.
     settings.lat->setFocus();
     QTimer::singleShot(200, [&] {
         QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        testsupport::expect_night_pixels(menu, "context menu");
+        QVERIFY_NIGHT_VISION(menu, "context menu");
         menu->close();
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), settings.lat->mapToGlobal(QPoint(10, 10)));
