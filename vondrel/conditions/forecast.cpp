@@ -1,6 +1,7 @@
 #include "forecast.h"
 
-#include "almanac_glue.h"
+#include "almanac.h"
+#include "derivations.h"
 #include "http_client.h"
 
 #include "text/number_text.h"
@@ -112,8 +113,8 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
         }
     }
 
-    const MoonFigures moon = moon_figures(now_utc);
-    const std::optional<SunMoonTexts> astro = sun_moon_texts(s.lat, s.lon, tz, now_utc);
+    const MoonPhase moon = moon_phase(now_utc);
+    const std::optional<SunMoonTimes> astro = calc_sun_moon_times(QVariant(s.lat), QVariant(s.lon), QVariant(tz), now_utc);
     QString sun_line = QStringLiteral("Rise \u2014 | Set \u2014");
     QString moon_events = sun_line;
     if (astro) {
