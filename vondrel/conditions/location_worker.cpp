@@ -109,7 +109,6 @@ Coordinates desktop_position(int timeout_ms) {
     stop_check.start(100);
     source->requestUpdate(timeout_ms);
     if (!coordinate && error.isEmpty()) loop.exec();
-    source->stopUpdates();
     if (!coordinate) throw Failure(error);
     if (!coordinate->isValid()) throw Failure(QStringLiteral("The position service gave no valid position"));
     return checked_coordinates(coordinate->latitude(), coordinate->longitude(), QStringLiteral("position service"));
