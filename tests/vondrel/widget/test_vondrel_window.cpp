@@ -320,7 +320,6 @@ void TestVondrelWindow::quits_cleanly_during_a_lookup() {
     auto w = make_window();
     QVERIFY(w->loc_worker && w->loc_worker->isRunning());
     QPointer<QSystemTrayIcon> tray = w->tray;
-    QSignalSpy quit_spy(qApp, &QCoreApplication::aboutToQuit);
     QElapsedTimer clock;
     clock.start();
     w->quit_app();
@@ -387,10 +386,10 @@ void TestVondrelWindow::remembers_its_position() {
     // A close request saves at once when visible and ends the program on the next loop turn.
     w->show_from_tray();
     w->move(140, 90);
-    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     w->close();
     QCOMPARE(w->cfg["window_x"], Value(140));
     QVERIFY(!w->tray->isVisible());
+    QTest::qWait(20);  // the quit it scheduled ends this wait, not a later test's
 }
 
 void TestVondrelWindow::restores_a_stored_position_data() {
