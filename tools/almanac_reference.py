@@ -12,7 +12,10 @@ horizon at -0:34 for the upper limb, observer at sea level, topocentric position
                                            tests/vondrel/conditions/almanac_reference.txt
     tools/almanac_reference.py --year [N]  every N-th day (default 1) of 2025 at every site: the
                                            accuracy run. Feed it to the test with
-                                           ALMANAC_REFERENCE=<file> test_almanac reference_table
+                                           ALMANAC_REFERENCE=<file> QTEST_FUNCTION_TIMEOUT=3600000
+                                           test_almanac reference_table
+                                           (about 6 minutes for the whole year; the test prints the
+                                           largest difference of each event)
 """
 
 import argparse

@@ -216,8 +216,8 @@ QString fmt(const std::optional<QDateTime>& dt, const QTimeZone& zone) {
     return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
-}  // namespace
-
+// The zone the times are given in: a name with "/" that the zone database lists, else the
+// computer's UTC offset in force at `now_utc` (an offset only, without summer-time rules).
 QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc) {
     if (tz_name.typeId() == QMetaType::QString) {
         const QString name = tz_name.toString();
@@ -233,6 +233,8 @@ QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc) {
     }
     return QTimeZone(now_utc.toLocalTime().offsetFromUtc());
 }
+
+}  // namespace
 
 SunMoonEvents sun_moon_events(double lat, double lon, const QTimeZone& zone, QDate local_date) {
     if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0) return {};

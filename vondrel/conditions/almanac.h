@@ -40,9 +40,6 @@ struct SunMoonTimes {
 std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QVariant& tz_name,
                                                 const QDateTime& now_utc);
 
-// The zone the times are given in (see calc_sun_moon_times).
-QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc);
-
 // The four events of one local date at a site, as UTC instants: for each, the first one from the
 // start of that date in `zone` to the start of the next date. Latitudes outside -90..90 and
 // coordinates that are not finite give no events.

@@ -96,7 +96,8 @@ void TestDerivations::julian_days_data() {
 void TestDerivations::julian_days() {
     QFETCH(QDateTime, when);
     QFETCH(double, jd);
-    QCOMPARE(julian_day(when), jd);
+    const double got = julian_day(when);
+    QVERIFY2(got == jd, qPrintable(QString::number(got, 'g', 17)));  // exact, not within a tolerance
 }
 
 // Midnight of any Gregorian date is half a day before the calendar's own day number, also for
@@ -106,6 +107,8 @@ void TestDerivations::julian_day_matches_calendar_data() {
     QTest::newRow("1 BC, 1 January") << QDate(-1, 1, 1);
     QTest::newRow("1 BC, 1 March") << QDate(-1, 3, 1);
     QTest::newRow("101 BC, 28 February") << QDate(-101, 2, 28);
+    QTest::newRow("101 BC, 1 March (year -100)") << QDate(-101, 3, 1);
+    QTest::newRow("100 BC, 15 January (year -100 after the shift)") << QDate(-100, 1, 15);
     QTest::newRow("401 BC, 1 March") << QDate(-401, 3, 1);
     QTest::newRow("4000 BC, 15 July") << QDate(-4000, 7, 15);
     QTest::newRow("AD 1, 1 January") << QDate(1, 1, 1);
@@ -116,7 +119,8 @@ void TestDerivations::julian_day_matches_calendar_data() {
 
 void TestDerivations::julian_day_matches_calendar() {
     QFETCH(QDate, date);
-    QCOMPARE(julian_day(QDateTime(date, QTime(0, 0), QTimeZone::utc())), double(date.toJulianDay()) - 0.5);
+    const double got = julian_day(QDateTime(date, QTime(0, 0), QTimeZone::utc()));
+    QVERIFY2(got == double(date.toJulianDay()) - 0.5, qPrintable(QString::number(got, 'g', 17)));
 }
 
 void TestDerivations::moon_phases_data() {
