@@ -31,14 +31,14 @@ namespace pelcora {
 
 namespace {
 
-struct LineSpec {
+struct FieldRow {
     const char* key;  // also the label text for the telescope fields
     const char* label;
     const char* def;
     const char* tip;
 };
 
-const LineSpec TELESCOPE_FIELDS[] = {
+const FieldRow TELESCOPE_FIELDS[] = {
     {"Focal Length (mm)", nullptr, "350", "Effective focal length of your optical setup (mm)."},
     {"Barlow Multiplier", nullptr, "1.0",
      "Barlow (>1) or reducer (<1) factor R. Scales focal length and f-ratio; the physical aperture is unchanged."},
@@ -52,7 +52,7 @@ const LineSpec TELESCOPE_FIELDS[] = {
      "F-Stop."},
 };
 
-const LineSpec NOISE_FIELDS[] = {
+const FieldRow NOISE_FIELDS[] = {
     {"Read Noise", "Read Noise (e- RMS)", "1.2",
      "Camera read noise (e- RMS) at the chosen gain/ISO. ~0.8-2.0 cooled CMOS, 2-5 DSLR."},
     {"Throughput", "Throughput (0-1)", "0.50", "End-to-end system throughput (optics x QE x filter)."},
@@ -155,7 +155,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
 
     auto [scope_frame, scope] = _group("Telescope & Sensor");
     int row = 0;
-    for (const LineSpec& f : TELESCOPE_FIELDS) {
+    for (const FieldRow& f : TELESCOPE_FIELDS) {
         const QString key = u8(f.key);
         inputs.emplace_back(key, _add_line(scope, row++, key, u8(f.def), u8(f.tip)));
     }
@@ -185,7 +185,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
                                                       "Narrowband filter FWHM bandwidth (nm)."));
     cmb_seeing = _add_combo(sky, row++, "Seeing (arcsec)", seeing_items(), "2.0",
                             "Atmospheric FWHM (arcsec). Sets FWHM(px) + limiting mag.");
-    for (const LineSpec& f : NOISE_FIELDS) {
+    for (const FieldRow& f : NOISE_FIELDS) {
         inputs.emplace_back(u8(f.key), _add_line(sky, row++, u8(f.label), u8(f.def), u8(f.tip)));
     }
     column->addWidget(sky_frame);
