@@ -361,7 +361,8 @@ private:
     Tree tree_;
     NodeId load_ = -1;
 
-    // One level of nesting in the text; fails beyond MAX_DEPTH.
+    // One level of nesting in the text; fails beyond MAX_DEPTH. Every way the parser can call
+    // itself again passes parse_expr, parse_not, parse_factor or parse_power, which count a level.
     class Nest {
     public:
         explicit Nest(Parser& p) : p_(p) {
@@ -621,7 +622,6 @@ private:
 
     NodeId parse_call(NodeId callee) {
         const std::size_t open = i_++;
-        Nest nest(*this);
         std::vector<NodeId> args, keywords;
         bool seen_keyword = false, seen_double_star = false;
         while (!is_op(")") && cur().type != Tok::End) {
@@ -674,7 +674,6 @@ private:
 
     NodeId parse_subscript(NodeId value) {
         const std::size_t open = i_++;
-        Nest nest(*this);
         std::vector<NodeId> items{parse_slice_item()};
         bool tuple = false;
         while (accept_op(",")) {
@@ -700,7 +699,6 @@ private:
 
     NodeId parse_paren() {
         const std::size_t open = i_++;
-        Nest nest(*this);
         if (accept_op(")")) return sequence(NodeKind::Tuple, {});
         const int first_pos = cur().pos;
         const NodeId first = parse_star_named();
@@ -717,7 +715,6 @@ private:
 
     NodeId parse_brace() {
         const std::size_t open = i_++;
-        Nest nest(*this);
         if (accept_op("}")) return add(NodeKind::Dict, {});
         // {**a, ...} and {key: value, ...} are dicts, {a, ...} a set.
         std::vector<NodeId> parts;
@@ -794,7 +791,6 @@ private:
             if (t.op == "(") return parse_paren();
             if (t.op == "[") {
                 const std::size_t open = i_++;
-                Nest nest(*this);
                 return sequence(NodeKind::List, items_until(open, "]"));
             }
             if (t.op == "{") return parse_brace();
