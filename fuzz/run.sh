@@ -4,7 +4,8 @@
 # finds a crash, a leak or a time-out; the reproducer stays in <build>/fuzz-artifacts/<target>/.
 #
 # Environment (all optional):
-#   FUZZ_SECONDS     run time per target in seconds (default 60)
+#   FUZZ_SECONDS     run time per target in seconds (default: FUZZ_TOTAL_SECONDS shared out evenly)
+#   FUZZ_TOTAL_SECONDS  run time of all targets together when FUZZ_SECONDS is not given (default 280)
 #   FUZZ_RSS_MB      memory limit per target in MB (default 2048)
 #   FUZZ_TIMEOUT     seconds one input may take (default 10)
 #   FUZZ_MAX_LEN     longest input in bytes (default 12000)
@@ -14,7 +15,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
-seconds="${FUZZ_SECONDS:-60}"
+total="${FUZZ_TOTAL_SECONDS:-280}"
 rss="${FUZZ_RSS_MB:-2048}"
 timeout="${FUZZ_TIMEOUT:-10}"
 max_len="${FUZZ_MAX_LEN:-12000}"
@@ -33,9 +34,16 @@ if [ ! -s "$listing" ]; then
   exit 0
 fi
 
+count="$(grep -c . "$listing")"
+seconds="${FUZZ_SECONDS:-$((total / count))}"
+((seconds >= 1)) || seconds=1
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
+# The file targets save through the suite's atomic writer, which syncs every file to disk; in memory
+# that costs nothing, so they run at a useful speed.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 failed=0
 while IFS=$'\t' read -r name exe folder; do
@@ -47,7 +55,9 @@ while IFS=$'\t' read -r name exe folder; do
         -print_final_stats=1 -artifact_prefix="$artifacts")
   [ -f "$folder/$name.dict" ] && args+=(-dict="$folder/$name.dict")
   dirs=("$work")
-  [ -d "$folder/corpus" ] && dirs+=("$folder/corpus")
+  # Seeds: <folder>/corpus/<target>/ where a folder holds several targets, else <folder>/corpus/.
+  if [ -d "$folder/corpus/$name" ]; then dirs+=("$folder/corpus/$name")
+  elif [ -d "$folder/corpus" ]; then dirs+=("$folder/corpus"); fi
   echo "== $name: ${seconds}s"
   set +e
   "$exe" "${args[@]}" "${dirs[@]}" > "$build/fuzz-$name.log" 2>&1

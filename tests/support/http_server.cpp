@@ -1,7 +1,7 @@
 #include "http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopback.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,22 +37,8 @@ void send_all(int fd, const QByteArray& data) {
 
 HttpServer::HttpServer(QList<HttpReply> script) {
     set_script(std::move(script));
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    fd_ = listen_on_loopback(port_);
     if (fd_ < 0) return;
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
-    port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -94,14 +80,7 @@ HttpReply HttpServer::next_reply() {
 }
 
 void HttpServer::serve() {
-    while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        int client = ::accept(fd_, nullptr, nullptr);
-        if (client < 0) continue;
-        answer(client);
-        ::close(client);
-    }
+    accept_until_stopped(fd_, stop_, [this](int client) { answer(client); });
 }
 
 void HttpServer::answer(int client) {

@@ -41,8 +41,7 @@ QString host_of(const QString& base) {
     return host.isEmpty() ? base : host;
 }
 
-kit::json::Value get_json_object(const QString& url) {
-    const QByteArray body = http::get(url, IP_TIMEOUT_MS);
+kit::json::Value json_object(const QByteArray& body) {
     kit::json::ReadResult r = kit::json::read(body);
     if (!r.value) throw Failure(r.error);
     if (!r.value->is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
@@ -73,6 +72,31 @@ Coordinates checked_coordinates(double latitude, double longitude, const QString
                           .arg(who, kit::text::qshortest(latitude), kit::text::qshortest(longitude)));
     }
     return {latitude, longitude};
+}
+
+Coordinates read_flagged_json_reply(const QByteArray& body, const QString& host) {
+    const kit::json::Value j = json_object(body);
+    auto ok = j.find("success");
+    if (ok != j.end() && !truth(*ok)) {
+        auto message = j.find("message");
+        if (message != j.end() && truth(*message)) throw Failure(value_text(*message));
+        throw Failure(host + QStringLiteral(" failed"));
+    }
+    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+}
+
+Coordinates read_plain_json_reply(const QByteArray& body, const QString& host) {
+    const kit::json::Value j = json_object(body);
+    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+}
+
+Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host) {
+    const kit::json::Value j = json_object(body);
+    auto it = j.find("loc");
+    const QString loc = it == j.end() ? QString() : value_text(*it);
+    const qsizetype comma = loc.indexOf(',');
+    if (comma < 0) throw Failure(host + QStringLiteral(" loc missing"));
+    return checked_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
 }
 
 Coordinates desktop_position(int timeout_ms) {
@@ -159,31 +183,18 @@ Coordinates LocationWorker::_get_winrt_location() {
 }
 
 Coordinates LocationWorker::_ip_flagged_json() {
-    const QString host = host_of(_endpoints.ipgeo_1);
-    const kit::json::Value j = get_json_object(http::make_url(_endpoints.ipgeo_1, QStringLiteral("/")));
-    auto ok = j.find("success");
-    if (ok != j.end() && !truth(*ok)) {
-        auto message = j.find("message");
-        if (message != j.end() && truth(*message)) throw Failure(value_text(*message));
-        throw Failure(host + QStringLiteral(" failed"));
-    }
-    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+    return read_flagged_json_reply(http::get(http::make_url(_endpoints.ipgeo_1, QStringLiteral("/")), IP_TIMEOUT_MS),
+                                   host_of(_endpoints.ipgeo_1));
 }
 
 Coordinates LocationWorker::_ip_plain_json() {
-    const QString host = host_of(_endpoints.ipgeo_2);
-    const kit::json::Value j = get_json_object(http::make_url(_endpoints.ipgeo_2, QStringLiteral("/json/")));
-    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+    return read_plain_json_reply(http::get(http::make_url(_endpoints.ipgeo_2, QStringLiteral("/json/")), IP_TIMEOUT_MS),
+                                 host_of(_endpoints.ipgeo_2));
 }
 
 Coordinates LocationWorker::_ip_loc_pair() {
-    const QString host = host_of(_endpoints.ipgeo_3);
-    const kit::json::Value j = get_json_object(http::make_url(_endpoints.ipgeo_3, QStringLiteral("/json")));
-    auto it = j.find("loc");
-    const QString loc = it == j.end() ? QString() : value_text(*it);
-    const qsizetype comma = loc.indexOf(',');
-    if (comma < 0) throw Failure(host + QStringLiteral(" loc missing"));
-    return checked_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
+    return read_loc_pair_reply(http::get(http::make_url(_endpoints.ipgeo_3, QStringLiteral("/json")), IP_TIMEOUT_MS),
+                               host_of(_endpoints.ipgeo_3));
 }
 
 }  // namespace vondrel

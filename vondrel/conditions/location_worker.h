@@ -6,6 +6,7 @@
 
 #include "endpoints.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QThread>
 
@@ -31,6 +32,14 @@ Coordinates desktop_position(int timeout_ms);
 
 // Latitude within ±90° and longitude within ±180°, both finite; else Failure naming `who`.
 Coordinates checked_coordinates(double latitude, double longitude, const QString& who);
+
+// The replies of the three IP-geolocation services, each a JSON object: with a "success" flag (and
+// a "message" when it is false) and latitude/longitude; with latitude/longitude alone; with
+// "loc" = "<lat>,<lon>". `host` names the service in the failure texts. Failure when the reply is
+// not such an object or holds no valid position.
+Coordinates read_flagged_json_reply(const QByteArray& body, const QString& host);
+Coordinates read_plain_json_reply(const QByteArray& body, const QString& host);
+Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host);
 
 class LocationWorker : public QThread {
     Q_OBJECT

@@ -1,0 +1,38 @@
+// The child of the kill test: saves generation after generation of the three files under the folder
+// it is given, starting at the generation it is given, until it is killed. Says "saving" once it
+// has started, then "<" before and ">" after every single save, written straight to the pipe so the
+// parent can tell whether a kill came in the middle of one. Gives up by itself after a minute so it
+// never outlives a test that went away.
+
+#include "saved_files.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <folder> <first generation>\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    qint64 generation = std::strtoll(argv[2], nullptr, 10);
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+    QElapsedTimer alive;
+    alive.start();
+    for (; alive.elapsed() < 60000; ++generation) {
+        for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
+            if (::write(STDOUT_FILENO, "<", 1) != 1) return 1;
+            if (!hardening::save_file(folder, i, generation)) {
+                std::fprintf(stderr, "save failed at generation %lld\n", static_cast<long long>(generation));
+                return 1;
+            }
+            if (::write(STDOUT_FILENO, ">", 1) != 1) return 1;
+        }
+    }
+    return 0;
+}
