@@ -16,12 +16,12 @@ namespace {
 
 QString marker(qint64 generation) { return QStringLiteral("generation=%1;").arg(generation); }
 
-// Filler of a length between a few bytes and about 100 kB that differs from one generation to the
+// Filler of a length between a few bytes and about 40 kB that differs from one generation to the
 // next, with characters the writers escape.
 QString filler(qint64 generation, int salt) {
     static const QString pieces[] = {QStringLiteral("M31 "), QStringLiteral("\u00e9t\u00e9 "), QStringLiteral("\"q\" "),
                                      QStringLiteral("a,b;c\t"), QStringLiteral("\U0001F30C\n"), QStringLiteral("\\ ")};
-    const qint64 length = (generation * 7919 + salt * 104729) % 24000;
+    const qint64 length = (generation * 7919 + salt * 104729) % 8000;
     QString out;
     out.reserve(int(length) * 2);
     for (qint64 i = 0; i < length; ++i) out += pieces[(i + generation + salt) % 6];

@@ -45,12 +45,19 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
     testsupport::TempHome home;
     const QString folder = home.path(QStringLiteral("saves"));
     QVERIFY(hardening::save_generation(folder, 0));
+    // A kill comes after a random number of the child's saves, a random time into the next: up to
+    // about two saves' time, as measured here on a warm save.
+    QElapsedTimer one_save;
+    one_save.start();
+    QVERIFY(hardening::save_generation(folder, 0));
+    const qint64 per_save_us = one_save.nsecsElapsed() / 1000 / qint64(hardening::SAVED_FILES.size());
+    const quint32 window_us = quint32(std::max<qint64>(1000, 2 * per_save_us));
 
     constexpr int KILLS = 300;
     constexpr qint64 BUDGET_MS = 50000;
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
-    qInfo("random seed %u", seed);
+    qInfo("random seed %u, kills up to %u us into a save", seed, window_us);
 
     std::array<qint64, hardening::SAVED_FILES.size()> seen{};
     int kills = 0;
@@ -63,13 +70,19 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
         QProcess saver;
         saver.start(QStringLiteral(HARDENING_SAVER), {folder, QString::number(first)});
         QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
-        QVERIFY2(saver.waitForReadyRead(10000), "the saver did not start saving");
-        QThread::usleep(random.bounded(20000u));
+        const int saves_first = int(random.bounded(5u));
+        QByteArray said;
+        while (said.count('>') < saves_first) {
+            QVERIFY2(saver.waitForReadyRead(10000), "the saver stopped saving");
+            said += saver.readAllStandardOutput();
+        }
+        QThread::usleep(random.bounded(window_us));
         saver.kill();
         QVERIFY(saver.waitForFinished(10000));
         QVERIFY2(saver.exitStatus() == QProcess::CrashExit, saver.readAllStandardError().constData());
         ++kills;
-        mid_save += saver.readAllStandardOutput().endsWith('<') ? 1 : 0;
+        said += saver.readAllStandardOutput();
+        mid_save += said.endsWith('<') ? 1 : 0;
 
         bool moved = false;
         for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
