@@ -35,7 +35,7 @@ void send_all(int fd, const QByteArray& data) {
 
 }  // namespace
 
-HttpServer::HttpServer(QList<HttpReply> script) {
+HttpServer::HttpServer(QList<HttpReply> script, int port) {
     set_script(std::move(script));
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0) return;
@@ -44,7 +44,7 @@ HttpServer::HttpServer(QList<HttpReply> script) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(quint16(port));
     socklen_t len = sizeof addr;
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0 ||
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
