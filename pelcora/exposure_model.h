@@ -1,0 +1,120 @@
+#pragma once
+// The exposure model of the planner: one pure function from the form's input texts to the display
+// texts of the results panel and the explanatory notes. No widget code.
+//
+// Photon model: AB magnitudes (3631 Jy zero point) through the band's centre wavelength and width,
+// the clear aperture of the native optics and the system throughput. A Barlow or reducer scales the
+// effective focal length and focal ratio, never the aperture.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace pelcora {
+
+// An ordered mapping of key texts to value texts. Lookups take the last entry of a key, as a mapping
+// built by assigning the pairs in order would hold it.
+using TextPairs = std::vector<std::pair<QString, QString>>;
+
+// The value of `key`, or nothing when the key is absent.
+std::optional<QString> lookup(const TextPairs& pairs, QStringView key);
+
+// What one run returns: the fourteen display texts in display order, and zero to five notes.
+struct ExposureResults {
+    TextPairs values;
+    QStringList notes;
+};
+
+// A bad input: a required key absent, a text that is not a number or an integer, a division by zero
+// or a power of ten beyond the double range. compute_results throws nothing else.
+class ModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The figures of one run behind the display texts (units as in the results panel: mm, degrees,
+// arcsec, metres for the band, e-/s, seconds, magnitudes).
+struct ExposureTrace {
+    double fl_eff = 0.0;
+    double fov_w = 0.0;
+    double fov_h = 0.0;
+    double pix_scale = 0.0;
+    double aper = 0.0;
+    double fratio_eff = 0.0;
+    std::optional<double> fwhm;
+    std::optional<double> fwhm_px;
+    double lam_m = 0.0;
+    double bw_m = 0.0;
+    double mu_V = 0.0;
+    double mu_sky = 0.0;
+    double sky_e_s_arcsec2 = 0.0;
+    double sky_e_s_pix = 0.0;
+    double bg_rate = 0.0;
+    double sky_limited_exp = 0.0;
+    double practical_max = 0.0;
+    double rec_exp = 0.0;
+    double lim_vis = 0.0;
+    double nea_arcsec2 = 0.0;
+    double npix_eff = 0.0;
+    std::optional<double> lim_exp;
+    int snr_evaluations = 0;  // calls of snr_for_mag in the limiting-magnitude search
+};
+
+// One run of the model. Throws ModelError on a bad input. When `trace` is given it receives the
+// figures of the run (as far as the run got).
+ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace = nullptr);
+
+// Physical constants.
+inline constexpr double H_PLANCK = 6.62607015e-34;  // J s
+inline constexpr double JY = 1e-26;                 // W m^-2 Hz^-1
+inline constexpr double FNU0 = 3631.0 * JY;         // AB zero-point flux density
+
+// Band centre (nm) and relative emission-line signal by filter text; unlisted filters use the
+// defaults.
+inline constexpr std::array<std::pair<QStringView, double>, 4> BAND_LAMBDA_NM{{
+    {u"None", 550.0},
+    {u"H\u03b1", 656.3},
+    {u"OIII", 500.7},
+    {u"SII", 672.4},
+}};
+inline constexpr double BAND_LAMBDA_NM_DEFAULT = 550.0;
+
+inline constexpr std::array<std::pair<QStringView, double>, 4> BAND_FLINE{{
+    {u"None", 1.0},
+    {u"H\u03b1", 1.0},
+    {u"OIII", 0.55},
+    {u"SII", 0.45},
+}};
+inline constexpr double BAND_FLINE_DEFAULT = 1.0;
+
+// Sky brightness (mag/arcsec^2) by Bortle class; other classes use the default.
+inline constexpr std::array<std::pair<int, double>, 9> BORTLE_MU{{
+    {1, 21.9}, {2, 21.7}, {3, 21.5}, {4, 20.9}, {5, 19.9}, {6, 18.9}, {7, 18.3}, {8, 17.7}, {9, 17.3},
+}};
+inline constexpr double BORTLE_MU_DEFAULT = 20.1;
+
+// The names of the display texts, in display order (the rows of the results panel).
+inline constexpr std::array<QStringView, 14> RESULT_NAMES{
+    u"Aperture (mm)",
+    u"Effective Focal Length (mm)",
+    u"Effective Focal Ratio",
+    u"Field of View Width (deg)",
+    u"Field of View Height (deg)",
+    u"Pixel Scale (arcsec/px)",
+    u"FWHM (arcsec)",
+    u"FWHM (px)",
+    u"Sky-Limited Sub (sec)",
+    u"Recommended Sub Exposure (sec)",
+    u"Recommended Sub Exposure (mm:ss)",
+    u"Sky Brightness Used (mag/arcsec\u00b2)",
+    u"Limiting Mag (Visual)",
+    u"Limiting Mag (Dynamic Exposure)",
+};
+
+}  // namespace pelcora

@@ -1,0 +1,309 @@
+#include "exposure_model.h"
+#include "initial_form.h"
+
+#include "text/number_text.h"
+
+#include <QtTest>
+
+using pelcora::TextPairs;
+
+Q_DECLARE_METATYPE(TextPairs)
+
+namespace {
+
+// The initial form with some texts replaced; a null text removes the key.
+TextPairs form_with(const TextPairs& changes) {
+    TextPairs form = testfixture::initial_form();
+    for (const auto& [key, text] : changes) {
+        auto it = std::find_if(form.begin(), form.end(), [&](const auto& p) { return p.first == key; });
+        if (it == form.end()) {
+            QTest::qFail(qPrintable(QStringLiteral("no such key: ") + key), __FILE__, __LINE__);
+            continue;
+        }
+        if (text.isNull())
+            form.erase(it);
+        else
+            it->second = text;
+    }
+    return form;
+}
+
+QString text_of(const pelcora::ExposureResults& r, const QString& name) {
+    return pelcora::lookup(r.values, name).value_or(QStringLiteral("<missing>"));
+}
+
+const QString OIII_NOTE = QStringLiteral(
+    "OIII signal is typically weaker than H\u03b1 -- plan MORE total integration (more subs), not necessarily "
+    "longer subs.");
+const QString SII_NOTE = QStringLiteral(
+    "SII signal is typically weaker than H\u03b1 -- plan MORE total integration (more subs), not necessarily "
+    "longer subs.");
+const QString MONO_NOTE = QStringLiteral("Broadband sky passband assumed: ~300nm luminance (mono sensor).");
+const QString COLOUR_NOTE =
+    QStringLiteral("Broadband sky passband assumed: ~100nm per Bayer channel (colour sensor).");
+
+QString airglow_note(const char* boost) {
+    return QStringLiteral("Red-band airglow boost applied: -") + QLatin1String(boost) +
+           QStringLiteral(" mag (dark-site effect, scales with SQM).");
+}
+
+const QString HA = QStringLiteral("H\u03b1");
+const QString SKY_USED = QStringLiteral("Sky Brightness Used (mag/arcsec\u00b2)");
+
+}  // namespace
+
+class TestExposureModel : public QObject {
+    Q_OBJECT
+private slots:
+    void initial_form();
+    void runs_data();
+    void runs();
+    void failures_data();
+    void failures();
+    void nan_passes_clamps();
+    void huge_integers_stay_exact();
+    void last_key_wins();
+};
+
+// The reference run: every display text, the one note, the figures behind them and the cost of the
+// limiting-magnitude search.
+void TestExposureModel::initial_form() {
+    pelcora::ExposureTrace t;
+    const auto r = pelcora::compute_results(testfixture::initial_form(), &t);
+
+    const TextPairs expected = {
+        {"Aperture (mm)", "71.43"},
+        {"Effective Focal Length (mm)", "350.0"},
+        {"Effective Focal Ratio", "f/4.90"},
+        {"Field of View Width (deg)", "2.897"},
+        {"Field of View Height (deg)", "2.193"},
+        {"Pixel Scale (arcsec/px)", "2.24"},
+        {"FWHM (arcsec)", "2.00"},
+        {"FWHM (px)", "0.9"},
+        {"Sky-Limited Sub (sec)", "596"},
+        {"Recommended Sub Exposure (sec)", "596"},
+        {"Recommended Sub Exposure (mm:ss)", "9:56"},
+        {SKY_USED, "21.50"},
+        {"Limiting Mag (Visual)", "10.7"},
+        {"Limiting Mag (Dynamic Exposure)", "17.7"},
+    };
+    QCOMPARE(r.values, expected);
+    QCOMPARE(r.notes, QStringList{OIII_NOTE});
+
+    using kit::text::fixed;
+    QCOMPARE(fixed(t.sky_e_s_pix, 6), "0.019336");
+    QCOMPARE(fixed(t.bg_rate, 6), "0.021736");
+    QCOMPARE(fixed(t.sky_limited_exp, 3), "596.234");
+    QCOMPARE(fixed(t.npix_eff, 4), "1.8072");
+    QVERIFY(t.lim_exp.has_value());
+    QCOMPARE(fixed(*t.lim_exp, 4), "17.7252");
+
+    // Two bounds and seventy halvings, no more.
+    QCOMPARE(t.snr_evaluations, 72);
+}
+
+void TestExposureModel::runs_data() {
+    QTest::addColumn<TextPairs>("changes");
+    QTest::addColumn<TextPairs>("expected");  // display texts checked, by name
+    QTest::addColumn<QStringList>("notes");   // the whole notes list
+
+    QTest::newRow("H-alpha at Bortle 1")
+        << TextPairs{{"Filter Type", HA}, {"Bortle", "1"}}
+        << TextPairs{{SKY_USED, "21.20"},
+                     {"Sky-Limited Sub (sec)", "593"},
+                     {"Recommended Sub Exposure (mm:ss)", "9:53"},
+                     {"Limiting Mag (Visual)", "11.3"},
+                     {"Limiting Mag (Dynamic Exposure)", "18.1"}}
+        << QStringList{airglow_note("0.70")};
+
+    QTest::newRow("broadband colour, Bortle 6, Barlow 2")
+        << TextPairs{{"Filter Type", "None"}, {"Camera Type", "Color (Bayer)"}, {"Bortle", "6"},
+                     {"Barlow Multiplier", "2"}}
+        << TextPairs{{"Effective Focal Length (mm)", "700.0"},
+                     {"Effective Focal Ratio", "f/9.80"},
+                     {"Pixel Scale (arcsec/px)", "1.12"},
+                     {"Sky-Limited Sub (sec)", "18.7"},
+                     {"Recommended Sub Exposure (sec)", "19"},
+                     {"Recommended Sub Exposure (mm:ss)", "0:19"},
+                     {SKY_USED, "18.90"},
+                     {"Limiting Mag (Visual)", "9.8"},
+                     {"Limiting Mag (Dynamic Exposure)", "16.9"}}
+        << QStringList{QStringLiteral("Barlow/reducer 2x: effective f/9.8 drives the sky rate; aperture stays at "
+                                      "the native 71.4mm."),
+                       COLOUR_NOTE};
+
+    QTest::newRow("broadband mono, Bortle 9, unknown seeing, reducer 0.8")
+        << TextPairs{{"Filter Type", "None"}, {"Bortle", "9"}, {"Seeing", "Unknown"}, {"Barlow Multiplier", "0.8"}}
+        << TextPairs{{"FWHM (arcsec)", ""},
+                     {"FWHM (px)", ""},
+                     {"Sky-Limited Sub (sec)", "0.2"},
+                     {"Recommended Sub Exposure (sec)", "15"},
+                     {"Recommended Sub Exposure (mm:ss)", "0:15"},
+                     {"Limiting Mag (Dynamic Exposure)", "16.6"}}
+        << QStringList{QStringLiteral("Sky-limited time is only 0.2s (bright sky / low read noise); recommendation "
+                                      "floored at 15s for practicality. Any sub >= 0.2s is already sky-limited."),
+                       QStringLiteral("Barlow/reducer 0.8x: effective f/3.9 drives the sky rate; aperture stays at "
+                                      "the native 71.4mm."),
+                       MONO_NOTE};
+
+    QTest::newRow("OIII 3 nm at Bortle 1 hits the cap")
+        << TextPairs{{"Filter Bandwidth", "3"}, {"Bortle", "1"}}
+        << TextPairs{{"Sky-Limited Sub (sec)", "1593"},
+                     {"Recommended Sub Exposure (sec)", "1200"},
+                     {"Recommended Sub Exposure (mm:ss)", "20:00"}}
+        << QStringList{QStringLiteral("Sky-limited sub (1593s) exceeds the practical cap; recommendation held at "
+                                      "1200s."),
+                       OIII_NOTE};
+
+    QTest::newRow("SII with a small red boost")
+        << TextPairs{{"Filter Type", "SII"}, {"Sky Brightness Override", "19.05"}}
+        << TextPairs{{SKY_USED, "19.04"}} << QStringList{SII_NOTE};
+
+    QTest::newRow("override with blanks around")
+        << TextPairs{{"Filter Type", HA}, {"Sky Brightness Override", " 19.5 "}}
+        << TextPairs{{SKY_USED, "19.36"}} << QStringList{airglow_note("0.14")};
+
+    QTest::newRow("override overrules the Bortle sky but not the visual limit")
+        << TextPairs{{"Sky Brightness Override", "\u300021.5\u2003"}, {"Bortle", "9"}}
+        << TextPairs{{SKY_USED, "21.50"}, {"Sky-Limited Sub (sec)", "596"}, {"Limiting Mag (Visual)", "8.9"}}
+        << QStringList{OIII_NOTE};
+
+    QTest::newRow("blank override leaves the Bortle sky")
+        << TextPairs{{"Sky Brightness Override", "\u00a0 \t"}, {"Bortle", "2"}}
+        << TextPairs{{SKY_USED, "21.70"}} << QStringList{OIII_NOTE};
+
+    QTest::newRow("bandwidth not read without a filter")
+        << TextPairs{{"Filter Type", "None"}, {"Filter Bandwidth", "abc"}}
+        << TextPairs{{"Sky-Limited Sub (sec)", "17.1"}, {"Recommended Sub Exposure (sec)", "17"}}
+        << QStringList{MONO_NOTE};
+
+    QTest::newRow("Barlow within 1e-9 of one")
+        << TextPairs{{"Barlow Multiplier", "1.0000000001"}} << TextPairs{{"Effective Focal Length (mm)", "350.0"}}
+        << QStringList{OIII_NOTE};
+
+    QTest::newRow("unreachable SNR threshold")
+        << TextPairs{{"SNR Threshold", "1e9"}} << TextPairs{{"Limiting Mag (Dynamic Exposure)", "N/A"}}
+        << QStringList{OIII_NOTE};
+
+    // No sky (throughput 0): background = dark current, (2.5 x 3)^2 / 2.5 = 22.5 s exactly.
+    QTest::newRow("half second rounds to even")
+        << TextPairs{{"Throughput", "0"}, {"Dark Current", "2.5"}, {"Sky/Read Factor", "2.5"}, {"Read Noise", "3"}}
+        << TextPairs{{"Sky-Limited Sub (sec)", "22.5"},
+                     {"Recommended Sub Exposure (sec)", "22"},
+                     {"Recommended Sub Exposure (mm:ss)", "0:22"},
+                     {"Limiting Mag (Dynamic Exposure)", "N/A"}}
+        << QStringList{OIII_NOTE};
+
+    QTest::newRow("number syntax: signs, underscores, exponents, unicode digits")
+        << TextPairs{{"Focal Length (mm)", "+3_50"}, {"Sensor Width (mm)", "1.77e1"}, {"Bortle", " \u0663 "},
+                     {"Binning", "0_1"}, {"F-Stop", "\uff14.9"}}
+        << TextPairs{{"Aperture (mm)", "71.43"}, {"Field of View Width (deg)", "2.897"}, {SKY_USED, "21.50"}}
+        << QStringList{OIII_NOTE};
+
+    QTest::newRow("unknown filter and camera texts take the defaults")
+        << TextPairs{{"Filter Type", "L-eXtreme"}, {"Camera Type", "colour cam"}}
+        << TextPairs{{SKY_USED, "21.50"}, {"Recommended Sub Exposure (sec)", "600"}}
+        << QStringList{QStringLiteral("Sky-limited sub (648s) exceeds the practical cap; recommendation held at "
+                                      "600s.")};
+
+    QTest::newRow("absent optional keys")
+        << TextPairs{{"Camera Type", QString()}, {"Sky Brightness Override", QString()}, {"Seeing", QString()}}
+        << TextPairs{{"FWHM (arcsec)", ""}, {SKY_USED, "21.50"}} << QStringList{OIII_NOTE};
+
+    QTest::newRow("Bortle class outside the table")
+        << TextPairs{{"Bortle", "-2"}}
+        << TextPairs{{SKY_USED, "20.10"}, {"Limiting Mag (Visual)", "11.3"}} << QStringList{OIII_NOTE};
+
+    QTest::newRow("infinite override: no sky at all")
+        << TextPairs{{"Sky Brightness Override", "inf"}}
+        << TextPairs{{SKY_USED, "inf"}, {"Recommended Sub Exposure (sec)", "750"}}
+        << QStringList{QStringLiteral("Sky-limited sub (5400s) exceeds the practical cap; recommendation held at "
+                                      "750s."),
+                       OIII_NOTE};
+}
+
+void TestExposureModel::runs() {
+    QFETCH(TextPairs, changes);
+    QFETCH(TextPairs, expected);
+    QFETCH(QStringList, notes);
+    const TextPairs form = form_with(changes);
+    if (QTest::currentTestFailed()) return;
+
+    pelcora::ExposureTrace t;
+    pelcora::ExposureResults r;
+    try {
+        r = pelcora::compute_results(form, &t);
+    } catch (const pelcora::ModelError& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(r.values.size(), pelcora::RESULT_NAMES.size());
+    for (size_t i = 0; i < r.values.size(); ++i) QCOMPARE(r.values[i].first, pelcora::RESULT_NAMES[i].toString());
+    for (const auto& [name, text] : expected) QCOMPARE(text_of(r, name), text);
+    QCOMPARE(r.notes, notes);
+    QVERIFY(t.snr_evaluations <= 72);
+}
+
+void TestExposureModel::failures_data() {
+    QTest::addColumn<TextPairs>("changes");
+    QTest::newRow("focal length 0") << TextPairs{{"Focal Length (mm)", "0"}};
+    QTest::newRow("focal length -0") << TextPairs{{"Focal Length (mm)", "-0.0"}};
+    QTest::newRow("Barlow 0") << TextPairs{{"Barlow Multiplier", "0"}};
+    QTest::newRow("F-stop 0") << TextPairs{{"F-Stop", "0"}};
+    QTest::newRow("empty focal length") << TextPairs{{"Focal Length (mm)", ""}};
+    QTest::newRow("decimal comma") << TextPairs{{"Read Noise", "1,2"}};
+    QTest::newRow("unit after the number") << TextPairs{{"Pixel Size (\u00b5m)", "3.8um"}};
+    QTest::newRow("no focal length key") << TextPairs{{"Focal Length (mm)", QString()}};
+    QTest::newRow("no filter type key") << TextPairs{{"Filter Type", QString()}};
+    QTest::newRow("no bandwidth key with a filter") << TextPairs{{"Filter Bandwidth", QString()}};
+    QTest::newRow("bad bandwidth with a filter") << TextPairs{{"Filter Bandwidth", "abc"}};
+    QTest::newRow("Bortle 3.0 is no integer") << TextPairs{{"Bortle", "3.0"}};
+    QTest::newRow("binning with double underscore") << TextPairs{{"Binning", "1__0"}};
+    QTest::newRow("seeing neither Unknown nor a number") << TextPairs{{"Seeing", "unknown"}};
+    QTest::newRow("override not a number") << TextPairs{{"Sky Brightness Override", "dark"}};
+    QTest::newRow("override beyond the double range") << TextPairs{{"Sky Brightness Override", "-800"}};
+    QTest::newRow("NaN read noise reaches the sub") << TextPairs{{"Read Noise", "nan"}};
+    QTest::newRow("NaN throughput reaches the sub") << TextPairs{{"Throughput", "NaN"}};
+    QTest::newRow("binning beyond the double range") << TextPairs{{"Binning", "1" + QString(400, u'0')}};
+}
+
+void TestExposureModel::failures() {
+    QFETCH(TextPairs, changes);
+    const TextPairs form = form_with(changes);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY_THROWS_EXCEPTION(pelcora::ModelError, pelcora::compute_results(form));
+}
+
+// A NaN seeing passes every clamp on its way: the star size shows "nan" and, with every SNR a NaN,
+// the search keeps halving down to its lower bound. The recommended sub does not depend on it.
+void TestExposureModel::nan_passes_clamps() {
+    pelcora::ExposureTrace t;
+    const auto r = pelcora::compute_results(form_with({{"Seeing", "nan"}}), &t);
+    QCOMPARE(text_of(r, "FWHM (arcsec)"), "nan");
+    QCOMPARE(text_of(r, "FWHM (px)"), "nan");
+    QCOMPARE(text_of(r, "Recommended Sub Exposure (sec)"), "596");
+    QCOMPARE(text_of(r, "Limiting Mag (Dynamic Exposure)"), "-5.0");
+    QVERIFY(std::isnan(t.npix_eff));
+    QCOMPARE(t.snr_evaluations, 72);
+
+    // A NaN threshold fails every comparison the same way.
+    const auto r2 = pelcora::compute_results(form_with({{"SNR Threshold", "-nan"}}));
+    QCOMPARE(text_of(r2, "Limiting Mag (Dynamic Exposure)"), "-5.0");
+}
+
+// Integer texts are not cut to 64 bits: the Bortle class enters the visual limit exactly.
+void TestExposureModel::huge_integers_stay_exact() {
+    pelcora::ExposureTrace t;
+    const auto r = pelcora::compute_results(form_with({{"Bortle", "100_000_000_000_000_000_001"}}), &t);
+    QCOMPARE(t.lim_vis, (2 + 5 * std::log10(350.0 / 4.9)) - 0.3 * 1e20);
+    QCOMPARE(text_of(r, SKY_USED), "20.10");
+}
+
+void TestExposureModel::last_key_wins() {
+    TextPairs form = testfixture::initial_form();
+    form.emplace_back("Bortle", "1");
+    const auto r = pelcora::compute_results(form);
+    QCOMPARE(text_of(r, SKY_USED), "21.90");
+}
+
+QTEST_GUILESS_MAIN(TestExposureModel)
+#include "test_exposure_model.moc"
