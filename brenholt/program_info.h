@@ -1,0 +1,16 @@
+#pragma once
+// What brenholt hands to the kit.
+
+#include "widgets/program.h"
+
+namespace brenholt {
+
+inline const QString TOOL_NAME = QStringLiteral("brenholt");
+inline const QString VERSION = QStringLiteral("2.0.0");
+inline const QString TITLE_TEXT = QStringLiteral("Quorvel \u2014 Brenholt");
+inline const QString ICON_FILE = QStringLiteral("brenholt.ico");
+
+// Names, style sheet, main window and the kit widget variants of brenholt.
+kit::ProgramInfo program_info();
+
+}  // namespace brenholt

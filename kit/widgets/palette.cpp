@@ -1,0 +1,107 @@
+#include "palette.h"
+
+#include "colours.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygon>
+
+namespace kit {
+
+QPalette night_palette() {
+    const QColor red(C_RED);
+    const QColor black(C_BG);
+    const QColor dim(C_RED_DIM);
+    const QColor sel(C_SEL);
+
+    QPalette pal;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button,
+                      QPalette::ToolTipBase})
+        pal.setColor(role, black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText,
+                      QPalette::ToolTipText, QPalette::PlaceholderText})
+        pal.setColor(role, red);
+    pal.setColor(QPalette::Highlight, sel);
+    for (auto role : {QPalette::HighlightedText, QPalette::Link, QPalette::LinkVisited})
+        pal.setColor(role, red);
+    // The Disabled overrides come last so the all-group settings above do not overwrite them.
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, dim);
+    return pal;
+}
+
+QCursor make_red_arrow_cursor() {
+    QPixmap pm(22, 28);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPolygon arrow({QPoint(1, 1), QPoint(1, 19), QPoint(5, 15), QPoint(8, 22), QPoint(11, 21),
+                          QPoint(8, 14), QPoint(14, 14)});
+    p.setPen(QPen(QColor("#000000"), 1.4));
+    p.setBrush(QColor(C_RED));
+    p.drawPolygon(arrow);
+    p.end();
+    return QCursor(pm, 1, 1);
+}
+
+QCursor make_red_ibeam_cursor() {
+    QPixmap pm(18, 28);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    auto strokes = [&p] {
+        p.drawLine(QPoint(9, 4), QPoint(9, 23));   // stem
+        p.drawLine(QPoint(5, 4), QPoint(13, 4));   // top bar
+        p.drawLine(QPoint(5, 23), QPoint(13, 23)); // bottom bar
+    };
+    p.setPen(QPen(QColor("#000000"), 3));
+    strokes();
+    p.setPen(QPen(QColor(C_RED), 1.6));
+    strokes();
+    p.end();
+    return QCursor(pm, 9, 14);
+}
+
+namespace {
+
+// The shared cursors live on the heap and are released by a post routine of the application object,
+// so no cursor (and no pixmap) outlives it.
+QCursor* ARROW_CURSOR = nullptr;
+QCursor* IBEAM_CURSOR = nullptr;
+bool release_registered = false;
+
+void release_cursors() {
+    delete ARROW_CURSOR;
+    ARROW_CURSOR = nullptr;
+    delete IBEAM_CURSOR;
+    IBEAM_CURSOR = nullptr;
+    release_registered = false;
+}
+
+const QCursor& shared(QCursor*& holder, QCursor (*make)()) {
+    if (!holder) {
+        holder = new QCursor(make());
+        if (!release_registered) {
+            qAddPostRoutine(release_cursors);
+            release_registered = true;
+        }
+    }
+    return *holder;
+}
+
+}  // namespace
+
+const QCursor& red_arrow_cursor() { return shared(ARROW_CURSOR, make_red_arrow_cursor); }
+const QCursor& red_ibeam_cursor() { return shared(IBEAM_CURSOR, make_red_ibeam_cursor); }
+
+NVProxyStyle::NVProxyStyle(const QString& key) : QProxyStyle(key) {}
+
+int NVProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (metric == PM_TextCursorWidth) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+}  // namespace kit

@@ -1,0 +1,84 @@
+#include "program.h"
+
+#include "palette.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace kit {
+
+namespace {
+ProgramInfo& current_program() {
+    static ProgramInfo info;
+    return info;
+}
+}  // namespace
+
+void set_program(const ProgramInfo& info) { current_program() = info; }
+const ProgramInfo& program() { return current_program(); }
+
+QString application_id(const QString& tool_name, const QString& version) {
+    QString v = version;
+    v.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("pelnor.") + tool_name + QLatin1Char('.') + v;
+}
+
+void _set_windows_app_id() {
+    const ProgramInfo& info = program();
+    platform::set_application_id(application_id(info.tool_name, info.version));
+}
+
+bool _is_frozen() { return true; }
+
+std::optional<QString> _running_exe() { return platform::running_executable(); }
+
+QString _app_dir() {
+    std::optional<QString> exe;
+    if (_is_frozen()) exe = _running_exe();
+    if (!exe || exe->isEmpty()) exe = QCoreApplication::applicationFilePath();
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path(QFile::encodeName(*exe).toStdString());
+    fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec || resolved.empty()) resolved = fs::absolute(path, ec);
+    return QFile::decodeName(QByteArray::fromStdString(resolved.parent_path().string()));
+}
+
+QIcon _app_icon() {
+    const ProgramInfo& info = program();
+    const QString dir = info.app_dir ? info.app_dir() : _app_dir();
+    const QString path = dir + QStringLiteral("/_internal/.assets/") + info.icon_file;
+    if (QFileInfo::exists(path)) return QIcon(path);
+    return QIcon();
+}
+
+int main(int argc, char** argv, const ProgramInfo& info) {
+    set_program(info);
+    platform::prefer_movable_windows();
+    _set_windows_app_id();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(info.tool_name);
+    QApplication::setApplicationVersion(info.version);
+    QApplication::setStyle(new NVProxyStyle(QStringLiteral("Fusion")));
+    QApplication::setPalette(night_palette());
+    app.setStyleSheet(info.stylesheet);
+    QApplication::setWindowIcon(_app_icon());
+
+    std::unique_ptr<QMainWindow> window(info.make_window());
+    window->setWindowIcon(_app_icon());
+    window->show();
+    const int result = QApplication::exec();
+    window.reset();
+    return result;
+}
+
+}  // namespace kit

@@ -1,0 +1,290 @@
+// The title bar, the frameless window shell and the night-vision look of a whole kit window.
+
+#include "kit_test_program.h"
+#include "support/pixel_check.h"
+#include "widgets/colours.h"
+#include "widgets/palette.h"
+#include "widgets/title_bar.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QToolTip>
+#include <QWindow>
+#include <QtTest>
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void first_show_position_data();
+    void first_show_position();
+    void prelude_and_chrome();
+    void title_bar_contents();
+    void first_show_places_and_fades();
+    void later_shows_neither_place_nor_fade();
+    void drag_keeps_pressed_point_under_pointer();
+    void other_buttons_do_not_drag();
+    void title_buttons_minimise_and_close();
+    void escape_closes_other_keys_do_not();
+    void kit_window_is_red_on_black();
+    void tooltip_is_red_on_black();
+    void combo_arrow_is_a_red_triangle();
+
+private:
+    static bool show_active(QWidget* w) {
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowExposed(w);
+    }
+};
+
+void TestShell::initTestCase() {
+    kit::set_program(kittest::test_program());
+    testsupport::install_night_look();
+}
+
+void TestShell::first_show_position_data() {
+    QTest::addColumn<QRect>("avail");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("pos");
+    QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QSize(460, 300) << QPoint(730, 246);
+    QTest::newRow("offset screen") << QRect(1920, 40, 1280, 760) << QSize(461, 301) << QPoint(2329, 193);
+    QTest::newRow("5 px too wide floors to -3") << QRect(0, 0, 455, 800) << QSize(460, 300) << QPoint(-3, 166);
+    QTest::newRow("1 px too tall floors to -1") << QRect(0, 0, 800, 299) << QSize(460, 300) << QPoint(170, -1);
+    QTest::newRow("4 px too tall floors to -2") << QRect(10, 10, 800, 296) << QSize(460, 300) << QPoint(180, 8);
+}
+
+void TestShell::first_show_position() {
+    QFETCH(QRect, avail);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, pos);
+    QCOMPARE(kit::ShellWindow::first_show_position(avail, size), pos);
+}
+
+void TestShell::prelude_and_chrome() {
+    kittest::KitWindow w;
+    QCOMPARE(w.windowFlags() & ~Qt::Window, Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quorvel \u2014 Kit Test"));
+    QVERIFY(!w._positioned_once && !w._faded_once && !w._style_fixed && !w._fade_anim);
+    QCOMPARE(w.centralWidget(), w.rim);
+    QCOMPARE(w.rim->objectName(), QStringLiteral("rim"));
+    QCOMPARE(w.rim->layout()->contentsMargins(), QMargins(2, 2, 2, 2));
+    QCOMPARE(w.rim->layout()->spacing(), 0);
+    auto* inner = qobject_cast<QFrame*>(w.rim->layout()->itemAt(0)->widget());
+    QVERIFY(inner);
+    QCOMPARE(inner->objectName(), QStringLiteral("inner"));
+    QCOMPARE(inner->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(inner->layout()->itemAt(0)->widget(), w.title_bar);
+    QCOMPARE(inner->layout()->itemAt(1)->widget(), w.separator);
+    QCOMPARE(w.separator->maximumHeight(), 2);
+    QCOMPARE(w.separator->minimumHeight(), 2);
+    QCOMPARE(w.separator->styleSheet(), QStringLiteral("background:#ff2b2b; border:none;"));
+    auto* box = qobject_cast<QBoxLayout*>(inner->layout());
+    QVERIFY(box);
+    QCOMPARE(box->stretch(2), 1);
+}
+
+void TestShell::title_bar_contents() {
+    kittest::KitWindow w;
+    kit::TitleBar* bar = w.title_bar;
+    QCOMPARE(bar->objectName(), QStringLiteral("titlebar"));
+    QCOMPARE(bar->_win, &w);
+    QCOMPARE(bar->parentWidget() != nullptr, true);
+    QCOMPARE(bar->height(), 30);
+    QCOMPARE(bar->caption->text(), QStringLiteral("Quorvel \u2014 Kit Test"));
+    QCOMPARE(bar->caption->objectName(), QStringLiteral("titletext"));
+    QCOMPARE(bar->badge->text(), QStringLiteral("v2.0.0"));
+    QCOMPARE(bar->badge->objectName(), QStringLiteral("verbadge"));
+    QCOMPARE(bar->btn_min->text(), QStringLiteral("\u2014"));
+    QCOMPARE(bar->btn_close->text(), QStringLiteral("\u2715"));
+    for (QPushButton* b : {bar->btn_min, bar->btn_close}) {
+        QCOMPARE(b->objectName(), QStringLiteral("titlebtn"));
+        QCOMPARE(b->size(), QSize(30, 26));
+        QCOMPARE(b->focusPolicy(), QPushButton().focusPolicy());
+        QVERIFY(b->toolTip().isEmpty());
+    }
+    QCOMPARE(bar->layout()->contentsMargins(), QMargins(10, 0, 4, 0));
+    QCOMPARE(bar->layout()->spacing(), 6);
+    QVERIFY(!bar->_drag_offset);
+
+    QWidget plain;
+    kit::TitleBar calculator_bar(&plain, false);
+    QCOMPARE(calculator_bar.btn_min->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(calculator_bar.btn_close->focusPolicy(), Qt::NoFocus);
+}
+
+void TestShell::first_show_places_and_fades() {
+    kittest::KitWindow w(400);
+    const QSize hint = w.minimumSizeHint();
+    QVERIFY(hint.width() < 460);
+    QVERIFY(show_active(&w));
+    QVERIFY(w._positioned_once && w._faded_once && w._style_fixed);
+    QCOMPARE(w.size(), QSize(460, hint.height()));
+    const QRect avail = w.windowHandle()->screen()->availableGeometry();
+    QCOMPARE(w.pos(), kit::ShellWindow::first_show_position(avail, w.size()));
+    QVERIFY(w._fade_anim);
+    QCOMPARE(w._fade_anim->duration(), 260);
+    QCOMPARE(w._fade_anim->startValue().toDouble(), 0.0);
+    QCOMPARE(w._fade_anim->endValue().toDouble(), 1.0);
+    QCOMPARE(w._fade_anim->targetObject(), &w);
+    QCOMPARE(w._fade_anim->propertyName(), QByteArray("windowOpacity"));
+    QCOMPARE(w._fade_anim->parent(), nullptr);
+    QTRY_COMPARE(w._fade_anim->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(w.windowOpacity(), 1.0);
+
+    // A wide body: the window takes its hint width.
+    kittest::KitWindow wide(700);
+    QVERIFY(show_active(&wide));
+    QCOMPARE(wide.width(), wide.minimumSizeHint().width());
+    QVERIFY(wide.width() > 700);
+}
+
+void TestShell::later_shows_neither_place_nor_fade() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    QTRY_COMPARE(w._fade_anim->state(), QAbstractAnimation::Stopped);
+    QPropertyAnimation* anim = w._fade_anim.get();
+    w.move(w.pos() + QPoint(37, 21));
+    const QPoint moved = w.pos();
+    w.hide();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.showMinimized();
+    w.showNormal();
+    QCOMPARE(w.pos(), moved);
+    QCOMPARE(w._fade_anim.get(), anim);
+    QCOMPARE(anim->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(w.windowOpacity(), 1.0);
+}
+
+void TestShell::drag_keeps_pressed_point_under_pointer() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    kit::TitleBar* bar = w.title_bar;
+    const QPoint local(200, 12);  // empty part of the bar
+    const QPoint press_global = bar->mapToGlobal(local);
+    const QPoint start = w.frameGeometry().topLeft();
+    auto send = [bar](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(bar->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+        return e.isAccepted();
+    };
+    QVERIFY(send(QEvent::MouseButtonPress, press_global, Qt::LeftButton, Qt::LeftButton));
+    QCOMPARE(*bar->_drag_offset, press_global - start);
+    for (QPoint delta : {QPoint(1, 0), QPoint(40, 25), QPoint(-130, 60), QPoint(-3, -7)}) {
+        const QPoint pointer = press_global + delta;
+        QVERIFY(send(QEvent::MouseMove, pointer, Qt::NoButton, Qt::LeftButton));
+        QCOMPARE(w.frameGeometry().topLeft(), pointer - *bar->_drag_offset);
+        QCOMPARE(w.frameGeometry().topLeft(), start + delta);
+    }
+    QVERIFY(send(QEvent::MouseButtonRelease, press_global, Qt::LeftButton, Qt::NoButton));
+    QVERIFY(!bar->_drag_offset);
+    const QPoint after = w.frameGeometry().topLeft();
+    send(QEvent::MouseMove, press_global + QPoint(90, 90), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(w.frameGeometry().topLeft(), after);
+}
+
+void TestShell::other_buttons_do_not_drag() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    kit::TitleBar* bar = w.title_bar;
+    const QPoint start = w.frameGeometry().topLeft();
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        const QPoint g = bar->mapToGlobal(QPoint(200, 12));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 12), QPointF(g), button, button, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QVERIFY(!bar->_drag_offset);
+        QMouseEvent move(QEvent::MouseMove, QPointF(260, 40), QPointF(g + QPoint(60, 28)), Qt::NoButton, button,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        QCOMPARE(w.frameGeometry().topLeft(), start);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(260, 40), QPointF(g), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+    }
+    // A release of any button ends a drag.
+    const QPoint g = bar->mapToGlobal(QPoint(200, 12));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 12), QPointF(g), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QVERIFY(bar->_drag_offset);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 12), QPointF(g), Qt::RightButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    QVERIFY(!bar->_drag_offset);
+}
+
+void TestShell::title_buttons_minimise_and_close() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    QTest::mouseClick(w.title_bar->btn_min, Qt::LeftButton);
+    QVERIFY(!w.title_bar->_drag_offset);
+    QTRY_VERIFY(w.isMinimized());
+    w.showNormal();
+    QTest::mouseClick(w.title_bar->btn_close, Qt::LeftButton);
+    QTRY_VERIFY(!w.isVisible());
+}
+
+void TestShell::escape_closes_other_keys_do_not() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    w.button->setFocus();
+    QTest::keyClick(&w, Qt::Key_A);
+    QTest::keyClick(w.button, Qt::Key_F1);
+    QVERIFY(w.isVisible());
+    QTest::keyClick(w.button, Qt::Key_Escape);  // the button passes Esc up to the window
+    QTRY_VERIFY(!w.isVisible());
+}
+
+void TestShell::kit_window_is_red_on_black() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    QTRY_COMPARE(w.windowOpacity(), 1.0);
+    QVERIFY_NIGHT_VISION(&w, "kit window");
+    w.edit->setFocus();
+    QTRY_VERIFY(w.edit->hasFocus());
+    QVERIFY_NIGHT_VISION(&w, "kit window, line edit focused");
+    w.edit->setEnabled(false);
+    w.label->setEnabled(false);
+    QVERIFY_NIGHT_VISION(&w, "kit window, disabled controls");
+    const QString on_screen = testsupport::expect_night_vision_on_screen(&w, QStringLiteral("kit window on screen"));
+    QVERIFY2(on_screen.isEmpty(), qPrintable(on_screen));
+}
+
+void TestShell::tooltip_is_red_on_black() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    QToolTip::showText(w.label->mapToGlobal(QPoint(4, 4)), QStringLiteral("Camera sensor size"), w.label);
+    QWidget* tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->inherits("QTipLabel") && t->isVisible()) return t;
+        return static_cast<QWidget*>(nullptr);
+    }()));
+    QVERIFY_NIGHT_VISION(tip, "tooltip");
+    const QImage img = tip->grab().toImage();
+    QCOMPARE(QColor(img.pixel(0, img.height() / 2)), QColor(kit::C_RED));  // red border
+    QToolTip::hideText();
+}
+
+void TestShell::combo_arrow_is_a_red_triangle() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    const QImage img = w.combo->grab().toImage();
+    // Red pixels per row inside the drop-down area, away from the combo's and the area's borders.
+    QList<int> widths;
+    for (int y = 3; y < img.height() - 3; ++y) {
+        int n = 0;
+        for (int x = img.width() - 16; x < img.width() - 3; ++x)
+            if (QColor(img.pixel(x, y)) == QColor(kit::C_RED)) ++n;
+        if (n > 0) widths << n;
+    }
+    QVERIFY2(widths.size() >= 4, "the arrow is at least four rows tall");
+    QVERIFY2(widths.first() >= 6 && widths.last() <= 2, "wide at the top, a point at the bottom");
+    for (int i = 1; i < widths.size(); ++i) QVERIFY(widths[i] <= widths[i - 1]);
+}
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"

@@ -1,0 +1,55 @@
+#pragma once
+// The night-vision check on pixels: everything a program shows may only be black or a shade of red.
+//
+// A pixel passes when, composited over black, its green and blue are both small next to its red:
+//     green <= 0.36 * red + 8   and   blue <= 0.36 * red + 8
+// This admits every kit colour (the brightest ratio is #ff5555, 0.33) and any antialiased blend of
+// them, since a blend of two passing colours passes. White, grey, blue, green, yellow and purple
+// fail; only near-black greys (below about 12 of 255) slip through as black. Fully transparent
+// pixels show nothing and pass.
+//
+//     QVERIFY_NIGHT_VISION(window, "main window");
+//     QVERIFY_NIGHT_VISION(combo->view()->window(), "open sensor list");
+//     QVERIFY_NIGHT_VISION_SCREEN("everything on screen");
+
+#include <QImage>
+#include <QString>
+#include <QTest>
+
+class QWidget;
+
+namespace testsupport {
+
+// True when the colour is black or a shade of red by the rule above (rgb premultiplied over black).
+bool is_night_colour(int red, int green, int blue);
+
+// An empty string when every pixel passes; otherwise a readable message naming `what`, the number
+// of offending pixels, the first one's position and colour.
+QString night_vision_error(const QImage& image, const QString& what);
+
+// Grabs the widget as it renders (QWidget::grab: window, dialog, popup, menu, tooltip) and checks it.
+QString expect_night_vision(QWidget* widget, const QString& what);
+
+// Grabs the screen area of a shown top-level window from the platform (what was flushed to it).
+QString expect_night_vision_on_screen(QWidget* window, const QString& what);
+
+// Every visible top-level widget: windows, open popups, menus and tooltips.
+QString expect_all_windows_night_vision(const QString& what);
+
+// The look the launchers install: the caret-free proxy style over Fusion, the night palette and the
+// given style sheet (the kit's sheet when empty).
+void install_night_look(const QString& stylesheet = QString());
+
+}  // namespace testsupport
+
+#define QVERIFY_NIGHT_VISION(widget, what)                                        \
+    do {                                                                          \
+        const QString nv_error_ = testsupport::expect_night_vision((widget), (what)); \
+        QVERIFY2(nv_error_.isEmpty(), qPrintable(nv_error_));                     \
+    } while (false)
+
+#define QVERIFY_NIGHT_VISION_SCREEN(what)                                                 \
+    do {                                                                                  \
+        const QString nv_error_ = testsupport::expect_all_windows_night_vision((what));  \
+        QVERIFY2(nv_error_.isEmpty(), qPrintable(nv_error_));                             \
+    } while (false)
