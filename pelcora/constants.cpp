@@ -1,0 +1,105 @@
+#include "constants.h"
+
+#include <QStringList>
+
+namespace pelcora {
+
+namespace {
+
+// A rule on one line: "sel { a; b; }".
+QString line(const QString& selector, const QStringList& decls) {
+    return selector + " { " + decls.join("; ") + "; }\n";
+}
+
+// A rule over several lines: each group of declarations on a line of its own, indented by four.
+QString block_lines(const QString& selector, const QList<QStringList>& lines) {
+    QString out = selector + " {\n";
+    for (const QStringList& l : lines) out += "    " + l.join("; ") + ";\n";
+    return out + "}\n";
+}
+
+QString block(const QString& selector, const QStringList& decls) {
+    QList<QStringList> lines;
+    for (const QString& d : decls) lines.append(QStringList{d});
+    return block_lines(selector, lines);
+}
+
+}  // namespace
+
+QString compose_stylesheet() {
+    const QString bg = C_BG, red = C_RED, hot = C_RED_HOT, dim = C_RED_DIM, sel = C_SEL, dark = C_RED_DARK;
+    QString s = "\n";
+    s += block("QWidget", {"background-color: " + bg, "color: " + red,
+                           "font-family: \"Segoe UI\", Arial, sans-serif", "font-size: 12px"});
+    s += line("QLabel", {"background: transparent", "color: " + red});
+    s += line("QLabel:disabled", {"color: " + dim});
+    s += "\n" + block("QToolTip", {"color: " + red, "background-color: " + bg, "border: 1px solid " + red,
+                                   "padding: 3px 6px", "font-size: 11px"});
+    s += "\n" + line("QFrame#rim", {"background: " + red});
+    s += line("QFrame#inner", {"background: " + bg});
+    s += line("QFrame#titlebar", {"background: " + bg});
+    s += "\n" + block("QFrame#group", {"background: " + bg, "border: 1px solid " + red, "border-radius: 3px"});
+    s += block("QLabel#groupTitle", {"color: " + red, "font-weight: bold", "background: " + bg});
+    s += "\n" + block("QLineEdit", {"color: " + red, "border: 1px solid " + red, "border-radius: 2px",
+                                    "padding: 3px 6px", "selection-background-color: " + sel,
+                                    "selection-color: " + red});
+    s += line("QLineEdit:focus", {"border: 1px solid " + hot});
+    s += line("QLineEdit:disabled", {"color: " + dim, "border: 1px solid " + dim});
+    s += "\n" + block("QComboBox", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
+                                    "border-radius: 2px", "padding: 3px 6px"});
+    s += line("QComboBox:focus", {"border: 1px solid " + hot});
+    s += line("QComboBox:disabled", {"color: " + dim, "border: 1px solid " + dim});
+    s += line("QComboBox::drop-down", {"border: none", "width: 18px"});
+    s += block("QComboBox::down-arrow", {"image: none", "border-left: 4px solid transparent",
+                                         "border-right: 4px solid transparent", "border-top: 5px solid " + red,
+                                         "margin-right: 6px"});
+    s += block("QComboBox QAbstractItemView", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
+                                               "selection-background-color: " + sel, "selection-color: " + red,
+                                               "outline: none"});
+    s += "\n" + block("QPushButton", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
+                                      "border-radius: 2px", "padding: 5px 14px", "font-weight: bold",
+                                      "min-width: 56px"});
+    s += line("QPushButton:hover", {"background: #1a0000", "color: " + hot, "border-color: " + hot});
+    s += line("QPushButton:pressed", {"background: #220000"});
+    s += line("QPushButton:disabled", {"color: " + dim, "border-color: " + dim});
+    s += "\n" + block("QPushButton#accent", {"background: " + dark, "color: #000000", "border: 1px solid " + red,
+                                             "font-weight: bold", "padding: 6px 20px"});
+    s += line("QPushButton#accent:hover", {"background: #b52222", "border-color: " + hot});
+    s += line("QPushButton#accent:pressed", {"background: " + bg, "color: " + red, "border-color: " + red});
+    s += "\n" + block("QPushButton#titlebtn", {"background: " + bg, "color: " + red, "border: none",
+                                               "border-radius: 0px", "font-weight: bold", "font-size: 14px",
+                                               "min-width: 30px", "padding: 0px"});
+    s += line("QPushButton#titlebtn:hover", {"background: #330000", "color: " + hot});
+    s += "\n" + block("QTextEdit", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
+                                    "border-radius: 2px", "font-family: Consolas, \"Courier New\", monospace",
+                                    "font-size: 11px", "selection-background-color: " + sel,
+                                    "selection-color: " + red});
+    s += line("QTextEdit:focus", {"border: 1px solid " + hot});
+    s += "\n" + block("QLabel#status", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
+                                        "border-radius: 2px", "padding: 5px 8px"});
+    s += block("QLabel#value", {"color: " + red, "font-family: Consolas, \"Courier New\", monospace",
+                                "font-weight: bold", "background: transparent"});
+    s += line("QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px", "background: transparent"});
+    s += block_lines("QLabel#verbadge", {{"background: " + bg, "color: " + red, "font-weight: bold"},
+                                         {"border: 1px solid " + red},
+                                         {"padding: 1px 8px", "border-radius: 2px"}});
+    s += "\n/* Scrollbars -- black track, dim-red handle, no white anywhere (incl. popups) */\n";
+    for (const char* o : {"vertical", "horizontal"}) {
+        const QString ori = o;
+        const bool v = ori == "vertical";
+        const QString extent = v ? "height" : "width";
+        s += line("QScrollBar:" + ori, {"background: " + bg, QString(v ? "width" : "height") + ": 10px", "margin: 0",
+                                        "border: none"});
+        s += line("QScrollBar::handle:" + ori, {"background: " + dim, "border-radius: 4px",
+                                                QString(v ? "min-height" : "min-width") + ": 24px"});
+        s += line("QScrollBar::handle:" + ori + ":hover", {"background: " + red});
+        s += line("QScrollBar::add-line:" + ori + ", QScrollBar::sub-line:" + ori,
+                  {extent + ": 0", "background: none", "border: none"});
+        s += line("QScrollBar::add-page:" + ori + ", QScrollBar::sub-page:" + ori, {"background: " + bg});
+    }
+    return s;
+}
+
+const QString STYLESHEET = compose_stylesheet();
+
+}  // namespace pelcora

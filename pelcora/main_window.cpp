@@ -1,0 +1,458 @@
+#include "main_window.h"
+
+#include "constants.h"
+#include "data_folders.h"
+#include "exposure_model.h"
+#include "placement.h"
+#include "profile_combo.h"
+#include "profiles.h"
+#include "result_files.h"
+#include "text_edit.h"
+
+#include "io/atomic_file.h"
+#include "text/number_text.h"
+#include "widgets/combo_box.h"
+#include "widgets/line_edit.h"
+#include "widgets/palette.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFont>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace pelcora {
+
+namespace {
+
+struct FieldRow {
+    const char* key;  // also the label text for the telescope fields
+    const char* label;
+    const char* def;
+    const char* tip;
+};
+
+const FieldRow TELESCOPE_FIELDS[] = {
+    {"Focal Length (mm)", nullptr, "350", "Effective focal length of your optical setup (mm)."},
+    {"Barlow Multiplier", nullptr, "1.0",
+     "Barlow (>1) or reducer (<1) factor R. Scales focal length and f-ratio; the physical aperture is unchanged."},
+    {"Sensor Width (mm)", nullptr, "17.7", "Physical sensor width (mm)."},
+    {"Sensor Height (mm)", nullptr, "13.4", "Physical sensor height (mm)."},
+    {"Resolution Width (px)", nullptr, "4656", "Sensor pixel columns."},
+    {"Resolution Height (px)", nullptr, "3522", "Sensor pixel rows."},
+    {"Pixel Size (\u00b5m)", nullptr, "3.8", "Physical pixel pitch (micrometres)."},
+    {"F-Stop", nullptr, "4.9",
+     "NATIVE focal ratio (f-number), without Barlow/reducer. Aperture = Focal Length / F-Stop; effective f-ratio = R x "
+     "F-Stop."},
+};
+
+const FieldRow NOISE_FIELDS[] = {
+    {"Read Noise", "Read Noise (e- RMS)", "1.2",
+     "Camera read noise (e- RMS) at the chosen gain/ISO. ~0.8-2.0 cooled CMOS, 2-5 DSLR."},
+    {"Throughput", "Throughput (0-1)", "0.50", "End-to-end system throughput (optics x QE x filter)."},
+    {"Dark Current", "Dark Current (e-/s/pix)", "0.0024", "Dark current per pixel (strongly temperature dependent)."},
+    {"Sky Brightness Override", "Sky Brightness Override (mag/arcsec\u00b2)", "",
+     "Optional measured SQM (mag/arcsec\u00b2). Blank = estimate from Bortle."},
+    {"SNR Threshold", "SNR Threshold (Lim Mag)", "5.0",
+     "Detection SNR for limiting magnitude. 3 = lenient, 5 = standard."},
+    {"Sky/Read Factor", "Sky/Read Noise Factor", "3.0",
+     "Sets sky shot-noise = k x read noise per pixel. k=3 => ~5% noise penalty (rule of thumb). Higher k = longer subs "
+     "/ lower penalty. Typical 3-5."},
+};
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+void set_tip(QWidget* field, QLabel* label, const QString& tip) {
+    if (tip.isEmpty()) return;
+    field->setToolTip(tip);
+    label->setToolTip(tip);
+}
+
+QPushButton* button(const QString& text, const QString& tip) {
+    auto* b = new QPushButton(text);
+    b->setToolTip(tip);
+    return b;
+}
+
+}  // namespace
+
+QStringList seeing_items() {
+    QStringList items{"Unknown"};
+    for (int i = 1; i <= 20; ++i) items << kit::text::qshortest(i / 2.0);
+    return items;
+}
+
+MainWindow::MainWindow() {
+    _build_ui();
+    _apply_cursors();
+    _refresh_profiles();
+    const int content_min_h = minimumSizeHint().height();
+    setMinimumSize(900, content_min_h);
+    resize(900, content_min_h + 40);
+    _update_camera_fields();
+    _update_filter_field();
+}
+
+void MainWindow::_build_ui() {
+    kit::Chrome chrome = _build_chrome();
+    auto* body_layout = new QHBoxLayout(chrome.body);
+    body_layout->setContentsMargins(10, 10, 10, 10);
+    body_layout->setSpacing(10);
+    body_layout->addLayout(_build_left_column(), 0);
+    body_layout->addLayout(_build_right_column(), 1);
+    setCentralWidget(chrome.rim);
+}
+
+std::pair<QFrame*, QGridLayout*> MainWindow::_group(const QString& title) {
+    auto* frame = new QFrame;
+    frame->setObjectName("group");
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setSpacing(4);
+    auto* heading = new QLabel(title);
+    heading->setObjectName("groupTitle");
+    layout->addWidget(heading);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    return {frame, grid};
+}
+
+kit::NVLineEdit* MainWindow::_add_line(QGridLayout* grid, int row, const QString& label, const QString& def,
+                                       const QString& tip) {
+    auto* lab = new QLabel(label + ":");
+    grid->addWidget(lab, row, 0, Qt::AlignLeft);
+    auto* edit = new kit::NVLineEdit(def);
+    grid->addWidget(edit, row, 1);
+    set_tip(edit, lab, tip);
+    return edit;
+}
+
+kit::NoScrollComboBox* MainWindow::_add_combo(QGridLayout* grid, int row, const QString& label,
+                                              const QStringList& items, const QString& def, const QString& tip) {
+    auto* lab = new QLabel(label + ":");
+    grid->addWidget(lab, row, 0, Qt::AlignLeft);
+    auto* combo = new kit::NoScrollComboBox;
+    combo->addItems(items);
+    if (items.contains(def)) combo->setCurrentIndex(int(items.indexOf(def)));
+    set_tip(combo, lab, tip);
+    grid->addWidget(combo, row, 1);
+    return combo;
+}
+
+QVBoxLayout* MainWindow::_build_left_column() {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+
+    auto [scope_frame, scope] = _group("Telescope & Sensor");
+    int row = 0;
+    for (const FieldRow& f : TELESCOPE_FIELDS) {
+        const QString key = u8(f.key);
+        inputs.emplace_back(key, _add_line(scope, row++, key, u8(f.def), u8(f.tip)));
+    }
+    column->addWidget(scope_frame);
+
+    auto [sky_frame, sky] = _group("Camera & Sky Parameters");
+    row = 0;
+    cmb_camera = _add_combo(sky, row++, "Camera Type", {"Color (Bayer)", "Monochrome"}, "Monochrome",
+                            "Sensor type. Mono enables Gain/Offset; Color enables ISO. Also sets the broadband "
+                            "(Filter=None) sky passband: ~100nm per Bayer channel vs ~300nm mono luminance.");
+    connect(cmb_camera, &QComboBox::currentTextChanged, this, [this] { _update_camera_fields(); });
+    inputs.emplace_back("ISO", _add_line(sky, row++, "ISO (Color)", "1600", "Colour-sensor ISO (color cameras only)."));
+    inputs.emplace_back("Gain", _add_line(sky, row++, "Gain (Mono)", "120", "Mono-sensor gain (mono cameras only)."));
+    inputs.emplace_back("Offset",
+                        _add_line(sky, row++, "Offset (Mono)", "60", "Mono-sensor offset (mono cameras only)."));
+    QStringList bortle_items;
+    for (int i = 1; i <= 9; ++i) bortle_items << QString::number(i);
+    cmb_bortle = _add_combo(sky, row++, "Bortle Scale", bortle_items, "3",
+                            "Sky-quality class (1 darkest .. 9 inner city).");
+    cmb_binning = _add_combo(sky, row++, "Binning", {"1", "2", "3", "4"}, "1",
+                             "NxN pixel binning (affects pixel scale + sky/px).");
+    cmb_filter = _add_combo(sky, row++, "Filter Type", {"None", u8("H\u03b1"), "OIII", "SII"}, "OIII",
+                            "Narrowband filters set the band wavelength + practical sub caps. OIII/SII usually need "
+                            "MORE total integration than H\u03b1, not longer subs.");
+    connect(cmb_filter, &QComboBox::currentTextChanged, this, [this] { _update_filter_field(); });
+    inputs.emplace_back("Filter Bandwidth", _add_line(sky, row++, "Filter Bandwidth (nm)", "7",
+                                                      "Narrowband filter FWHM bandwidth (nm)."));
+    cmb_seeing = _add_combo(sky, row++, "Seeing (arcsec)", seeing_items(), "2.0",
+                            "Atmospheric FWHM (arcsec). Sets FWHM(px) + limiting mag.");
+    for (const FieldRow& f : NOISE_FIELDS) {
+        inputs.emplace_back(u8(f.key), _add_line(sky, row++, u8(f.label), u8(f.def), u8(f.tip)));
+    }
+    column->addWidget(sky_frame);
+
+    auto [files_frame, files] = _group("Profiles & Export");
+    profile_combo = new ProfileCombo([this] { _refresh_profiles(); });
+    profile_combo->setToolTip("Saved profiles from Documents\\Quorvel\\profiles. No file browser opens, so dark "
+                              "adaptation is preserved.");
+    auto* load = button("Load", "Load the selected profile.");
+    connect(load, &QPushButton::clicked, this, [this] { load_profile(); });
+    profile_name = new kit::NVLineEdit;
+    profile_name->setPlaceholderText("profile name");
+    profile_name->setToolTip("Save current settings under this name to Documents\\Quorvel\\profiles (no Explorer / "
+                             "Save-As dialog).");
+    auto* save = button("Save", "Save current settings as a named profile.");
+    connect(save, &QPushButton::clicked, this, [this] { save_profile(); });
+    result_name = new kit::NVLineEdit(dated_result_name(QDate::currentDate()));
+    result_name->setToolTip("Results are written to Documents\\Quorvel\\results using this name. No bright system "
+                            "file dialog -- activate the Dimwarden overlay if you ever need Explorer for anything "
+                            "else.");
+    result_fmt = new kit::NoScrollComboBox;
+    result_fmt->addItems({".txt", ".csv", ".json"});
+    result_fmt->setToolTip("Export format.");
+    auto* save_res = button("Save Results",
+                            "Write results to Documents\\Quorvel\\results (night-vision safe; no file browser).");
+    connect(save_res, &QPushButton::clicked, this, [this] { save_results(); });
+    files->addWidget(new QLabel("Profile:"), 0, 0);
+    files->addWidget(profile_combo, 0, 1);
+    files->addWidget(load, 0, 2);
+    files->addWidget(new QLabel("Save as:"), 1, 0);
+    files->addWidget(profile_name, 1, 1);
+    files->addWidget(save, 1, 2);
+    files->addWidget(new QLabel("Results:"), 2, 0);
+    files->addWidget(result_name, 2, 1);
+    files->addWidget(result_fmt, 2, 2);
+    files->addWidget(save_res, 3, 1, 1, 2);
+    column->addWidget(files_frame);
+
+    auto* calc = new QPushButton("Calculate");
+    calc->setObjectName("accent");
+    calc->setMinimumHeight(34);
+    connect(calc, &QPushButton::clicked, this, [this] { calculate(); });
+    column->addWidget(calc);
+    column->addStretch(1);
+    return column;
+}
+
+QVBoxLayout* MainWindow::_build_right_column() {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    auto [frame, grid] = _group("Results & Estimates");
+    QFont value_font("Consolas");
+    value_font.setBold(true);
+    int i = 0;
+    for (QStringView result : RESULT_NAMES) {
+        const QString name = result.toString();
+        grid->addWidget(new QLabel(name + ":"), i, 0, Qt::AlignLeft);
+        auto* value = new QLabel;
+        value->setObjectName("value");
+        value->setTextFormat(Qt::PlainText);
+        value->setFont(value_font);
+        value->setMinimumWidth(96);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(value, i++, 1, Qt::AlignRight);
+        result_labels.emplace_back(name, value);
+    }
+    const int n = int(RESULT_NAMES.size());
+    auto* calc_title = new QLabel("Calculation Notes");
+    calc_title->setObjectName("groupTitle");
+    grid->addWidget(calc_title, n, 0, 1, 2);
+    calc_notes = new NVTextEdit;
+    calc_notes->setReadOnly(true);
+    calc_notes->setMinimumHeight(70);
+    grid->addWidget(calc_notes, n + 1, 0, 1, 2);
+    auto* user_title = new QLabel("Session Notes");
+    user_title->setObjectName("groupTitle");
+    grid->addWidget(user_title, n + 2, 0, 1, 2);
+    user_notes = new NVTextEdit;
+    user_notes->setMinimumHeight(90);
+    user_notes->setPlaceholderText("Your own notes (saved with profiles / results)...");
+    grid->addWidget(user_notes, n + 3, 0, 1, 2);
+    grid->setRowStretch(n + 3, 1);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    column->addWidget(frame, 1);
+
+    status = new QLabel("Ready.");
+    status->setObjectName("status");
+    status->setTextFormat(Qt::PlainText);
+    status->setWordWrap(true);
+    column->addWidget(status, 0);
+    return column;
+}
+
+void MainWindow::_apply_cursors() { setCursor(kit::red_arrow_cursor()); }
+
+void MainWindow::_update_camera_fields() {
+    const bool mono = cmb_camera->currentText() == QLatin1String("Monochrome");
+    input("ISO")->setEnabled(!mono);
+    input("Gain")->setEnabled(mono);
+    input("Offset")->setEnabled(mono);
+}
+
+void MainWindow::_update_filter_field() {
+    input("Filter Bandwidth")->setEnabled(cmb_filter->currentText() != QLatin1String("None"));
+}
+
+kit::NVLineEdit* MainWindow::input(const QString& key) const {
+    for (const auto& [k, edit] : inputs)
+        if (k == key) return edit;
+    return nullptr;
+}
+
+QLabel* MainWindow::result_label(const QString& name) const {
+    for (const auto& [k, label] : result_labels)
+        if (k == name) return label;
+    return nullptr;
+}
+
+Record MainWindow::_gather_inputs() const {
+    Record out;
+    for (const auto& [key, edit] : inputs) out.emplace_back(key, edit->text());
+    out.emplace_back("Camera Type", cmb_camera->currentText());
+    out.emplace_back("Bortle", cmb_bortle->currentText());
+    out.emplace_back("Binning", cmb_binning->currentText());
+    out.emplace_back("Filter Type", cmb_filter->currentText());
+    out.emplace_back("Seeing", cmb_seeing->currentText());
+    return out;
+}
+
+void MainWindow::calculate() {
+    ExposureResults results;
+    try {
+        results = compute_results(_gather_inputs());
+    } catch (const std::exception&) {
+        _set_status("Enter valid numbers to calculate.", true);
+        return;
+    }
+    for (const auto& [name, text] : results.values) {
+        if (QLabel* label = result_label(name)) label->setText(text);
+    }
+    QStringList lines;
+    for (const QString& note : results.notes) lines << u"\u2022 "_qs + note;
+    calc_notes->setPlainText(lines.join(u'\n'));
+    _set_status("Calculated.");
+}
+
+void MainWindow::_set_status(const QString& text, bool error) {
+    status->setText(text);
+    const QString colour = QString::fromLatin1(error ? C_RED_HOT : C_RED);
+    status->setStyleSheet(QStringLiteral("QLabel#status { background:%1; color:%2; border:1px solid %2; "
+                                         "border-radius:2px; padding:5px 8px; }")
+                              .arg(QString::fromLatin1(C_BG), colour));
+}
+
+void MainWindow::_refresh_profiles() {
+    const QString remembered_file = profile_combo->currentData().toString();
+    const QString remembered_text = profile_combo->currentText();
+    const bool was_blocked = profile_combo->blockSignals(true);
+    profile_combo->clear();
+    QString error;
+    const QString dir = _profiles_dir(&error);
+    if (error.isEmpty()) {
+        for (const ProfileEntry& e : list_profiles(dir)) profile_combo->addItem(e.name, e.file_name);
+    }
+    int again = remembered_file.isEmpty() ? -1 : profile_combo->findData(remembered_file);
+    if (again < 0) again = profile_combo->findText(remembered_text);
+    if (again >= 0) profile_combo->setCurrentIndex(again);
+    profile_combo->blockSignals(was_blocked);
+}
+
+QString MainWindow::_safe_name(const QString& name) { return pelcora::_safe_name(name); }
+
+void MainWindow::save_profile() {
+    const QString typed = profile_name->text().trimmed();
+    if (typed.isEmpty()) {
+        _set_status("Enter a profile name first.", true);
+        return;
+    }
+    const QString name = _safe_name(typed);
+    const QString file_name = name + ".json";
+    QString error;
+    const QString dir = _profiles_dir(&error);
+    if (error.isEmpty()) {
+        const QByteArray bytes = profile_bytes(_gather_inputs(), user_notes->toPlainText().trimmed());
+        if (auto failed = kit::io::write_file_atomic(QDir(dir).filePath(file_name), bytes)) error = *failed;
+    }
+    if (!error.isEmpty()) {
+        _set_status("Save error: " + error, true);
+        return;
+    }
+    _refresh_profiles();
+    const int saved = profile_combo->findData(file_name);
+    if (saved >= 0) profile_combo->setCurrentIndex(saved);
+    _set_status("Profile saved: " + name);
+}
+
+void MainWindow::load_profile() {
+    const int index = profile_combo->currentIndex();
+    if (index < 0) {
+        _set_status("No profiles yet -- save one first.", true);
+        return;
+    }
+    const QString name = profile_combo->currentText().trimmed();
+    // The very file that was listed, whatever the letter case of its extension or blanks in its name.
+    const QString file_name = profile_combo->itemData(index).toString();
+    QString error;
+    const QString dir = _profiles_dir(&error);
+    ProfileRead read;
+    if (error.isEmpty()) {
+        read = read_profile(QDir(dir).filePath(file_name));
+        error = read.error;
+    }
+    if (!read.object) {
+        _set_status("Load error: " + error, true);
+        return;
+    }
+    const kit::json::Value& obj = *read.object;
+    for (const auto& [key, edit] : inputs) {
+        auto it = obj.find(key.toStdString());
+        if (it != obj.end()) edit->setText(value_as_text(*it));
+    }
+    const std::pair<const char*, kit::NoScrollComboBox*> combos[] = {{"Camera Type", cmb_camera},
+                                                                     {"Bortle", cmb_bortle},
+                                                                     {"Binning", cmb_binning},
+                                                                     {"Filter Type", cmb_filter},
+                                                                     {"Seeing", cmb_seeing}};
+    for (const auto& [key, combo] : combos) {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) continue;
+        const int i = combo->findText(value_as_text(*it));
+        if (i >= 0) combo->setCurrentIndex(i);
+    }
+    auto notes = obj.find("Notes");
+    user_notes->setPlainText(notes == obj.end() ? QString() : value_as_text(*notes));
+    _update_camera_fields();
+    _update_filter_field();
+    _set_status("Profile loaded: " + name);
+}
+
+void MainWindow::save_results() {
+    const QString typed = result_name->text().trimmed();
+    const QString name = _safe_name(typed.isEmpty() ? dated_result_name(QDate::currentDate()) : typed);
+    const QString ext = result_fmt->currentText();
+    QString error;
+    const QString path = QDir(_results_dir(&error)).filePath(name + ext);
+    if (error.isEmpty()) {
+        Record results;
+        for (const auto& [key, label] : result_labels) results.emplace_back(key, label->text());
+        const QString notes = user_notes->toPlainText().trimmed();
+        if (!notes.isEmpty()) results.emplace_back("Notes", notes);
+        const QByteArray bytes = result_file_bytes(ext, results, _gather_inputs());
+        if (auto failed = kit::io::write_file_atomic(path, bytes)) error = *failed;
+    }
+    if (!error.isEmpty()) {
+        _set_status("Save error: " + error, true);
+        return;
+    }
+    _set_status("Results saved: " + QDir::toNativeSeparators(path));
+}
+
+void MainWindow::_place_on_first_show() {
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const int frame_h = frameGeometry().height() - height();
+    const QRect placed = first_show_geometry(screen->availableGeometry(), size(), minimumHeight(), frame_h);
+    if (placed.height() != height()) resize(width(), placed.height());
+    move(placed.topLeft());
+}
+
+}  // namespace pelcora

@@ -1,0 +1,84 @@
+#pragma once
+// The planner window: input form on the left, results, notes and status line on the right, and
+// the profile and result-file controls.
+
+#include "records.h"
+#include "widgets/main_window_shell.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+class QGridLayout;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+namespace kit {
+class NVLineEdit;
+class NoScrollComboBox;
+}  // namespace kit
+
+namespace pelcora {
+
+class NVTextEdit;
+class ProfileCombo;
+
+// Keys in insertion order, each with its widget.
+template <typename W>
+using Fields = std::vector<std::pair<QString, W*>>;
+
+class MainWindow : public kit::ShellWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+
+    void _build_ui();
+    std::pair<QFrame*, QGridLayout*> _group(const QString& title);
+    kit::NVLineEdit* _add_line(QGridLayout* grid, int row, const QString& label, const QString& def,
+                               const QString& tip);
+    kit::NoScrollComboBox* _add_combo(QGridLayout* grid, int row, const QString& label, const QStringList& items,
+                                      const QString& def, const QString& tip);
+    QVBoxLayout* _build_left_column();
+    QVBoxLayout* _build_right_column();
+    void _apply_cursors();
+    void _update_camera_fields();
+    void _update_filter_field();
+    Record _gather_inputs() const;
+    void calculate();
+    void _set_status(const QString& text, bool error = false);
+    void _refresh_profiles();
+    static QString _safe_name(const QString& name);
+    void save_profile();
+    void load_profile();
+    void save_results();
+
+    // The line edit filed under `key`, or none.
+    kit::NVLineEdit* input(const QString& key) const;
+    QLabel* result_label(const QString& name) const;
+
+    Fields<kit::NVLineEdit> inputs;
+    Fields<QLabel> result_labels;
+    kit::NoScrollComboBox* cmb_camera = nullptr;
+    kit::NoScrollComboBox* cmb_bortle = nullptr;
+    kit::NoScrollComboBox* cmb_binning = nullptr;
+    kit::NoScrollComboBox* cmb_filter = nullptr;
+    kit::NoScrollComboBox* cmb_seeing = nullptr;
+    ProfileCombo* profile_combo = nullptr;
+    kit::NVLineEdit* profile_name = nullptr;
+    kit::NVLineEdit* result_name = nullptr;
+    kit::NoScrollComboBox* result_fmt = nullptr;
+    NVTextEdit* calc_notes = nullptr;
+    NVTextEdit* user_notes = nullptr;
+    QLabel* status = nullptr;
+
+protected:
+    void _place_on_first_show() override;
+};
+
+// "Unknown" and 0.5 .. 10.0 in steps of 0.5.
+QStringList seeing_items();
+
+}  // namespace pelcora

@@ -1,0 +1,82 @@
+#include "profiles.h"
+
+#include "io/atomic_file.h"
+#include "text/number_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace pelcora {
+
+namespace {
+
+const QString JSON_EXT = QStringLiteral(".json");
+
+bool code_point_less(const QString& a, const QString& b) {
+    const auto ua = a.toUcs4(), ub = b.toUcs4();
+    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+}
+
+}  // namespace
+
+std::vector<ProfileEntry> list_profiles(const QString& folder) {
+    std::vector<ProfileEntry> out;
+    QDir dir(folder);
+    if (!dir.exists()) return out;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& file_name : names) {
+        // ".json" alone is a hidden file without extension, not a profile.
+        if (file_name.size() <= JSON_EXT.size() || !file_name.endsWith(JSON_EXT, Qt::CaseInsensitive)) continue;
+        if (!QFileInfo(dir.filePath(file_name)).isFile()) continue;
+        out.push_back({file_name.left(file_name.size() - JSON_EXT.size()), file_name});
+    }
+    std::sort(out.begin(), out.end(), [](const ProfileEntry& a, const ProfileEntry& b) {
+        if (a.name != b.name) return code_point_less(a.name, b.name);
+        return code_point_less(a.file_name, b.file_name);
+    });
+    return out;
+}
+
+QByteArray profile_bytes(const Record& inputs, const QString& notes) {
+    kit::json::Value obj = record_object(inputs);
+    obj["Notes"] = notes.toStdString();
+    return QByteArray::fromStdString(kit::json::write(obj, 4));
+}
+
+ProfileRead read_profile(const QString& path) {
+    ProfileRead r;
+    QString error;
+    auto bytes = kit::io::read_file(path, &error);
+    if (!bytes) {
+        r.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error);
+        return r;
+    }
+    auto parsed = kit::json::read(*bytes);
+    if (!parsed.value) {
+        r.error = parsed.error;
+        return r;
+    }
+    if (!parsed.value->is_object()) {
+        r.error = QStringLiteral("the profile is not a JSON object");
+        return r;
+    }
+    r.object = std::move(parsed.value);
+    return r;
+}
+
+QString value_as_text(const kit::json::Value& value) {
+    using T = kit::json::Value::value_t;
+    switch (value.type()) {
+    case T::string: return QString::fromStdString(value.get_ref<const std::string&>());
+    case T::number_integer: return QString::number(value.get<std::int64_t>());
+    case T::number_unsigned: return QString::number(value.get<std::uint64_t>());
+    case T::number_float: return kit::text::qshortest(value.get<double>());
+    case T::boolean: return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    case T::null: return QStringLiteral("None");
+    default: return QString::fromStdString(value.dump(-1, ' ', false, kit::json::Value::error_handler_t::replace));
+    }
+}
+
+}  // namespace pelcora

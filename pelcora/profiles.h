@@ -1,0 +1,41 @@
+#pragma once
+// Profile files: one JSON object of input texts plus the session notes, listed from and written to
+// the profiles folder.
+
+#include "records.h"
+
+#include "json/json_text.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace pelcora {
+
+// One listed profile: the name the drop-down shows and the file it came from.
+struct ProfileEntry {
+    QString name;
+    QString file_name;
+};
+
+// Regular files (hidden ones included) whose extension is .json in any letter case, each shown as
+// its file name without that extension, sorted by code point. Empty when the folder cannot be read.
+std::vector<ProfileEntry> list_profiles(const QString& folder);
+
+// The profile file's bytes: the inputs in their order, then "Notes".
+QByteArray profile_bytes(const Record& inputs, const QString& notes);
+
+// A loaded profile's top-level object, or the reason it cannot be used.
+struct ProfileRead {
+    std::optional<kit::json::Value> object;
+    QString error;
+};
+ProfileRead read_profile(const QString& path);
+
+// A member's value as the text a field shows: strings unchanged, integers in decimal, reals in
+// their shortest form keeping ".0", True/False, None for null, other values as compact JSON.
+QString value_as_text(const kit::json::Value& value);
+
+}  // namespace pelcora

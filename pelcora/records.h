@@ -1,0 +1,19 @@
+#pragma once
+// An ordered list of (key, text) pairs: the gathered inputs, the shown results.
+
+#include "exposure_model.h"
+#include "json/json_text.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace pelcora {
+
+using Record = TextPairs;
+
+// The record as a JSON object of strings, in its order.
+kit::json::Value record_object(const Record& record);
+
+}  // namespace pelcora

@@ -1,0 +1,23 @@
+#pragma once
+// Result files: what the results panel shows, the session notes and the inputs, as a text report,
+// a CSV file or a JSON file.
+
+#include "records.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+namespace pelcora {
+
+// "vesk_" and the date as yyyyMMdd.
+QString dated_result_name(const QDate& date);
+
+QByteArray results_report(const Record& results, const Record& inputs);  // ".txt"
+QByteArray results_csv(const Record& results, const Record& inputs);     // ".csv"
+QByteArray results_json(const Record& results, const Record& inputs);    // anything else
+
+// The bytes of the format that `ext` selects.
+QByteArray result_file_bytes(const QString& ext, const Record& results, const Record& inputs);
+
+}  // namespace pelcora

@@ -1,0 +1,87 @@
+#include "text_edit.h"
+
+#include "constants.h"
+#include "widgets/palette.h"
+
+#include <QKeyEvent>
+#include <QPalette>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace pelcora {
+
+void _force_red_text_role(QWidget* widget) {
+    QPalette pal = widget->palette();
+    const QColor red(QString::fromLatin1(C_RED));
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Text, red);
+        pal.setColor(group, QPalette::WindowText, red);
+    }
+    widget->setPalette(pal);
+}
+
+RedCaret::RedCaret(QTextEdit* owner, QWidget* parent_widget) : QFrame(parent_widget), _owner(owner) {
+    setStyleSheet(QStringLiteral("background:%1; border:none;").arg(QString::fromLatin1(C_RED)));
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+QRect RedCaret::bar_rect(const QRect& caret) {
+    return QRect(caret.left(), caret.top() + 1, 2, std::max(caret.height() - 2, 8));
+}
+
+void RedCaret::sync() {
+    QTextEdit* owner = _owner;
+    if (owner->hasFocus() && owner->isEnabled() && !owner->isReadOnly()) {
+        setGeometry(bar_rect(owner->cursorRect()));
+        show();
+        raise();
+    } else {
+        hide();
+    }
+}
+
+NVTextEdit::NVTextEdit(QWidget* parent) : QTextEdit(parent) {
+    // Rich text from the clipboard or a drop would carry its own (white, blue) colours.
+    setAcceptRichText(false);
+    _force_red_text_role(this);
+    setCursorWidth(0);
+    _caret = new RedCaret(this, viewport());
+    connect(this, &QTextEdit::cursorPositionChanged, _caret, &RedCaret::sync);
+    connect(this, &QTextEdit::textChanged, _caret, &RedCaret::sync);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, _caret, &RedCaret::sync);
+    viewport()->setCursor(kit::red_ibeam_cursor());
+}
+
+void NVTextEdit::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    _caret->sync();
+}
+
+void NVTextEdit::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    _caret->sync();
+}
+
+void NVTextEdit::enterEvent(QEnterEvent* event) {
+    viewport()->setCursor(kit::red_ibeam_cursor());
+    QTextEdit::enterEvent(event);
+}
+
+void NVTextEdit::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    _caret->sync();
+}
+
+void NVTextEdit::keyPressEvent(QKeyEvent* event) {
+    // Esc in a note field must not reach the window, which would close and lose the notes.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+}  // namespace pelcora

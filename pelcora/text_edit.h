@@ -1,0 +1,45 @@
+#pragma once
+// The multi-line note field: red text roles, the red I-beam over the text, and a steady red bar laid
+// over the caret in place of the native one. It takes plain text only, so nothing pasted or dropped
+// brings colours of its own, and Esc typed in it stays in it.
+
+#include <QFrame>
+#include <QRect>
+#include <QTextEdit>
+
+namespace pelcora {
+
+// Sets the Text and WindowText roles of the widget's palette to the red, in every colour group.
+void _force_red_text_role(QWidget* widget);
+
+class RedCaret : public QFrame {
+    Q_OBJECT
+public:
+    RedCaret(QTextEdit* owner, QWidget* parent_widget);
+
+    // The bar over a caret rectangle: its left edge, from top + 1, 2 px wide, max(height - 2, 8) tall.
+    static QRect bar_rect(const QRect& caret);
+
+    QTextEdit* _owner = nullptr;
+
+public slots:
+    // Shown over the owner's caret while the owner has focus, is enabled and is editable; else hidden.
+    void sync();
+};
+
+class NVTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit NVTextEdit(QWidget* parent = nullptr);
+
+    RedCaret* _caret = nullptr;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace pelcora

@@ -1,0 +1,299 @@
+// The planner's files without the window: folders, the name cleaner, the profile list and format,
+// the three result formats, the style sheet text and the first-show placement.
+
+#include "constants.h"
+#include "data_folders.h"
+#include "placement.h"
+#include "profiles.h"
+#include "result_files.h"
+
+#include "pelcora/model/initial_form.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace pelcora;
+
+namespace {
+
+void touch(const QString& path, const QByteArray& bytes = "{}") {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+Record short_results() {
+    return {{"Aperture (mm)", "71.43"}, {u"Sky Brightness Used (mag/arcsec\u00b2)"_qs, "21.50"},
+            {"FWHM (px)", ""}};
+}
+
+}  // namespace
+
+class TestPelcoraFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void style_sheet_text();
+    void safe_name_data();
+    void safe_name();
+    void folders_under_documents();
+    void documents_fallbacks();
+    void profile_list_sorted_and_filtered();
+    void profile_bytes_exact();
+    void value_as_text_data();
+    void value_as_text();
+    void report_exact();
+    void csv_exact_and_quoted();
+    void json_exact();
+    void format_by_extension();
+    void first_show_placement_data();
+    void first_show_placement();
+};
+
+void TestPelcoraFiles::style_sheet_text() {
+    QCOMPARE(STYLESHEET.size(), 4382);
+    QCOMPARE(STYLESHEET.count(u'\n'), 148);
+    QVERIFY(STYLESHEET.startsWith("\nQWidget {\n    background-color: #000000;\n    color: #ff2b2b;\n"));
+    for (QChar c : STYLESHEET) QVERIFY(c.unicode() < 128);
+    QVERIFY(STYLESHEET.contains("QLabel { background: transparent; color: #ff2b2b; }\n"));
+    QVERIFY(STYLESHEET.contains("QLabel#verbadge {\n    background: #000000; color: #ff2b2b; font-weight: bold;\n"
+                                "    border: 1px solid #ff2b2b;\n    padding: 1px 8px; border-radius: 2px;\n}\n"
+                                "\n/* Scrollbars -- black track, dim-red handle, no white anywhere (incl. popups) */\n"
+                                "QScrollBar:vertical { background: #000000; width: 10px; margin: 0; border: none; }\n"));
+    QVERIFY(STYLESHEET.endsWith(
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; background: none; border: none; }\n"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: #000000; }\n"));
+    QVERIFY(STYLESHEET.contains("}\n\nQPushButton#accent {\n    background: #9e1a1a;\n    color: #000000;\n"));
+    QCOMPARE(QString::fromUtf8(TITLE_TEXT), u"Quorvel \u2014 Pelcora"_qs);
+}
+
+void TestPelcoraFiles::safe_name_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("slash and colon dropped") << u"M31/H\u03b1:OIII"_qs << u"M31H\u03b1OIII"_qs;
+    QTest::newRow("only separators") << "///" << "profile";
+    QTest::newRow("empty") << "" << "profile";
+    QTest::newRow("outer spaces trimmed, inner kept") << "  a   b  " << "a   b";
+    QTest::newRow("six kept punctuation marks") << "-_.() x" << "-_.() x";
+    QTest::newRow("other scripts and numbers") << u"\u00b5\u00e9\u00b2 \u4e2d\u0661"_qs << u"\u00b5\u00e9\u00b2 \u4e2d\u0661"_qs;
+    QTest::newRow("tabs, quotes, backslash, combining") << u"a\tb\"c\\d<e>*?|e\u0301"_qs << "abcdee";
+    QTest::newRow("parent folder stays one name") << "../../etc/passwd" << "....etcpasswd";
+    QTest::newRow("leading dot kept") << ".hidden" << ".hidden";
+    QTest::newRow("no-break space dropped") << u"a\u00a0b"_qs << "ab";
+    QTest::newRow("letter beyond BMP kept, emoji dropped") << u"\U0001D400\U0001F52D"_qs << u"\U0001D400"_qs;
+}
+
+void TestPelcoraFiles::safe_name() {
+    QFETCH(QString, typed);
+    QFETCH(QString, cleaned);
+    QCOMPARE(_safe_name(typed), cleaned);
+}
+
+void TestPelcoraFiles::folders_under_documents() {
+    testsupport::TempHome home;
+    QCOMPARE(_documents_dir(), home.documents());
+    QCOMPARE(_data_dir(), home.documents() + "/Quorvel");
+    QVERIFY(!QFileInfo::exists(_data_dir()));
+    QString error;
+    QCOMPARE(_profiles_dir(&error), home.documents() + "/Quorvel/profiles");
+    QVERIFY(error.isEmpty());
+    QVERIFY(QFileInfo(home.documents() + "/Quorvel/profiles").isDir());
+    QVERIFY(QDir(home.documents() + "/Quorvel/profiles").removeRecursively());
+    QCOMPARE(_results_dir(), home.documents() + "/Quorvel/results");
+    QVERIFY(QFileInfo(_results_dir()).isDir());
+    // Made again when removed while running.
+    QVERIFY(QDir(_results_dir()).removeRecursively());
+    QVERIFY(QFileInfo(_results_dir()).isDir());
+    QVERIFY(QFileInfo(_profiles_dir()).isDir());
+
+    // A plain file where the folder should be: the reason is reported.
+    QVERIFY(QDir(_data_dir()).removeRecursively());
+    touch(_data_dir());
+    _profiles_dir(&error);
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPelcoraFiles::documents_fallbacks() {
+    {
+        // No Documents named by the desktop and none in the home folder: the home folder itself.
+        testsupport::TempHome home(false);
+        QCOMPARE(_documents_dir(), QFileInfo(home.home()).absoluteFilePath());
+        QCOMPARE(_data_dir(), QFileInfo(home.home()).absoluteFilePath() + "/Quorvel");
+    }
+    {
+        testsupport::TempHome home(false);
+        QVERIFY(QDir(home.home()).mkdir("Documents"));
+        QCOMPARE(_documents_dir(), QFileInfo(home.home()).absoluteFilePath() + "/Documents");
+    }
+}
+
+void TestPelcoraFiles::profile_list_sorted_and_filtered() {
+    testsupport::TempHome home;
+    const QString dir = _profiles_dir();
+    for (const char* n : {"b.json", "B.json", "a10.json", "a9.json", "X.JSON", " spaced .json", ".hidden.json",
+                          "notes.txt", ".json", "two.dots.json", "Mixed.Json"})
+        touch(dir + "/" + n);
+    QVERIFY(QDir(dir).mkdir("folder.json"));
+
+    const auto entries = list_profiles(dir);
+    QStringList names, files;
+    for (const auto& e : entries) {
+        names << e.name;
+        files << e.file_name;
+    }
+    QCOMPARE(names, (QStringList{" spaced ", ".hidden", "B", "Mixed", "X", "a10", "a9", "b", "two.dots"}));
+    QCOMPARE(files, (QStringList{" spaced .json", ".hidden.json", "B.json", "Mixed.Json", "X.JSON", "a10.json",
+                                 "a9.json", "b.json", "two.dots.json"}));
+    QVERIFY(list_profiles(home.path("missing")).empty());
+}
+
+void TestPelcoraFiles::profile_bytes_exact() {
+    Record inputs = testfixture::initial_form();
+    inputs[21].second = u"H\u03b1"_qs;
+    const QByteArray bytes = profile_bytes(inputs, "line 1\nsays \"hi\" \\ /");
+    const QByteArray expected =
+        "{\r\n"
+        "    \"Focal Length (mm)\": \"350\",\r\n"
+        "    \"Barlow Multiplier\": \"1.0\",\r\n"
+        "    \"Sensor Width (mm)\": \"17.7\",\r\n"
+        "    \"Sensor Height (mm)\": \"13.4\",\r\n"
+        "    \"Resolution Width (px)\": \"4656\",\r\n"
+        "    \"Resolution Height (px)\": \"3522\",\r\n"
+        "    \"Pixel Size (\\u00b5m)\": \"3.8\",\r\n"
+        "    \"F-Stop\": \"4.9\",\r\n"
+        "    \"ISO\": \"1600\",\r\n"
+        "    \"Gain\": \"120\",\r\n"
+        "    \"Offset\": \"60\",\r\n"
+        "    \"Filter Bandwidth\": \"7\",\r\n"
+        "    \"Read Noise\": \"1.2\",\r\n"
+        "    \"Throughput\": \"0.50\",\r\n"
+        "    \"Dark Current\": \"0.0024\",\r\n"
+        "    \"Sky Brightness Override\": \"\",\r\n"
+        "    \"SNR Threshold\": \"5.0\",\r\n"
+        "    \"Sky/Read Factor\": \"3.0\",\r\n"
+        "    \"Camera Type\": \"Monochrome\",\r\n"
+        "    \"Bortle\": \"3\",\r\n"
+        "    \"Binning\": \"1\",\r\n"
+        "    \"Filter Type\": \"H\\u03b1\",\r\n"
+        "    \"Seeing\": \"2.0\",\r\n"
+        "    \"Notes\": \"line 1\\nsays \\\"hi\\\" \\\\ /\"\r\n"
+        "}";
+    QCOMPARE(bytes, expected);
+}
+
+void TestPelcoraFiles::value_as_text_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("string") << QByteArray("\" 350 \"") << " 350 ";
+    QTest::newRow("integer") << QByteArray("350") << "350";
+    QTest::newRow("negative integer") << QByteArray("-2") << "-2";
+    QTest::newRow("integral real keeps .0") << QByteArray("350.0") << "350.0";
+    QTest::newRow("real") << QByteArray("0.1") << "0.1";
+    QTest::newRow("small real") << QByteArray("1e-05") << "1e-05";
+    QTest::newRow("large real") << QByteArray("1e16") << "1e+16";
+    QTest::newRow("true") << QByteArray("true") << "True";
+    QTest::newRow("false") << QByteArray("false") << "False";
+    QTest::newRow("null") << QByteArray("null") << "None";
+    QTest::newRow("array") << QByteArray("[1, \"a\"]") << "[1,\"a\"]";
+}
+
+void TestPelcoraFiles::value_as_text() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, text);
+    const auto r = kit::json::read(json);
+    QVERIFY(r.value);
+    QCOMPARE(pelcora::value_as_text(*r.value), text);
+}
+
+void TestPelcoraFiles::report_exact() {
+    Record results = short_results();
+    results.push_back({"Notes", "first\nsecond, with comma"});
+    const Record inputs = {{"Focal Length (mm)", "350"}, {"Sky Brightness Override", ""}};
+    const QByteArray expected =
+        "Pelcora Results\r\n"
+        "===================================\r\n"
+        "Aperture (mm): 71.43\r\n"
+        "Sky Brightness Used (mag/arcsec\xc2\xb2): 21.50\r\n"
+        "FWHM (px): \r\n"
+        "Notes: first\r\n"
+        "second, with comma\r\n"
+        "\r\n"
+        "Inputs:\r\n"
+        "Focal Length (mm): 350\r\n"
+        "Sky Brightness Override: \r\n";
+    QCOMPARE(results_report(results, inputs), expected);
+}
+
+void TestPelcoraFiles::csv_exact_and_quoted() {
+    Record results = short_results();
+    results.push_back({"Notes", "a,b"});
+    const Record inputs = {{"Focal Length (mm)", "350"}, {"Camera Type", "say \"x\""}, {"Offset", "1\n2"}};
+    const QByteArray expected =
+        "Parameter,Value\r\n"
+        "Aperture (mm),71.43\r\n"
+        "Sky Brightness Used (mag/arcsec\xc2\xb2),21.50\r\n"
+        "FWHM (px),\r\n"
+        "Notes,\"a,b\"\r\n"
+        "\r\n"
+        "Input,Value\r\n"
+        "Focal Length (mm),350\r\n"
+        "Camera Type,\"say \"\"x\"\"\"\r\n"
+        "Offset,\"1\n2\"\r\n";
+    QCOMPARE(results_csv(results, inputs), expected);
+}
+
+void TestPelcoraFiles::json_exact() {
+    Record results = short_results();
+    results.push_back({"Notes", "two\nlines"});
+    const Record inputs = {{u"Pixel Size (\u00b5m)"_qs, "3.8"}, {"Filter Type", u"H\u03b1"_qs}};
+    const QByteArray expected =
+        "{\r\n"
+        "    \"results\": {\r\n"
+        "        \"Aperture (mm)\": \"71.43\",\r\n"
+        "        \"Sky Brightness Used (mag/arcsec\\u00b2)\": \"21.50\",\r\n"
+        "        \"FWHM (px)\": \"\",\r\n"
+        "        \"Notes\": \"two\\nlines\"\r\n"
+        "    },\r\n"
+        "    \"inputs\": {\r\n"
+        "        \"Pixel Size (\\u00b5m)\": \"3.8\",\r\n"
+        "        \"Filter Type\": \"H\\u03b1\"\r\n"
+        "    }\r\n"
+        "}";
+    QCOMPARE(results_json(results, inputs), expected);
+}
+
+void TestPelcoraFiles::format_by_extension() {
+    const Record r = short_results(), in = testfixture::initial_form();
+    QCOMPARE(result_file_bytes(".txt", r, in), results_report(r, in));
+    QCOMPARE(result_file_bytes(".csv", r, in), results_csv(r, in));
+    QCOMPARE(result_file_bytes(".json", r, in), results_json(r, in));
+    QCOMPARE(result_file_bytes(".TXT", r, in), results_json(r, in));
+    QCOMPARE(dated_result_name(QDate(2026, 12, 14)), QString("vesk_20261214"));
+    QCOMPARE(dated_result_name(QDate(2027, 1, 5)), QString("vesk_20270105"));
+}
+
+void TestPelcoraFiles::first_show_placement_data() {
+    QTest::addColumn<QRect>("avail");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("min_h");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("shortened to fit") << QRect(0, 0, 1280, 920) << QSize(900, 900) << 860 << QRect(190, 24, 900, 884);
+    QTest::newRow("held at the minimum") << QRect(0, 0, 1280, 880) << QSize(900, 900) << 860 << QRect(190, 24, 900, 860);
+    QTest::newRow("exactly fits") << QRect(0, 0, 1280, 936) << QSize(900, 900) << 860 << QRect(190, 24, 900, 900);
+    QTest::newRow("smaller keeps size") << QRect(0, 0, 1280, 1400) << QSize(900, 900) << 860 << QRect(190, 24, 900, 900);
+    QTest::newRow("odd overhang floors") << QRect(0, 0, 801, 1400) << QSize(900, 900) << 860 << QRect(-50, 24, 900, 900);
+    QTest::newRow("offset work area") << QRect(1920, 40, 1280, 1000) << QSize(900, 900) << 860
+                                      << QRect(2110, 64, 900, 900);
+}
+
+void TestPelcoraFiles::first_show_placement() {
+    QFETCH(QRect, avail);
+    QFETCH(QSize, size);
+    QFETCH(int, min_h);
+    QFETCH(QRect, placed);
+    QCOMPARE(first_show_geometry(avail, size, min_h), placed);
+}
+
+QTEST_GUILESS_MAIN(TestPelcoraFiles)
+#include "test_pelcora_files.moc"

@@ -1,0 +1,852 @@
+// The planner window as a user meets it: the form, Calculate and the status line, profiles, result
+// files, the note fields, the combo boxes and the first show.
+
+#include "constants.h"
+#include "data_folders.h"
+#include "main_window.h"
+#include "placement.h"
+#include "profile_combo.h"
+#include "profiles.h"
+#include "program.h"
+#include "result_files.h"
+#include "text_edit.h"
+
+#include "pelcora/model/initial_form.h"
+#include "support/pixel_check.h"
+#include "support/temp_home.h"
+
+#include "widgets/combo_box.h"
+#include "widgets/line_edit.h"
+#include "widgets/palette.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolTip>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <memory>
+
+using namespace pelcora;
+
+namespace {
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The label texts of one grid column, by row.
+QStringList grid_labels(QWidget* field) {
+    QStringList out;
+    auto* grid = qobject_cast<QGridLayout*>(field->parentWidget()->layout()->itemAt(1)->layout());
+    if (!grid) return out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QLayoutItem* item = grid->itemAtPosition(r, 0);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        if (label) out << label->text();
+    }
+    return out;
+}
+
+QStringList items_of(QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+}
+
+QWidget* visible_tooltip() {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->inherits("QTipLabel") && t->isVisible()) return t;
+    return nullptr;
+}
+
+bool show_active(QWidget* w) {
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w)) return false;
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+QString texts_of(const MainWindow& w) {
+    QStringList out;
+    for (const auto& [k, v] : w._gather_inputs()) out << k + "=" + v;
+    return out.join("|") + "|notes=" + w.user_notes->toPlainText();
+}
+
+}  // namespace
+
+class TestPelcoraWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void form_fields_and_defaults();
+    void form_makes_profiles_folder();
+    void enable_rules();
+    void combo_default_not_among_items();
+    void calculate_defaults_and_errors();
+    void calculate_notes_lines();
+    void profile_save_names_data();
+    void profile_save_names();
+    void profile_round_trip();
+    void profile_save_failures();
+    void profile_list_refresh_keeps_selection();
+    void profile_load_lists_what_it_loads();
+    void profile_load_partial_and_typed_values();
+    void profile_load_failures_data();
+    void profile_load_failures();
+    void result_files_three_formats();
+    void result_file_names();
+    void caret_bar_geometry_data();
+    void caret_bar_geometry();
+    void caret_follows_focus();
+    void notes_take_plain_text_only();
+    void escape_in_notes_keeps_window();
+    void wheel_only_with_focus();
+    void profile_combo_refreshes_on_open();
+    void first_show_placement();
+    void line_edit_menu_and_cursor();
+    void night_vision_pixels();
+
+private:
+    std::unique_ptr<testsupport::TempHome> home;
+    QString profiles() const { return home->documents() + "/Quorvel/profiles"; }
+    QString results() const { return home->documents() + "/Quorvel/results"; }
+};
+
+void TestPelcoraWindow::initTestCase() {
+    kit::set_program(program_info());
+    testsupport::install_night_look(STYLESHEET);
+}
+
+void TestPelcoraWindow::init() {
+    home = std::make_unique<testsupport::TempHome>();
+    QVERIFY(QDir().mkpath(profiles()));
+}
+
+void TestPelcoraWindow::cleanup() { home.reset(); }
+
+void TestPelcoraWindow::form_fields_and_defaults() {
+    MainWindow w;
+    QStringList keys, defaults;
+    for (const auto& [k, edit] : w.inputs) {
+        keys << k;
+        defaults << edit->text();
+    }
+    QCOMPARE(keys, (QStringList{"Focal Length (mm)", "Barlow Multiplier", "Sensor Width (mm)", "Sensor Height (mm)",
+                                "Resolution Width (px)", "Resolution Height (px)", u"Pixel Size (\u00b5m)"_qs,
+                                "F-Stop", "ISO", "Gain", "Offset", "Filter Bandwidth", "Read Noise", "Throughput",
+                                "Dark Current", "Sky Brightness Override", "SNR Threshold", "Sky/Read Factor"}));
+    QCOMPARE(defaults, (QStringList{"350", "1.0", "17.7", "13.4", "4656", "3522", "3.8", "4.9", "1600", "120", "60",
+                                    "7", "1.2", "0.50", "0.0024", "", "5.0", "3.0"}));
+    QCOMPARE(w._gather_inputs(), testfixture::initial_form());
+
+    QCOMPARE(grid_labels(w.input("F-Stop")),
+             (QStringList{"Focal Length (mm):", "Barlow Multiplier:", "Sensor Width (mm):", "Sensor Height (mm):",
+                          "Resolution Width (px):", "Resolution Height (px):", u"Pixel Size (\u00b5m):"_qs,
+                          "F-Stop:"}));
+    QCOMPARE(grid_labels(w.cmb_camera),
+             (QStringList{"Camera Type:", "ISO (Color):", "Gain (Mono):", "Offset (Mono):", "Bortle Scale:",
+                          "Binning:", "Filter Type:", "Filter Bandwidth (nm):", "Seeing (arcsec):",
+                          "Read Noise (e- RMS):", "Throughput (0-1):", "Dark Current (e-/s/pix):",
+                          u"Sky Brightness Override (mag/arcsec\u00b2):"_qs, "SNR Threshold (Lim Mag):",
+                          "Sky/Read Noise Factor:"}));
+    QStringList headings;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->objectName() == "groupTitle") headings << l->text();
+    QCOMPARE(headings, (QStringList{"Telescope & Sensor", "Camera & Sky Parameters", "Profiles & Export",
+                                    "Results & Estimates", "Calculation Notes", "Session Notes"}));
+
+    QCOMPARE(items_of(w.cmb_camera), (QStringList{"Color (Bayer)", "Monochrome"}));
+    QCOMPARE(items_of(w.cmb_bortle), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    QCOMPARE(items_of(w.cmb_binning), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(items_of(w.cmb_filter), (QStringList{"None", u"H\u03b1"_qs, "OIII", "SII"}));
+    const QStringList seeing = items_of(w.cmb_seeing);
+    QCOMPARE(seeing.size(), 21);
+    QCOMPARE(seeing.first(), QString("Unknown"));
+    QCOMPARE(seeing.mid(1, 3), (QStringList{"0.5", "1.0", "1.5"}));
+    QCOMPARE(seeing.last(), QString("10.0"));
+    QCOMPARE(items_of(w.result_fmt), (QStringList{".txt", ".csv", ".json"}));
+    QCOMPARE(w.result_fmt->currentText(), QString(".txt"));
+    QCOMPARE(w.cmb_seeing->currentText(), QString("2.0"));
+
+    QStringList rows;
+    for (const auto& [name, label] : w.result_labels) {
+        rows << name;
+        QVERIFY(label->text().isEmpty());
+        QCOMPARE(label->objectName(), QString("value"));
+    }
+    QCOMPARE(rows.size(), 14);
+    QCOMPARE(rows[11], u"Sky Brightness Used (mag/arcsec\u00b2)"_qs);
+    QCOMPARE(w.status->text(), QString("Ready."));
+    QVERIFY(w.calc_notes->isReadOnly());
+    QVERIFY(!w.user_notes->isReadOnly());
+    QVERIFY(!w.profile_combo->isEditable());
+    QCOMPARE(w.profile_name->placeholderText(), QString("profile name"));
+    QCOMPARE(w.result_name->text(), dated_result_name(QDate::currentDate()));
+    QCOMPARE(w.windowTitle(), u"Quorvel \u2014 Pelcora"_qs);
+    QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    QCOMPARE(w.minimumWidth(), 900);
+    QCOMPARE(w.width(), 900);
+    QCOMPARE(w.height(), w.minimumHeight() + 40);
+}
+
+void TestPelcoraWindow::form_makes_profiles_folder() {
+    QVERIFY(QDir(home->documents() + "/Quorvel").removeRecursively());
+    MainWindow w;
+    QVERIFY(QFileInfo(profiles()).isDir());
+}
+
+void TestPelcoraWindow::enable_rules() {
+    MainWindow w;
+    QVERIFY(!w.input("ISO")->isEnabled());
+    QVERIFY(w.input("Gain")->isEnabled());
+    QVERIFY(w.input("Offset")->isEnabled());
+    QVERIFY(w.input("Filter Bandwidth")->isEnabled());
+
+    w.cmb_camera->setCurrentText("Color (Bayer)");
+    QVERIFY(w.input("ISO")->isEnabled());
+    QVERIFY(!w.input("Gain")->isEnabled());
+    QVERIFY(!w.input("Offset")->isEnabled());
+    w.cmb_camera->setCurrentText("Monochrome");
+    QVERIFY(!w.input("ISO")->isEnabled());
+    QVERIFY(w.input("Gain")->isEnabled());
+
+    w.cmb_filter->setCurrentText("None");
+    QVERIFY(!w.input("Filter Bandwidth")->isEnabled());
+    for (const QString& f : {u"H\u03b1"_qs, u"OIII"_qs, u"SII"_qs}) {
+        w.cmb_filter->setCurrentText("None");
+        w.cmb_filter->setCurrentText(f);
+        QVERIFY2(w.input("Filter Bandwidth")->isEnabled(), qPrintable(f));
+    }
+    // Disabled fields keep their text and are still gathered.
+    w.cmb_filter->setCurrentText("None");
+    w.input("Filter Bandwidth")->setText("abc");
+    QCOMPARE(w._gather_inputs()[11].second, QString("abc"));
+}
+
+void TestPelcoraWindow::combo_default_not_among_items() {
+    MainWindow w;
+    QGridLayout grid;
+    auto* combo = w._add_combo(&grid, 0, "Pick", {"a", "b"}, "c", "");
+    QCOMPARE(combo->currentText(), QString("a"));
+    QVERIFY(combo->toolTip().isEmpty());
+    auto* combo2 = w._add_combo(&grid, 1, "Pick", {"a", "b"}, "b", "tip");
+    QCOMPARE(combo2->currentText(), QString("b"));
+    QCOMPARE(combo2->toolTip(), QString("tip"));
+    delete combo;
+    delete combo2;
+    while (QLayoutItem* item = grid.takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void TestPelcoraWindow::calculate_defaults_and_errors() {
+    MainWindow w;
+    w.calculate();
+    QStringList shown;
+    for (const auto& [name, label] : w.result_labels) shown << label->text();
+    QCOMPARE(shown, (QStringList{"71.43", "350.0", "f/4.90", "2.897", "2.193", "2.24", "2.00", "0.9", "596", "596",
+                                 "9:56", "21.50", "10.7", "17.7"}));
+    QCOMPARE(w.calc_notes->toPlainText(),
+             u"\u2022 OIII signal is typically weaker than H\u03b1 -- plan MORE total integration (more subs), not "
+             "necessarily longer subs."_qs);
+    QCOMPARE(w.status->text(), QString("Calculated."));
+    QVERIFY(w.status->styleSheet().contains("color:#ff2b2b; border:1px solid #ff2b2b;"));
+
+    w.user_notes->setPlainText("my notes");
+    w.input("Focal Length (mm)")->clear();
+    w.calculate();
+    QCOMPARE(w.status->text(), QString("Enter valid numbers to calculate."));
+    QCOMPARE(w.status->styleSheet(), QString("QLabel#status { background:#000000; color:#ff5555; border:1px solid "
+                                             "#ff5555; border-radius:2px; padding:5px 8px; }"));
+    QStringList kept;
+    for (const auto& [name, label] : w.result_labels) kept << label->text();
+    QCOMPARE(kept, shown);
+    QVERIFY(w.calc_notes->toPlainText().startsWith(u"\u2022 OIII"_qs));
+
+    // Text in fields the model does not read does not stop a run.
+    w.input("Focal Length (mm)")->setText("350");
+    for (const char* key : {"ISO", "Gain", "Offset", "Resolution Width (px)", "Resolution Height (px)"})
+        w.input(key)->setText("n/a");
+    w.calculate();
+    QCOMPARE(w.status->text(), QString("Calculated."));
+    QVERIFY(w.status->styleSheet().contains("color:#ff2b2b;"));
+    QCOMPARE(w.user_notes->toPlainText(), QString("my notes"));
+}
+
+void TestPelcoraWindow::calculate_notes_lines() {
+    MainWindow w;
+    w.cmb_filter->setCurrentText("None");
+    w.cmb_bortle->setCurrentText("9");
+    w.cmb_seeing->setCurrentText("Unknown");
+    w.input("Barlow Multiplier")->setText("0.8");
+    w.calculate();
+    const QStringList lines = w.calc_notes->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith(u"\u2022 Sky-limited time is only "_qs));
+    QVERIFY(lines[1].startsWith(u"\u2022 Barlow/reducer 0.8x"_qs));
+    QCOMPARE(lines[2], u"\u2022 Broadband sky passband assumed: ~300nm luminance (mono sensor)."_qs);
+    QVERIFY(w.result_label("FWHM (arcsec)")->text().isEmpty());
+    QVERIFY(w.result_label("FWHM (px)")->text().isEmpty());
+
+    // Hα at Bortle 1 with the native optics: only the airglow note.
+    w.input("Barlow Multiplier")->setText("1.0");
+    w.cmb_bortle->setCurrentText("1");
+    w.cmb_filter->setCurrentText(u"H\u03b1"_qs);
+    w.calculate();
+    QCOMPARE(w.calc_notes->toPlainText().count(u"\u2022"_qs), 1);
+    // Hα under a bright measured sky yields no note at all: the field is emptied.
+    w.input("Sky Brightness Override")->setText("18.0");
+    w.calculate();
+    QCOMPARE(w.calc_notes->toPlainText(), QString());
+}
+
+void TestPelcoraWindow::profile_save_names_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("separators dropped") << u"M31/H\u03b1:OIII"_qs << u"M31H\u03b1OIII"_qs;
+    QTest::newRow("three slashes") << "///" << "profile";
+    QTest::newRow("outer spaces") << "  deep  sky  " << "deep  sky";
+    QTest::newRow("leading dot") << ".dot" << ".dot";
+}
+
+void TestPelcoraWindow::profile_save_names() {
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    MainWindow w;
+    w.profile_name->setText(typed);
+    w.user_notes->setPlainText("  seeing poor\n");
+    w.save_profile();
+    QCOMPARE(w.status->text(), "Profile saved: " + name);
+    QVERIFY(w.status->styleSheet().contains("color:#ff2b2b;"));
+    QCOMPARE(file_bytes(profiles() + "/" + name + ".json"),
+             profile_bytes(testfixture::initial_form(), "seeing poor"));
+    QCOMPARE(w.profile_combo->currentText(), name);
+    QCOMPARE(w.profile_name->text(), typed);
+    // A hidden file lists too, so the saved name is always listed and loadable.
+    w.user_notes->clear();
+    w.load_profile();
+    QCOMPARE(w.status->text(), "Profile loaded: " + name.trimmed());
+    QCOMPARE(w.user_notes->toPlainText(), QString("seeing poor"));
+}
+
+void TestPelcoraWindow::profile_round_trip() {
+    MainWindow w;
+    w.input("Focal Length (mm)")->setText(" 800 ");
+    w.input("Sky Brightness Override")->setText("20.1");
+    w.cmb_camera->setCurrentText("Color (Bayer)");
+    w.cmb_bortle->setCurrentText("6");
+    w.cmb_binning->setCurrentText("2");
+    w.cmb_filter->setCurrentText(u"H\u03b1"_qs);
+    w.cmb_seeing->setCurrentText("Unknown");
+    w.user_notes->setPlainText(u"line one\nline \"two\" \u00b5"_qs);
+    w.profile_name->setText("session");
+    w.save_profile();
+    const QString saved = texts_of(w);
+    const QByteArray bytes = file_bytes(profiles() + "/session.json");
+    QVERIFY(bytes.contains("\"Focal Length (mm)\": \" 800 \",\r\n"));
+    QVERIFY(bytes.contains("\"Filter Type\": \"H\\u03b1\",\r\n"));
+    QVERIFY(bytes.endsWith("\"Notes\": \"line one\\nline \\\"two\\\" \\u00b5\"\r\n}"));
+
+    MainWindow fresh;
+    QCOMPARE(fresh.profile_combo->currentText(), QString("session"));
+    QVERIFY(!fresh.input("ISO")->isEnabled());
+    fresh.load_profile();
+    QCOMPARE(texts_of(fresh), saved);
+    QVERIFY(fresh.input("ISO")->isEnabled());
+    QVERIFY(!fresh.input("Gain")->isEnabled());
+    QCOMPARE(fresh.status->text(), QString("Profile loaded: session"));
+    // Loading recalculates nothing.
+    QVERIFY(fresh.result_label("Aperture (mm)")->text().isEmpty());
+
+    // Saving again under the same name replaces the file without a question.
+    fresh.profile_name->setText("session");
+    fresh.input("F-Stop")->setText("7");
+    fresh.save_profile();
+    QVERIFY(file_bytes(profiles() + "/session.json").contains("\"F-Stop\": \"7\""));
+    QCOMPARE(QDir(profiles()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestPelcoraWindow::profile_save_failures() {
+    MainWindow w;
+    w.profile_name->setText("   ");
+    w.save_profile();
+    QCOMPARE(w.status->text(), QString("Enter a profile name first."));
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QVERIFY(QDir(profiles()).isEmpty());
+
+    w.profile_name->setText("keep");
+    w.save_profile();
+    const QByteArray kept = file_bytes(profiles() + "/keep.json");
+
+    // A name too long for the file system.
+    w.profile_name->setText(QString(300, 'x'));
+    w.save_profile();
+    QVERIFY(w.status->text().startsWith("Save error: "));
+    QVERIFY(w.status->text().size() > QString("Save error: ").size());
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(QDir(profiles()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.json"});
+    QCOMPARE(w.profile_combo->currentText(), QString("keep"));
+
+    // Something that is not a file stands in the way: the save fails, nothing is lost.
+    QVERIFY(QDir(profiles()).mkdir("blocked.json"));
+    write_bytes(profiles() + "/blocked.json/inside", "x");
+    w.profile_name->setText("blocked");
+    w.save_profile();
+    QVERIFY(w.status->text().startsWith("Save error: "));
+    QCOMPARE(file_bytes(profiles() + "/blocked.json/inside"), QByteArray("x"));
+    QCOMPARE(file_bytes(profiles() + "/keep.json"), kept);
+
+    // The profiles folder cannot be made.
+    QVERIFY(QDir(home->documents() + "/Quorvel").removeRecursively());
+    write_bytes(home->documents() + "/Quorvel", "a file");
+    w.profile_name->setText("another");
+    w.save_profile();
+    QVERIFY(w.status->text().startsWith("Save error: "));
+    QCOMPARE(file_bytes(home->documents() + "/Quorvel"), QByteArray("a file"));
+}
+
+void TestPelcoraWindow::profile_list_refresh_keeps_selection() {
+    for (const char* n : {"b", "Zeta", "a9", "a10", "alpha"})
+        write_bytes(profiles() + "/" + n + ".json", "{}");
+    MainWindow w;
+    QCOMPARE(items_of(w.profile_combo), (QStringList{"Zeta", "a10", "a9", "alpha", "b"}));
+    QCOMPARE(w.profile_combo->currentText(), QString("Zeta"));
+
+    w.profile_combo->setCurrentText("alpha");
+    QSignalSpy changed(w.profile_combo, &QComboBox::currentIndexChanged);
+    write_bytes(profiles() + "/Beta.json", "{}");
+    w._refresh_profiles();
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(items_of(w.profile_combo), (QStringList{"Beta", "Zeta", "a10", "a9", "alpha", "b"}));
+    QCOMPARE(w.profile_combo->currentText(), QString("alpha"));
+
+    QVERIFY(QFile::remove(profiles() + "/alpha.json"));
+    w._refresh_profiles();
+    QCOMPARE(w.profile_combo->currentText(), QString("Beta"));
+
+    // The folder removed meanwhile is made again; an empty list loads nothing.
+    QVERIFY(QDir(home->documents() + "/Quorvel").removeRecursively());
+    w._refresh_profiles();
+    QCOMPARE(w.profile_combo->count(), 0);
+    QVERIFY(QFileInfo(profiles()).isDir());
+    const QString before = texts_of(w);
+    w.load_profile();
+    QCOMPARE(w.status->text(), QString("No profiles yet -- save one first."));
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(texts_of(w), before);
+}
+
+void TestPelcoraWindow::profile_load_lists_what_it_loads() {
+    write_bytes(profiles() + "/Upper.JSON", "{\"Bortle\": \"7\"}");
+    write_bytes(profiles() + "/ spaced .json", "{\"Bortle\": \"8\"}");
+    write_bytes(profiles() + "/.hidden.json", "{\"Bortle\": \"9\"}");
+    QVERIFY(QDir(profiles()).mkdir("folder.json"));
+    MainWindow w;
+    QCOMPARE(items_of(w.profile_combo), (QStringList{" spaced ", ".hidden", "Upper"}));
+    const std::pair<QString, QString> cases[] = {{"Upper", "7"}, {" spaced ", "8"}, {".hidden", "9"}};
+    for (const auto& [name, bortle] : cases) {
+        w.profile_combo->setCurrentText(name);
+        w.load_profile();
+        QCOMPARE(w.status->text(), "Profile loaded: " + name.trimmed());
+        QCOMPARE(w.cmb_bortle->currentText(), bortle);
+    }
+}
+
+void TestPelcoraWindow::profile_load_partial_and_typed_values() {
+    MainWindow w;
+    w.user_notes->setPlainText("old notes");
+    write_bytes(profiles() + "/only.json", "{\"Bortle\": \"5\"}");
+    w._refresh_profiles();
+    w.profile_combo->setCurrentText("only");
+    const Record before = w._gather_inputs();
+    w.load_profile();
+    Record expected = before;
+    expected[19].second = "5";
+    QCOMPARE(w._gather_inputs(), expected);
+    QCOMPARE(w.user_notes->toPlainText(), QString());
+
+    write_bytes(profiles() + "/typed.json",
+                "{\"Seeing\": 2, \"Filter Type\": \"oiii\", \"Camera Type\": null, \"Focal Length (mm)\": 350,"
+                " \"F-Stop\": 4.0, \"Barlow Multiplier\": null, \"Gain\": true, \"Offset\": [1, 2],"
+                " \"Read Noise\": 1e-05, \"Binning\": 2, \"Notes\": 3, \"Unknown key\": \"x\"}");
+    w._refresh_profiles();
+    w.profile_combo->setCurrentText("typed");
+    w.load_profile();
+    QCOMPARE(w.status->text(), QString("Profile loaded: typed"));
+    QCOMPARE(w.cmb_seeing->currentText(), QString("2.0"));
+    QCOMPARE(w.cmb_filter->currentText(), QString("OIII"));
+    QCOMPARE(w.cmb_camera->currentText(), QString("Monochrome"));
+    QCOMPARE(w.cmb_binning->currentText(), QString("2"));
+    QCOMPARE(w.input("Focal Length (mm)")->text(), QString("350"));
+    QCOMPARE(w.input("F-Stop")->text(), QString("4.0"));
+    QCOMPARE(w.input("Barlow Multiplier")->text(), QString("None"));
+    QCOMPARE(w.input("Gain")->text(), QString("True"));
+    QCOMPARE(w.input("Offset")->text(), QString("[1,2]"));
+    QCOMPARE(w.input("Read Noise")->text(), QString("1e-05"));
+    QCOMPARE(w.user_notes->toPlainText(), QString("3"));
+}
+
+void TestPelcoraWindow::profile_load_failures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("array") << QByteArray("[{\"Bortle\": \"5\"}]");
+    QTest::newRow("string") << QByteArray("\"Bortle\"");
+    QTest::newRow("number") << QByteArray("5");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"Bortle\": \"5\"}");
+    QTest::newRow("not UTF-8") << QByteArray("{\"Bortle\": \"5\", \"Notes\": \"\xC3\x28\"}");
+    QTest::newRow("not JSON") << QByteArray("{\"Bortle\": \"5\",}");
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void TestPelcoraWindow::profile_load_failures() {
+    QFETCH(QByteArray, bytes);
+    write_bytes(profiles() + "/bad.json", bytes);
+    MainWindow w;
+    w.user_notes->setPlainText("keep me");
+    const QString before = texts_of(w);
+    w.load_profile();
+    QVERIFY2(w.status->text().startsWith("Load error: "), qPrintable(w.status->text()));
+    QVERIFY(w.status->text().size() > QString("Load error: ").size());
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(texts_of(w), before);
+
+    // The file vanishes between listing and loading.
+    QVERIFY(QFile::remove(profiles() + "/bad.json"));
+    w.load_profile();
+    QVERIFY(w.status->text().startsWith("Load error: "));
+    QCOMPARE(texts_of(w), before);
+}
+
+void TestPelcoraWindow::result_files_three_formats() {
+    MainWindow w;
+    // Before any calculation every result is empty.
+    w.result_name->setText("empty");
+    w.save_results();
+    const QByteArray empty = file_bytes(results() + "/empty.txt");
+    QVERIFY(empty.contains("\r\nAperture (mm): \r\n"));
+    QVERIFY(!empty.contains("Notes"));
+
+    w.calculate();
+    w.user_notes->setPlainText("  a, b\nsecond line  ");
+    Record shown;
+    for (const auto& [name, label] : w.result_labels) shown.emplace_back(name, label->text());
+    shown.emplace_back("Notes", "a, b\nsecond line");
+    const Record inputs = testfixture::initial_form();
+
+    for (const QString ext : {".txt", ".csv", ".json"}) {
+        w.result_name->setText("night1");
+        w.result_fmt->setCurrentText(ext);
+        w.save_results();
+        const QString path = results() + "/night1" + ext;
+        QCOMPARE(w.status->text(), "Results saved: " + QDir::toNativeSeparators(path));
+        QCOMPARE(file_bytes(path), result_file_bytes(ext, shown, inputs));
+    }
+    const QByteArray txt = file_bytes(results() + "/night1.txt");
+    QVERIFY(txt.startsWith("Pelcora Results\r\n===================================\r\nAperture (mm): 71.43\r\n"));
+    QVERIFY(txt.contains("Sky Brightness Used (mag/arcsec\xc2\xb2): 21.50\r\n"));
+    QVERIFY(txt.contains("\r\nNotes: a, b\r\nsecond line\r\n\r\nInputs:\r\nFocal Length (mm): 350\r\n"));
+    QVERIFY(txt.endsWith("Seeing: 2.0\r\n"));
+    const QByteArray csv = file_bytes(results() + "/night1.csv");
+    QVERIFY(csv.startsWith("Parameter,Value\r\nAperture (mm),71.43\r\n"));
+    QVERIFY(csv.contains("Sky Brightness Used (mag/arcsec\xc2\xb2),21.50\r\n"));
+    QVERIFY(csv.contains("\r\nNotes,\"a, b\nsecond line\"\r\n\r\nInput,Value\r\n"));
+    QVERIFY(csv.contains("\r\nSky Brightness Override,\r\n"));
+    const QByteArray json = file_bytes(results() + "/night1.json");
+    QVERIFY(json.contains("        \"Sky Brightness Used (mag/arcsec\\u00b2)\": \"21.50\",\r\n"));
+    QVERIFY(json.contains("        \"Notes\": \"a, b\\nsecond line\"\r\n    },\r\n    \"inputs\": {\r\n"));
+    QVERIFY(json.endsWith("        \"Seeing\": \"2.0\"\r\n    }\r\n}"));
+
+    // Notes of white space only add no pair; the window is otherwise unchanged.
+    w.user_notes->setPlainText(" \n\t ");
+    w.result_fmt->setCurrentText(".csv");
+    w.save_results();
+    QVERIFY(!file_bytes(results() + "/night1.csv").contains("Notes"));
+    QCOMPARE(w.result_name->text(), QString("night1"));
+    QCOMPARE(w.result_fmt->currentText(), QString(".csv"));
+}
+
+void TestPelcoraWindow::result_file_names() {
+    MainWindow w;
+    struct Case {
+        QString typed, ext, file;
+    };
+    const QString today = dated_result_name(QDate::currentDate());
+    const Case cases[] = {{"", ".csv", today + ".csv"},
+                          {"   ", ".json", today + ".json"},
+                          {"///", ".txt", "profile.txt"},
+                          {"night1.txt", ".csv", "night1.txt.csv"},
+                          {"../up", ".txt", "..up.txt"}};
+    for (const Case& c : cases) {
+        w.result_name->setText(c.typed);
+        w.result_fmt->setCurrentText(c.ext);
+        w.save_results();
+        QCOMPARE(w.status->text(), "Results saved: " + QDir::toNativeSeparators(results() + "/" + c.file));
+        QVERIFY2(QFileInfo(results() + "/" + c.file).isFile(), qPrintable(c.file));
+    }
+    QVERIFY(!QFileInfo::exists(home->documents() + "/Quorvel/up.txt"));
+
+    w.result_name->setText(QString(300, 'r'));
+    w.save_results();
+    QVERIFY(w.status->text().startsWith("Save error: "));
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+}
+
+void TestPelcoraWindow::caret_bar_geometry_data() {
+    QTest::addColumn<QRect>("caret");
+    QTest::addColumn<QRect>("bar");
+    QTest::newRow("10 px") << QRect(5, 20, 1, 10) << QRect(5, 21, 2, 8);
+    QTest::newRow("6 px") << QRect(5, 20, 1, 6) << QRect(5, 21, 2, 8);
+    QTest::newRow("18 px") << QRect(7, 3, 1, 18) << QRect(7, 4, 2, 16);
+}
+
+void TestPelcoraWindow::caret_bar_geometry() {
+    QFETCH(QRect, caret);
+    QFETCH(QRect, bar);
+    QCOMPARE(RedCaret::bar_rect(caret), bar);
+}
+
+void TestPelcoraWindow::caret_follows_focus() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    RedCaret* bar = w.user_notes->_caret;
+    QVERIFY(bar->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!bar->isVisible());
+
+    w.user_notes->setFocus(Qt::TabFocusReason);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClicks(w.user_notes, "line");
+        QTest::keyClick(w.user_notes, Qt::Key_Return);
+    }
+    QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
+
+    // Typing past the last visible line scrolls; the bar ends over the new caret.
+    for (int i = 0; i < 20; ++i) QTest::keyClick(w.user_notes, Qt::Key_Return);
+    QVERIFY(w.user_notes->verticalScrollBar()->value() > 0);
+    QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
+
+    w.profile_name->setFocus(Qt::TabFocusReason);
+    QVERIFY(!bar->isVisible());
+
+    // The read-only field never shows its bar.
+    w.calc_notes->setPlainText("selectable text");
+    w.calc_notes->setFocus(Qt::MouseFocusReason);
+    w.calc_notes->selectAll();
+    QVERIFY(!w.calc_notes->_caret->isVisible());
+    QCOMPARE(w.calc_notes->viewport()->cursor().shape(), Qt::BitmapCursor);
+
+    // A field made read-only while focused hides the bar at its next event.
+    w.user_notes->setFocus();
+    QVERIFY(bar->isVisible());
+    w.user_notes->setReadOnly(true);
+    QVERIFY(bar->isVisible());
+    w.user_notes->moveCursor(QTextCursor::Start);
+    QVERIFY(!bar->isVisible());
+}
+
+void TestPelcoraWindow::notes_take_plain_text_only() {
+    MainWindow w;
+    auto* mime = new QMimeData;
+    mime->setHtml("<p style=\"color:#ffffff;background:#0000ff\"><font color=\"blue\">blue</font> white</p>");
+    mime->setText("blue white");
+    QApplication::clipboard()->setMimeData(mime);
+    w.user_notes->setFocus();
+    w.user_notes->paste();
+    QCOMPARE(w.user_notes->toPlainText(), QString("blue white"));
+    for (QTextBlock b = w.user_notes->document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            QVERIFY(!f.hasProperty(QTextFormat::ForegroundBrush));
+            QVERIFY(!f.hasProperty(QTextFormat::BackgroundBrush));
+        }
+    }
+    QVERIFY(!w.user_notes->acceptRichText());
+    QVERIFY(!w.calc_notes->acceptRichText());
+    // Both text roles are red in every group.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QCOMPARE(w.user_notes->palette().color(group, QPalette::Text), QColor("#ff2b2b"));
+        QCOMPARE(w.calc_notes->palette().color(group, QPalette::WindowText), QColor("#ff2b2b"));
+    }
+}
+
+void TestPelcoraWindow::escape_in_notes_keeps_window() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    w.user_notes->setFocus();
+    QTest::keyClicks(w.user_notes, "clouds at 23:00");
+    QTest::keyClick(w.user_notes, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.user_notes->toPlainText(), QString("clouds at 23:00"));
+    w.calc_notes->setFocus();
+    QTest::keyClick(w.calc_notes, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    // Elsewhere Esc still closes the window.
+    w.profile_name->setFocus();
+    QTest::keyClick(w.profile_name, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void TestPelcoraWindow::wheel_only_with_focus() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    QCOMPARE(w.cmb_bortle->focusPolicy(), Qt::StrongFocus);
+    auto turn = [](QComboBox* combo) {
+        const QPoint pos = combo->rect().center();
+        QWheelEvent ev(pos, combo->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &ev);
+        return ev.isAccepted();
+    };
+    w.profile_name->setFocus();
+    QVERIFY(!turn(w.cmb_bortle));
+    QCOMPARE(w.cmb_bortle->currentText(), QString("3"));
+    QVERIFY(!w.cmb_bortle->hasFocus());
+
+    w.cmb_bortle->setFocus(Qt::TabFocusReason);
+    turn(w.cmb_bortle);
+    QCOMPARE(w.cmb_bortle->currentText(), QString("4"));
+}
+
+void TestPelcoraWindow::profile_combo_refreshes_on_open() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.profile_combo->count(), 0);
+    write_bytes(profiles() + "/added.json", "{}");
+    w.profile_combo->showPopup();
+    QCOMPARE(items_of(w.profile_combo), QStringList{"added"});
+    QWidget* popup = w.profile_combo->view()->window();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->cursor().shape(), Qt::BitmapCursor);
+    w.profile_combo->hidePopup();
+    QVERIFY(QFile::remove(profiles() + "/added.json"));
+    w.profile_combo->showPopup();
+    QCOMPARE(w.profile_combo->count(), 0);
+    w.profile_combo->hidePopup();
+
+    ProfileCombo plain(nullptr);
+    plain.addItems({"x", "y"});
+    plain.show();
+    plain.showPopup();
+    QCOMPARE(plain.count(), 2);
+    plain.hidePopup();
+}
+
+void TestPelcoraWindow::first_show_placement() {
+    MainWindow w;
+    const QSize before = w.size();
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect expected = first_show_geometry(avail, before, w.minimumHeight());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w._positioned_once);
+    QVERIFY(w._faded_once);
+    QCOMPARE(w.geometry(), expected);
+    QTRY_VERIFY(w.windowOpacity() > 0.99);
+
+    w.hide();
+    w.move(5, 5);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.pos(), QPoint(5, 5));
+    QVERIFY(w.windowOpacity() > 0.99);
+}
+
+void TestPelcoraWindow::line_edit_menu_and_cursor() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    kit::NVLineEdit* edit = w.input("Focal Length (mm)");
+    // After a press and a drag selection the pointer is the red I-beam.
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(6, 8));
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 8), edit->mapToGlobal(QPointF(30, 8)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(30, 8));
+    QCOMPARE(edit->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(edit->cursor().hotSpot(), kit::red_ibeam_cursor().hotSpot());
+
+    // A right-click opens Qt's own line-edit menu, in red on black.
+    const QPoint local(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, edit->mapToGlobal(local));
+    QApplication::sendEvent(edit, &event);
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QVERIFY(!menu->actions().isEmpty());
+    QVERIFY_NIGHT_VISION(menu.data(), "line-edit context menu");
+    menu->close();
+    QTRY_VERIFY(menu.isNull());
+
+    // The note field's menu too.
+    w.user_notes->setPlainText("notes");
+    QContextMenuEvent notes_event(QContextMenuEvent::Mouse, local, w.user_notes->viewport()->mapToGlobal(local));
+    QApplication::sendEvent(w.user_notes->viewport(), &notes_event);
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QVERIFY_NIGHT_VISION(menu.data(), "note field context menu");
+    menu->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestPelcoraWindow::night_vision_pixels() {
+    write_bytes(profiles() + "/M31.json", "{}");
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    QTRY_VERIFY(w.windowOpacity() > 0.99);
+    QVERIFY_NIGHT_VISION(&w, "planner window");
+
+    w.calculate();
+    w.user_notes->setPlainText("some notes\nsecond line");
+    w.user_notes->setFocus();
+    w.cmb_camera->setCurrentText("Color (Bayer)");
+    w.cmb_filter->setCurrentText("None");
+    QVERIFY_NIGHT_VISION(&w, "planner window with results, notes and disabled fields");
+    w.input("Focal Length (mm)")->clear();
+    w.calculate();
+    QVERIFY_NIGHT_VISION(w.status, "error status line");
+
+    for (QComboBox* combo : std::initializer_list<QComboBox*>{w.cmb_seeing, w.cmb_filter, w.result_fmt,
+                                                             w.profile_combo}) {
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY_NIGHT_VISION(popup, "open list of " + combo->currentText());
+        combo->hidePopup();
+    }
+
+    QWidget* tipped = w.input("Barlow Multiplier");
+    QToolTip::showText(tipped->mapToGlobal(QPoint(4, 4)), tipped->toolTip(), tipped);
+    QWidget* tip = nullptr;
+    QTRY_VERIFY((tip = visible_tooltip()));
+    QVERIFY_NIGHT_VISION(tip, "tooltip");
+    QToolTip::hideText();
+
+    const QString on_screen = testsupport::expect_night_vision_on_screen(&w, "planner window on screen");
+    QVERIFY2(on_screen.isEmpty(), qPrintable(on_screen));
+}
+
+QTEST_MAIN(TestPelcoraWindow)
+#include "test_pelcora_window.moc"

@@ -1,0 +1,138 @@
+#include "http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace testsupport {
+
+namespace {
+
+const char* reason(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+void send_all(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        done += n;
+    }
+}
+
+}  // namespace
+
+HttpServer::HttpServer(QList<HttpReply> script) {
+    set_script(std::move(script));
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0) return;
+    int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+HttpServer::~HttpServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QString HttpServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+void HttpServer::set_script(QList<HttpReply> script) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    script_.assign(script.begin(), script.end());
+    if (!script_.empty()) last_ = script_.back();
+}
+
+QList<QByteArray> HttpServer::requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+QList<QByteArray> HttpServer::heads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_;
+}
+
+int HttpServer::request_count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int(requests_.size());
+}
+
+HttpReply HttpServer::next_reply() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (script_.empty()) return last_;
+    HttpReply r = script_.front();
+    script_.pop_front();
+    return r;
+}
+
+void HttpServer::serve() {
+    while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0) continue;
+        answer(client);
+        ::close(client);
+    }
+}
+
+void HttpServer::answer(int client) {
+    QByteArray head;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!head.contains("\r\n\r\n") && !stop_ && std::chrono::steady_clock::now() < give_up) {
+        pollfd p{client, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        char buf[4096];
+        ssize_t n = ::recv(client, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        head.append(buf, qsizetype(n));
+    }
+    const QList<QByteArray> request_line = head.left(head.indexOf("\r\n")).split(' ');
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.append(request_line.size() > 1 ? request_line[1] : QByteArray());
+        heads_.append(head);
+    }
+    const HttpReply reply = next_reply();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delay_ms);
+    while (!stop_ && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (stop_) return;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    out += "Content-Type: " + reply.content_type + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += reply.body;
+    send_all(client, out);
+}
+
+}  // namespace testsupport

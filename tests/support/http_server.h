@@ -1,0 +1,60 @@
+#pragma once
+// A loopback HTTP server for network tests: listens on 127.0.0.1 (a free port), runs in its own
+// thread and answers each request with the next reply of its script (the last reply repeats once
+// the script is used up). Records the request line target of every request it reads.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace testsupport {
+
+struct HttpReply {
+    int status = 200;
+    QByteArray body;
+    int delay_ms = 0;  // wait this long before answering
+    QByteArray content_type = "application/json";
+
+    static HttpReply json(const QByteArray& body) { return HttpReply{200, body, 0, "application/json"}; }
+    static HttpReply error(int status, const QByteArray& body = "{}") { return HttpReply{status, body, 0, "application/json"}; }
+    static HttpReply slow(int delay_ms, const QByteArray& body = "{}") { return HttpReply{200, body, delay_ms, "application/json"}; }
+};
+
+class HttpServer {
+public:
+    explicit HttpServer(QList<HttpReply> script = {});
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    bool isListening() const { return fd_ >= 0; }
+    int port() const { return port_; }
+    QString url() const;  // "http://127.0.0.1:<port>"
+
+    void set_script(QList<HttpReply> script);
+    QList<QByteArray> requests() const;  // request targets, e.g. "/v1/forecast?latitude=..."
+    QList<QByteArray> heads() const;     // the whole request heads, header lines included
+    int request_count() const;
+
+private:
+    void serve();
+    void answer(int client);
+    HttpReply next_reply();
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::deque<HttpReply> script_;
+    HttpReply last_;
+    QList<QByteArray> requests_;
+    QList<QByteArray> heads_;
+    std::thread thread_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,196 @@
+#include "conditions/forecast.h"
+#include "conditions/http_client.h"
+
+#include "forecast_fixture.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QtTest>
+
+using kit::json::Value;
+using namespace vondrel;
+
+namespace {
+
+Value fixture() { return decode_reply(FORECAST_REPLY); }
+
+RowSettings settings_for(const Value& units, const QString& source = QString()) {
+    return RowSettings{QStringLiteral("52.52"), QStringLiteral("13.42"), source, units};
+}
+
+const QDateTime NOW = QDateTime(QDate(2026, 12, 15), QTime(20, 45), Qt::UTC);
+
+}  // namespace
+
+class TestForecastRows : public QObject {
+    Q_OBJECT
+private slots:
+    void request_url();
+    void recorded_reply_in_both_unit_systems();
+    void rows_for_changed_replies_data();
+    void rows_for_changed_replies();
+    void failures_data();
+    void failures();
+    void units_texts_data();
+    void units_texts();
+    void fnum_rounds_exactly();
+    void settings_are_read_leniently();
+};
+
+void TestForecastRows::request_url() {
+    QCOMPARE(forecast_url("https://api.example/", "+52.52", " 13.4"),
+             QStringLiteral("https://api.example/v1/forecast?latitude=%2B52.52&longitude=%2013.4&timezone=auto"
+                            "&current=temperature_2m%2Crelative_humidity_2m%2Cdew_point_2m%2Cpressure_msl%2C"
+                            "surface_pressure%2Ccloud_cover%2Cwind_speed_10m%2Cwind_direction_10m%2Cweather_code"
+                            "&hourly=pressure_msl&past_hours=6&forecast_hours=1"));
+}
+
+void TestForecastRows::recorded_reply_in_both_unit_systems() {
+    const ConditionRows m = conditions_rows(fixture(), settings_for("metric"), NOW);
+    QCOMPARE(m.time, QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(m.loc, QStringLiteral("52.52, 13.42"));
+    QCOMPARE(m.sky, QStringLiteral("Mainly clear | Temp 2.4\u00b0C | Cloud 12%"));
+    QCOMPARE(m.dew, QStringLiteral("Dew 1.1\u00b0C | RH 91% | Spread 1.3\u00b0C | HIGH"));
+    QCOMPARE(m.pres, QStringLiteral("1021.6 hPa \u2191 (+0.8/3h) | Sfc 1016.9 hPa"));
+    QCOMPARE(m.wind, QStringLiteral("8 km/h @ 245\u00b0"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Rise (\\d\\d:\\d\\d|\u2014) \\| Set (\\d\\d:\\d\\d|\u2014)$")).match(m.sun).hasMatch(),
+             qPrintable(m.sun));
+    QVERIFY2(QRegularExpression(QStringLiteral("^(New Moon|Waxing Crescent|First Quarter|Waxing Gibbous|Full Moon|"
+                                               "Waning Gibbous|Last Quarter|Waning Crescent) \\| \\d{1,3}% \\| "
+                                               "\\d{1,2}\\.\\dd \\| Rise (\\d\\d:\\d\\d|\u2014) \\| Set (\\d\\d:\\d\\d|\u2014)$"))
+                 .match(m.moon).hasMatch(),
+             qPrintable(m.moon));
+
+    const ConditionRows i = conditions_rows(fixture(), settings_for(" Imperial ", "IP"), NOW);
+    QCOMPARE(i.time, QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
+    QCOMPARE(i.sky, QStringLiteral("Mainly clear | Temp 36.3\u00b0F | Cloud 12%"));
+    QCOMPARE(i.dew, QStringLiteral("Dew 34.0\u00b0F | RH 91% | Spread 2.3\u00b0F | HIGH"));
+    QCOMPARE(i.pres, QStringLiteral("30.17 inHg \u2191 (+0.02/3h) | Sfc 30.03 inHg"));
+    QCOMPARE(i.wind, QStringLiteral("5 mph @ 245\u00b0"));
+    QCOMPARE(i.sun, m.sun);
+    QCOMPARE(i.moon, m.moon);
+}
+
+void TestForecastRows::rows_for_changed_replies_data() {
+    // Each change: a JSON pointer into the recorded reply and its new value ("-" removes the member).
+    using Changes = QList<QPair<QString, QByteArray>>;
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expected");
+    const QString hp = QStringLiteral("/hourly/pressure_msl");
+    QTest::newRow("change of zero") << Changes{{hp, "[1,1021.0,5,6,1021.0]"}} << "metric" << "pres"
+                                    << QStringLiteral("1021.6 hPa \u2192 (+0.0/3h) | Sfc 1016.9 hPa");
+    QTest::newRow("change of -0.04") << Changes{{hp, "[1000.04,2,3,1000.0]"}} << "metric" << "pres"
+                                     << QStringLiteral("1021.6 hPa \u2192 (-0.0/3h) | Sfc 1016.9 hPa");
+    QTest::newRow("falling") << Changes{{hp, "[1002.0,2,3,1000.0]"}} << "imperial" << "pres"
+                             << QStringLiteral("30.17 inHg \u2193 (-0.06/3h) | Sfc 30.03 inHg");
+    QTest::newRow("3 hourly values") << Changes{{hp, "[1020.1,1020.4,1025.8]"}} << "metric" << "pres"
+                                     << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
+    QTest::newRow("null as last value") << Changes{{hp, "[1000,2,3,4,null]"}} << "metric" << "pres"
+                                        << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
+    QTest::newRow("null four from the end") << Changes{{hp, "[null,2,3,4]"}} << "metric" << "pres"
+                                            << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
+    QTest::newRow("no hourly") << Changes{{"/hourly", "null"}} << "metric" << "pres"
+                               << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
+    QTest::newRow("no surface pressure") << Changes{{"/current/surface_pressure", "-"}} << "metric" << "pres"
+                                         << QStringLiteral("1021.6 hPa \u2191 (+0.8/3h)");
+    QTest::newRow("nothing known") << Changes{{"/current", "null"}, {"/hourly", "{}"}} << "metric" << "pres"
+                                   << QStringLiteral("\u2014 hPa \u2192");
+    QTest::newRow("nothing known, imperial") << Changes{{"/current", "{}"}, {"/hourly", "{}"}} << "imperial" << "sky"
+                                             << QStringLiteral("\u2014 | Temp \u2014\u00b0F | Cloud \u2014%");
+    QTest::newRow("unknown weather code") << Changes{{"/current/weather_code", "4"}} << "metric" << "sky"
+                                          << QStringLiteral("\u2014 | Temp 2.4\u00b0C | Cloud 12%");
+    QTest::newRow("weather code as text") << Changes{{"/current/weather_code", "\"3\""}} << "metric" << "sky"
+                                          << QStringLiteral("Overcast | Temp 2.4\u00b0C | Cloud 12%");
+    QTest::newRow("weather code with fraction") << Changes{{"/current/weather_code", "45.9"}} << "metric" << "sky"
+                                                << QStringLiteral("Fog | Temp 2.4\u00b0C | Cloud 12%");
+    QTest::newRow("no timezone") << Changes{{"/timezone", "-"}} << "metric" << "time"
+                                 << QStringLiteral("2026-12-15T21:45 (local)");
+    QTest::newRow("markup stays text") << Changes{{"/timezone", "\"<b>Zone</b>\""}} << "metric" << "time"
+                                       << QStringLiteral("2026-12-15T21:45 (<b>Zone</b>)");
+    QTest::newRow("dew point missing") << Changes{{"/current/dew_point_2m", "null"}} << "metric" << "dew"
+                                       << QStringLiteral("Dew \u2014\u00b0C | RH 91% | Spread \u2014\u00b0C | \u2014");
+    QTest::newRow("dew above the air") << Changes{{"/current/dew_point_2m", "3.0"}} << "imperial" << "dew"
+                                       << QStringLiteral("Dew 37.4\u00b0F | RH 91% | Spread -1.1\u00b0F | EXTREME");
+    QTest::newRow("numbers as texts") << Changes{{"/current/wind_speed_10m", "\" 14 \""}, {"/current/wind_direction_10m", "\"x\""}}
+                                      << "metric" << "wind" << QStringLiteral("14 km/h @ \u2014\u00b0");
+}
+
+void TestForecastRows::rows_for_changed_replies() {
+    using Changes = QList<QPair<QString, QByteArray>>;
+    QFETCH(Changes, changes);
+    QFETCH(QString, units);
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
+    Value reply = fixture();
+    for (const auto& [pointer, value] : changes) {
+        const kit::json::Value::json_pointer ptr(pointer.toStdString());
+        if (value == "-") reply[ptr.parent_pointer()].erase(ptr.back());
+        else reply[ptr] = decode_reply(value);
+    }
+    const ConditionRows r = conditions_rows(reply, settings_for(units.toStdString()), NOW);
+    const QMap<QString, QString> rows{{"pres", r.pres}, {"sky", r.sky}, {"time", r.time}, {"dew", r.dew}, {"wind", r.wind}};
+    QCOMPARE(rows.value(row), expected);
+}
+
+void TestForecastRows::failures_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("units_json");
+    QTest::newRow("reply is a list") << QByteArray("[1, 2]") << "\"metric\"";
+    QTest::newRow("weather code not a number") << QByteArray(R"({"current":{"weather_code":"rain"}})") << "\"metric\"";
+    QTest::newRow("weather code a list") << QByteArray(R"({"current":{"weather_code":[1]}})") << "\"metric\"";
+    QTest::newRow("current not an object") << QByteArray(R"({"current":[1]})") << "\"metric\"";
+    QTest::newRow("units not text") << QByteArray(R"({"current":{}})") << "7";
+}
+
+void TestForecastRows::failures() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, units_json);
+    RowSettings s = settings_for(Value::parse(units_json.toStdString()));
+    QVERIFY_THROWS_EXCEPTION(std::exception, conditions_rows(decode_reply(reply), s, NOW));
+    QVERIFY_THROWS_EXCEPTION(Failure, decode_reply("{\"current\": "));
+    QVERIFY_THROWS_EXCEPTION(Failure, decode_reply(""));
+}
+
+void TestForecastRows::units_texts_data() {
+    QTest::addColumn<QByteArray>("units");
+    QTest::addColumn<bool>("imperial");
+    QTest::newRow("Imperial with blanks") << QByteArray("\"  IMPERIAL \"") << true;
+    QTest::newRow("imp") << QByteArray("\"imp\"") << true;
+    QTest::newRow("imperialist") << QByteArray("\"imperialist\"") << true;
+    QTest::newRow("metric") << QByteArray("\"metric\"") << false;
+    QTest::newRow("empty") << QByteArray("\"\"") << false;
+    QTest::newRow("null") << QByteArray("null") << false;
+    QTest::newRow("other") << QByteArray("\"nautical\"") << false;
+}
+
+void TestForecastRows::units_texts() {
+    QFETCH(QByteArray, units);
+    QFETCH(bool, imperial);
+    QCOMPARE(is_imperial(decode_reply(units)), imperial);
+}
+
+void TestForecastRows::fnum_rounds_exactly() {
+    QCOMPARE(fnum(std::nullopt), QStringLiteral("\u2014"));
+    QCOMPARE(fnum(-0.04, 1), QStringLiteral("-0.0"));
+    QCOMPARE(fnum(0.25, 1), QStringLiteral("0.2"));   // exact tie: even digit
+    QCOMPARE(fnum(0.35, 1), QStringLiteral("0.3"));   // 0.35 is just below the tie as a double
+    QCOMPARE(fnum(2.5, 0), QStringLiteral("2"));
+    QCOMPARE(fnum(1234567.0, 0), QStringLiteral("1234567"));
+}
+
+void TestForecastRows::settings_are_read_leniently() {
+    Value cfg = Value::object();
+    cfg["latitude"] = "  51.5 ";
+    cfg["longitude"] = -0.12;
+    cfg["last_loc_source"] = " IP ";
+    const RowSettings s = row_settings(cfg);
+    QCOMPARE(s.lat, QStringLiteral("51.5"));
+    QCOMPARE(s.lon, QStringLiteral("-0.12"));
+    QCOMPARE(s.last_loc_source, QStringLiteral("IP"));
+    QCOMPARE(s.units, Value("metric"));
+}
+
+QTEST_GUILESS_MAIN(TestForecastRows)
+#include "test_forecast_rows.moc"

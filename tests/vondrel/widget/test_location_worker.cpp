@@ -1,0 +1,206 @@
+#include "conditions/failure.h"
+#include "conditions/location_worker.h"
+
+#include "support/http_server.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using testsupport::HttpReply;
+using testsupport::HttpServer;
+using namespace vondrel;
+
+namespace {
+
+struct Outcome {
+    QList<QVariantList> got;
+    QList<QVariantList> failed;
+};
+
+// A platform source that succeeds with (lat, lon), or fails with `error` when it is not null.
+PositionSource fake_platform(double lat, double lon, const QString& error = QString()) {
+    return [=]() -> Coordinates {
+        if (!error.isNull()) throw Failure(error);
+        return {lat, lon};
+    };
+}
+
+}  // namespace
+
+class TestLocationWorker : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sources_in_order_data();
+    void sources_in_order();
+    void platform_failure_without_fallback_makes_no_request();
+    void platform_wait_is_bounded();
+    void stop_request_ends_a_running_lookup();
+
+private:
+    Outcome run(bool allow_ip_fallback);
+    std::unique_ptr<HttpServer> s1, s2, s3;
+};
+
+void TestLocationWorker::init() {
+    s1 = std::make_unique<HttpServer>();
+    s2 = std::make_unique<HttpServer>();
+    s3 = std::make_unique<HttpServer>();
+    Endpoints e = default_endpoints();
+    e.ipgeo_1 = s1->url();
+    e.ipgeo_2 = s2->url();
+    e.ipgeo_3 = s3->url();
+    set_endpoints(e);
+}
+
+void TestLocationWorker::cleanup() {
+    LocationWorker::set_platform_source({});
+    set_endpoints(default_endpoints());
+    s1.reset();
+    s2.reset();
+    s3.reset();
+}
+
+Outcome TestLocationWorker::run(bool allow_ip_fallback) {
+    LocationWorker worker(allow_ip_fallback);
+    QSignalSpy got(&worker, &LocationWorker::got_location);
+    QSignalSpy failed(&worker, &LocationWorker::failed);
+    worker.start();
+    const bool finished = worker.wait(20000);
+    [&] { QVERIFY(finished); }();
+    return {QList<QVariantList>(got.begin(), got.end()), QList<QVariantList>(failed.begin(), failed.end())};
+}
+
+void TestLocationWorker::sources_in_order_data() {
+    QTest::addColumn<QString>("platform_error");  // null: the platform answers (10, 20)
+    QTest::addColumn<QList<HttpReply>>("replies");   // first, second and third service
+    QTest::addColumn<QString>("expected");          // "lat,lon,source" or "failed:<text>"
+    QTest::addColumn<QList<int>>("requests");       // requests each service saw
+
+    const HttpReply ok1 = HttpReply::json(R"({"success": true, "latitude": 1.5, "longitude": 2.5})");
+    const HttpReply ok2 = HttpReply::json(R"({"latitude": 3.5, "longitude": -4.25})");
+    const HttpReply ok3 = HttpReply::json(R"({"loc": "51.5,-0.12"})");
+    const HttpReply bad = HttpReply::json(R"({"not": "a position"})");
+
+    QTest::newRow("platform answers") << QString() << QList<HttpReply>{ok1, ok2, ok3} << "10,20,WinRT" << QList<int>{0, 0, 0};
+    QTest::newRow("first answers") << "off" << QList<HttpReply>{ok1, ok2, ok3} << "1.5,2.5,IP" << QList<int>{1, 0, 0};
+    QTest::newRow("success false, second answers")
+        << "off" << QList<HttpReply>{HttpReply::json(R"({"success": false, "message": "quota"})"), ok2, ok3}
+        << "3.5,-4.25,IP" << QList<int>{1, 1, 0};
+    QTest::newRow("no success key") << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": 7, "longitude": 8})"), ok2, ok3}
+                                    << "7,8,IP" << QList<int>{1, 0, 0};
+    QTest::newRow("latitude as text") << "off"
+                                      << QList<HttpReply>{HttpReply::json(R"({"latitude": " 51.5 ", "longitude": "-1"})"), ok2, ok3}
+                                      << "51.5,-1,IP" << QList<int>{1, 0, 0};
+    QTest::newRow("third answers") << "off" << QList<HttpReply>{bad, bad, ok3} << "51.5,-0.12,IP" << QList<int>{1, 1, 1};
+    QTest::newRow("loc without comma") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "51.5"})")}
+                                       << "failed:WinRT: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
+    QTest::newRow("loc missing") << "off" << QList<HttpReply>{bad, bad, HttpReply::json("{}")}
+                                 << "failed:WinRT: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
+    QTest::newRow("loc of three numbers") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "1,2,3"})")}
+                                          << "failed:WinRT: off | IP: could not convert string to float: '2,3'"
+                                          << QList<int>{1, 1, 1};
+    QTest::newRow("garbage everywhere")
+        << "off"
+        << QList<HttpReply>{HttpReply::json("{\"latitude\": "), HttpReply::json("[1, 2]"), HttpReply::error(500)}
+        << "failed:WinRT: off | IP: The requested URL returned error: 500" << QList<int>{1, 1, 1};
+    QTest::newRow("empty platform text") << "" << QList<HttpReply>{bad, bad, HttpReply::error(404)}
+                                         << "failed:WinRT:  | IP: The requested URL returned error: 404" << QList<int>{1, 1, 1};
+    QTest::newRow("out of range and nan are failures")
+        << "off"
+        << QList<HttpReply>{HttpReply::json(R"({"latitude": 91, "longitude": 0})"),
+                            HttpReply::json(R"({"latitude": "nan", "longitude": 0})"),
+                            HttpReply::json(R"({"loc": "10,180.5"})")}
+        << "failed:WinRT: off | IP: 127.0.0.1: no valid position (10.0, 180.5)" << QList<int>{1, 1, 1};
+    QTest::newRow("infinite, then valid")
+        << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": "inf", "longitude": 0})"), ok2, ok3}
+        << "3.5,-4.25,IP" << QList<int>{1, 1, 0};
+    QTest::newRow("edges are valid") << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": -90, "longitude": 180})"), ok2, ok3}
+                                     << "-90,180,IP" << QList<int>{1, 0, 0};
+}
+
+void TestLocationWorker::sources_in_order() {
+    QFETCH(QString, platform_error);
+    QFETCH(QList<HttpReply>, replies);
+    QFETCH(QString, expected);
+    QFETCH(QList<int>, requests);
+    LocationWorker::set_platform_source(fake_platform(10, 20, platform_error));
+    s1->set_script({replies[0]});
+    s2->set_script({replies[1]});
+    s3->set_script({replies[2]});
+    const Outcome out = run(true);
+    QCOMPARE(out.got.size() + out.failed.size(), 1);  // exactly one signal
+    QString actual;
+    if (!out.got.isEmpty()) {
+        actual = QStringLiteral("%1,%2,%3").arg(out.got[0][0].toDouble()).arg(out.got[0][1].toDouble()).arg(out.got[0][2].toString());
+    } else {
+        actual = "failed:" + out.failed[0][0].toString();
+    }
+    QCOMPARE(actual, expected);
+    QCOMPARE((QList<int>{s1->request_count(), s2->request_count(), s3->request_count()}), requests);
+    if (requests[0]) QCOMPARE(s1->requests()[0], QByteArray("/"));
+    if (requests[1]) QCOMPARE(s2->requests()[0], QByteArray("/json/"));
+    if (requests[2]) QCOMPARE(s3->requests()[0], QByteArray("/json"));
+}
+
+void TestLocationWorker::platform_failure_without_fallback_makes_no_request() {
+    for (const QString& text : {QStringLiteral("Access denied"), QStringLiteral("")}) {
+        LocationWorker::set_platform_source(fake_platform(0, 0, text));
+        const Outcome out = run(false);
+        QCOMPARE(out.got.size(), 0);
+        QCOMPARE(out.failed.size(), 1);
+        QCOMPARE(out.failed[0][0].toString(), "WinRT failed: " + text);
+    }
+    // A platform answer outside the globe is a failure too.
+    LocationWorker::set_platform_source(fake_platform(std::nan(""), 3));
+    const Outcome out = run(false);
+    QCOMPARE(out.failed.size(), 1);
+    QVERIFY(out.failed[0][0].toString().startsWith("WinRT failed: position service: no valid position"));
+    QCOMPARE(s1->request_count() + s2->request_count() + s3->request_count(), 0);
+}
+
+void TestLocationWorker::platform_wait_is_bounded() {
+    // Whatever this desktop offers (no position service at all here), the real source answers or
+    // fails within its bound.
+    QElapsedTimer clock;
+    clock.start();
+    QString outcome;
+    QThread* thread = QThread::create([&] {
+        try {
+            const Coordinates c = desktop_position(1500);
+            outcome = QStringLiteral("position %1 %2").arg(c.latitude).arg(c.longitude);
+        } catch (const Failure& f) {
+            outcome = f.text();
+        }
+    });
+    thread->start();
+    QVERIFY(thread->wait(8000));
+    delete thread;
+    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY(!outcome.isEmpty());
+}
+
+void TestLocationWorker::stop_request_ends_a_running_lookup() {
+    LocationWorker::set_platform_source(fake_platform(0, 0, "off"));
+    s1->set_script({HttpReply::slow(15000)});
+    LocationWorker worker(true);
+    QSignalSpy got(&worker, &LocationWorker::got_location);
+    QSignalSpy failed(&worker, &LocationWorker::failed);
+    worker.start();
+    QTRY_COMPARE(s1->request_count(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    worker.requestInterruption();
+    QVERIFY(worker.wait(4000));
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(got.size() + failed.size(), 0);
+    QCOMPARE(s2->request_count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestLocationWorker)
+#include "test_location_worker.moc"

@@ -1,0 +1,267 @@
+#include "window/autostart.h"
+#include "window/placement.h"
+#include "window/settings_file.h"
+
+#include "io/atomic_file.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+using kit::json::Value;
+using namespace vondrel;
+
+namespace {
+
+const QByteArray DEFAULTS_TEXT =
+    "{\r\n"
+    "  \"latitude\": \"\",\r\n"
+    "  \"longitude\": \"\",\r\n"
+    "  \"refresh_minutes\": 5,\r\n"
+    "  \"units\": \"metric\",\r\n"
+    "  \"auto_location\": true,\r\n"
+    "  \"allow_ip_fallback\": true,\r\n"
+    "  \"always_on_top\": true,\r\n"
+    "  \"autostart\": false,\r\n"
+    "  \"last_loc_source\": \"\",\r\n"
+    "  \"last_loc_time\": 0,\r\n"
+    "  \"window_x\": null,\r\n"
+    "  \"window_y\": null,\r\n"
+    "  \"tray_popup_dx\": 220,\r\n"
+    "  \"tray_popup_dy\": 80\r\n"
+    "}";
+
+QByteArray read_all(const QString& path) { return kit::io::read_file(path).value_or(QByteArray("<missing>")); }
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class TestSettingsFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void first_start_writes_the_defaults();
+    void file_values_merge_over_the_defaults();
+    void legacy_file_is_read_but_never_written();
+    void unreadable_file_is_kept_aside_data();
+    void unreadable_file_is_kept_aside();
+    void save_writes_exact_ascii_text();
+    void failed_save_leaves_the_old_file();
+    void without_documents_the_home_folder_serves();
+    void autostart_entry_created_and_removed();
+    void autostart_failure_reports_the_file_error();
+    void exec_quoting_data();
+    void exec_quoting();
+    void window_position_restore_data();
+    void window_position_restore();
+    void tray_popup_placement_data();
+    void tray_popup_placement();
+};
+
+void TestSettingsFiles::first_start_writes_the_defaults() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    QCOMPARE(path, home.documents() + "/Quorvel/vondrel/vondrel_config.json");
+    QVERIFY(QFileInfo(home.documents() + "/Quorvel/vondrel").isDir());
+    const Settings cfg = load_or_create_config(path, home.path("nowhere/vondrel_config.json"));
+    QCOMPARE(cfg, default_config());
+    QCOMPARE(read_all(path), DEFAULTS_TEXT);
+}
+
+void TestSettingsFiles::file_values_merge_over_the_defaults() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    const QByteArray text = R"({"extra": [1, {"a": null}], "units": "imperial", "units": "Imperial ", "latitude": 7})";
+    write_bytes(path, text);
+    const Settings cfg = load_or_create_config(path, QString());
+    QCOMPARE(cfg.size(), size_t(15));
+    QCOMPARE(cfg["units"], Value("Imperial "));  // the later of two equal keys wins
+    QCOMPARE(cfg["latitude"], Value(7));          // no type is enforced
+    QCOMPARE(cfg.begin().key(), std::string("latitude"));
+    QCOMPARE(std::prev(cfg.end()).key(), std::string("extra"));  // unknown keys after the fourteen
+    QCOMPARE(read_all(path), text);                          // not rewritten at start
+    QVERIFY(!QFile::exists(path + ".bad"));
+    QVERIFY(save_config(path, cfg));
+    const QByteArray saved = read_all(path);
+    QVERIFY(saved.startsWith("{\r\n  \"latitude\": 7,\r\n"));
+    QVERIFY(saved.endsWith("  \"extra\": [\r\n    1,\r\n    {\r\n      \"a\": null\r\n    }\r\n  ]\r\n}"));
+}
+
+void TestSettingsFiles::legacy_file_is_read_but_never_written() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    const QString legacy = home.path("legacy_vondrel_config.json");
+    write_bytes(legacy, R"({"latitude": "51.5", "refresh_minutes": 9})");
+    Settings cfg = load_or_create_config(path, legacy);
+    QCOMPARE(cfg["latitude"], Value("51.5"));
+    QCOMPARE(cfg["refresh_minutes"], Value(9));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(save_config(path, cfg));
+    QVERIFY(read_all(path).contains("\"latitude\": \"51.5\""));
+    QCOMPARE(read_all(legacy), QByteArray(R"({"latitude": "51.5", "refresh_minutes": 9})"));
+    // Both exist: only the settings file counts.
+    write_bytes(legacy, R"({"latitude": "9"})");
+    QCOMPARE(load_or_create_config(path, legacy)["latitude"], Value("51.5"));
+}
+
+void TestSettingsFiles::unreadable_file_is_kept_aside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("array") << QByteArray("[1, 2]");
+    QTest::newRow("not json") << QByteArray("{\"units\": ");
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf{\"units\": \"imperial\"}");
+    QTest::newRow("not utf-8") << QByteArray("{\"latitude\": \"5\xff\"}");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("null") << QByteArray("null");
+}
+
+void TestSettingsFiles::unreadable_file_is_kept_aside() {
+    QFETCH(QByteArray, bytes);
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    write_bytes(path, bytes);
+    Settings cfg = load_or_create_config(path, QString());
+    QCOMPARE(cfg, default_config());
+    QCOMPARE(read_all(path), bytes);  // unchanged until the next save
+    QCOMPARE(read_all(path + ".bad"), bytes);
+    QVERIFY(save_config(path, cfg));
+    QCOMPARE(read_all(path), DEFAULTS_TEXT);
+    QCOMPARE(read_all(path + ".bad"), bytes);  // the user's bytes survive the save
+}
+
+void TestSettingsFiles::save_writes_exact_ascii_text() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    Settings cfg = load_or_create_config(path, QString());
+    cfg["latitude"] = "52.52\xc2\xb0";
+    cfg["longitude"] = "13.4\"\\";
+    cfg["refresh_minutes"] = 5.0;
+    QVERIFY(save_config(path, cfg));
+    const QByteArray text = read_all(path);
+    QVERIFY(text.startsWith("{\r\n  \"latitude\": \"52.52\\u00b0\",\r\n  \"longitude\": \"13.4\\\"\\\\\",\r\n"
+                            "  \"refresh_minutes\": 5.0,\r\n"));
+    QVERIFY(!text.endsWith("\n"));
+    for (char c : text) QVERIFY(static_cast<unsigned char>(c) < 0x80);
+    QCOMPARE(load_or_create_config(path, QString()), cfg);
+}
+
+void TestSettingsFiles::failed_save_leaves_the_old_file() {
+    if (::geteuid() == 0) QSKIP("file permissions do not bind the root user");
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    Settings cfg = load_or_create_config(path, QString());
+    const QString folder = QFileInfo(path).path();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    cfg["units"] = "imperial";
+    QVERIFY(!save_config(path, cfg));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(read_all(path), DEFAULTS_TEXT);
+}
+
+void TestSettingsFiles::without_documents_the_home_folder_serves() {
+    testsupport::TempHome home(false);
+    QCOMPARE(_config_path(), home.home() + "/Quorvel/vondrel/vondrel_config.json");
+}
+
+void TestSettingsFiles::autostart_entry_created_and_removed() {
+    testsupport::TempHome home;
+    QVERIFY(QDir(home.path(".config/autostart")).removeRecursively());
+    const QString entry = home.path(".config/autostart/vondrel.desktop");
+    const QString cmd = exec_quote("/opt/night sky/vondrel");
+    auto [ok, err] = set_autostart(true, "vondrel", cmd);
+    QVERIFY2(ok, qPrintable(err));
+    QCOMPARE(read_all(entry), QByteArray("[Desktop Entry]\nType=Application\nName=vondrel\n"
+                                         "Exec=\"/opt/night sky/vondrel\"\nTerminal=false\n"
+                                         "X-GNOME-Autostart-enabled=true\n"));
+    // Enabling again replaces the entry with the new path.
+    QVERIFY(set_autostart(true, "vondrel", exec_quote("/new/vondrel")).first);
+    QVERIFY(read_all(entry).contains("Exec=\"/new/vondrel\"\n"));
+    QVERIFY(set_autostart(false, "vondrel", cmd).first);
+    QVERIFY(!QFile::exists(entry));
+    auto [ok2, err2] = set_autostart(false, "vondrel", cmd);  // already gone: success
+    QVERIFY(ok2);
+    QVERIFY(err2.isEmpty());
+    QVERIFY(get_autostart_cmd().startsWith('"'));
+    QVERIFY(get_autostart_cmd().contains("test_vondrel_files"));
+}
+
+void TestSettingsFiles::autostart_failure_reports_the_file_error() {
+    testsupport::TempHome home;
+    write_bytes(home.path(".config/autostart"), "a file where the folder belongs");
+    auto [ok, err] = set_autostart(true, "vondrel", "\"/x\"");
+    QVERIFY(!ok);
+    QVERIFY(!err.isEmpty());
+}
+
+void TestSettingsFiles::exec_quoting_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("quoted");
+    QTest::addColumn<QByteArray>("exec_line");
+    QTest::newRow("plain") << "/usr/bin/vondrel" << "\"/usr/bin/vondrel\"" << QByteArray("Exec=\"/usr/bin/vondrel\"\n");
+    QTest::newRow("quote and dollar") << "/a\"b$c`d" << "\"/a\\\"b\\$c\\`d\"" << QByteArray("Exec=\"/a\\\\\"b\\\\$c\\\\`d\"\n");
+    QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\b\"" << QByteArray("Exec=\"/a\\\\\\\\b\"\n");
+    QTest::newRow("percent") << "/100%/v" << "\"/100%%/v\"" << QByteArray("Exec=\"/100%%/v\"\n");
+}
+
+void TestSettingsFiles::exec_quoting() {
+    QFETCH(QString, path);
+    QFETCH(QString, quoted);
+    QFETCH(QByteArray, exec_line);
+    QCOMPARE(exec_quote(path), quoted);
+    QVERIFY(autostart_entry_text("vondrel", quoted).contains(exec_line));
+}
+
+void TestSettingsFiles::window_position_restore_data() {
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<QPoint>("expected");
+    const QRect primary(0, 0, 1920, 1040);
+    QTest::newRow("on screen") << QPoint(100, 200) << QList<QRect>{primary} << QPoint(100, 200);
+    QTest::newRow("far right") << QPoint(5000, 5000) << QList<QRect>{primary} << QPoint(1429, 783);
+    QTest::newRow("far left") << QPoint(-3000, -3000) << QList<QRect>{primary} << QPoint(10, 10);
+    QTest::newRow("second monitor") << QPoint(-1500, 300) << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
+                                    << QPoint(-1500, 300);
+    QTest::newRow("corner on the edge") << QPoint(1919, 1039) << QList<QRect>{primary} << QPoint(1919, 1039);
+    QTest::newRow("one past the edge") << QPoint(1920, 0) << QList<QRect>{primary} << QPoint(1429, 10);
+}
+
+void TestSettingsFiles::window_position_restore() {
+    QFETCH(QPoint, stored);
+    QFETCH(QList<QRect>, areas);
+    QFETCH(QPoint, expected);
+    QCOMPARE(restored_position(stored, QSize(480, 246), areas, areas.first()), std::optional<QPoint>(expected));
+    QCOMPARE(restored_position(stored, QSize(480, 246), {}, QRect()), std::optional<QPoint>());
+}
+
+void TestSettingsFiles::tray_popup_placement_data() {
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("defaults") << QPoint(1800, 1030) << QSize(160, 150) << 220 << QPoint(1580, 800);
+    QTest::newRow("top left corner") << QPoint(0, 0) << QSize(160, 150) << 220 << QPoint(6, 6);
+    QTest::newRow("right edge") << QPoint(1919, 1039) << QSize(160, 150) << -500 << QPoint(1753, 809);
+    QTest::newRow("wider than the area") << QPoint(900, 500) << QSize(2000, 150) << 220 << QPoint(6, 270);
+}
+
+void TestSettingsFiles::tray_popup_placement() {
+    QFETCH(QPoint, cursor);
+    QFETCH(QSize, size);
+    QFETCH(int, dx);
+    QFETCH(QPoint, expected);
+    const QRect area(0, 0, 1920, 1040);
+    const QPoint p = popup_position(cursor, size, area, dx, 80);
+    QCOMPARE(p, expected);
+    if (size.width() <= area.width() - 12) {
+        QVERIFY(p.x() >= area.left() + 6 && p.x() + size.width() <= area.right() - 6);
+        QVERIFY(p.y() >= area.top() + 6 && p.y() + size.height() <= area.bottom() - 6);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFiles)
+#include "test_settings_files.moc"

@@ -1,0 +1,650 @@
+#include "window/autostart.h"
+#include "window/dialogs.h"
+#include "window/settings_file.h"
+#include "window/style_sheet.h"
+#include "window/title_bar.h"
+#include "window/tray_popup.h"
+#include "window/vondrel_window.h"
+
+#include "conditions/endpoints.h"
+#include "conditions/failure.h"
+#include "conditions/scheduling.h"
+
+#include "forecast_fixture.h"
+#include "io/atomic_file.h"
+#include "support/http_server.h"
+#include "support/pixel_check.h"
+#include "support/temp_home.h"
+#include "widgets/line_edit.h"
+#include "widgets/palette.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+Q_DECLARE_METATYPE(testsupport::HttpReply)
+
+using kit::json::Value;
+using testsupport::HttpReply;
+using testsupport::HttpServer;
+using namespace vondrel;
+
+namespace {
+
+// A platform source that waits until its thread is asked to stop (a lookup that never ends by
+// itself), then fails.
+Coordinates endless_platform() {
+    while (!QThread::currentThread()->isInterruptionRequested()) QThread::msleep(20);
+    throw Failure(QStringLiteral("stopped"));
+}
+
+}  // namespace
+
+class TestVondrelWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void builds_its_rows_and_title_bar();
+    void refreshes_from_the_forecast_service();
+    void failed_fetch_keeps_the_other_rows_data();
+    void failed_fetch_keeps_the_other_rows();
+    void no_coordinates_means_no_request();
+    void refresh_period_data();
+    void refresh_period();
+    void locates_then_refreshes();
+    void one_lookup_at_a_time_and_its_failure();
+    void quits_cleanly_during_a_lookup();
+    void window_flags_follow_the_setting();
+    void fades_in_once();
+    void remembers_its_position();
+    void restores_a_stored_position_data();
+    void restores_a_stored_position();
+    void tray_popup_syncs_and_toggles_autostart();
+    void hides_only_with_a_tray();
+    void autostart_failure_shows_in_the_time_row();
+    void settings_dialog_values_data();
+    void settings_dialog_values();
+    void accepted_settings_take_effect();
+    void about_dialog_links_the_maker();
+    void dialog_spin_box_ignores_the_unfocused_wheel();
+    void everything_is_red_on_black();
+
+private:
+    // Writes the settings file before the window reads it.
+    void write_settings(const QByteArray& json);
+    std::unique_ptr<Vondrel> make_window();
+
+    std::unique_ptr<testsupport::TempHome> home;
+    std::unique_ptr<HttpServer> forecast;
+    std::unique_ptr<HttpServer> ip;
+};
+
+void TestVondrelWindow::initTestCase() {
+    testsupport::install_night_look(NIGHT_QSS());
+}
+
+void TestVondrelWindow::init() {
+    home = std::make_unique<testsupport::TempHome>();
+    forecast = std::make_unique<HttpServer>(QList<HttpReply>{HttpReply::json(FORECAST_REPLY)});
+    ip = std::make_unique<HttpServer>(QList<HttpReply>{HttpReply::error(503)});
+    Endpoints e = default_endpoints();
+    e.forecast = forecast->url();
+    e.ipgeo_1 = e.ipgeo_2 = e.ipgeo_3 = ip->url();
+    e.maker = QStringLiteral("https://maker.example/<night>");
+    set_endpoints(e);
+    LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("no service")); });
+    override_tray_availability(true);
+}
+
+void TestVondrelWindow::cleanup() {
+    LocationWorker::set_platform_source({});
+    override_tray_availability(std::nullopt);
+    set_endpoints(default_endpoints());
+    forecast.reset();
+    ip.reset();
+    home.reset();
+}
+
+void TestVondrelWindow::write_settings(const QByteArray& json) {
+    QVERIFY(!kit::io::write_file_atomic(_config_path(), json));
+}
+
+std::unique_ptr<Vondrel> TestVondrelWindow::make_window() { return std::make_unique<Vondrel>(); }
+
+void TestVondrelWindow::builds_its_rows_and_title_bar() {
+    write_settings(R"({"auto_location": false, "allow_ip_fallback": false})");
+    auto w = make_window();
+    QCOMPARE(w->size(), QSize(480, 246));
+    QCOMPARE(w->root->objectName(), QStringLiteral("rootFrame"));
+    const QList<KeyValueRow*> rows{w->r_time, w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon};
+    const QStringList keys{"TIME", "LAT/LON", "SKY", "DEW", "PRESS", "WIND", "SUN", "MOON"};
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i]->k->text(), keys[i]);
+        QCOMPARE(rows[i]->k->width(), 86);
+        QCOMPARE(rows[i]->v->textFormat(), Qt::PlainText);
+        QCOMPARE(rows[i]->v->textInteractionFlags(), Qt::TextSelectableByMouse);
+        QCOMPARE(rows[i]->v->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    }
+    // Empty coordinates: a lookup starts, and without fallback it fails with the platform's text.
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("WinRT failed: no service"));
+    QCOMPARE(w->r_sky->v->text(), QStringLiteral("\u2014"));
+    QCOMPARE(ip->request_count(), 0);
+
+    QCOMPARE(w->tb->lbl->text(), QStringLiteral("VONDREL"));
+    QStringList texts;
+    for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_min, w->tb->btn_close}) {
+        texts << b->text();
+        QVERIFY(!b->isHidden());
+    }
+    QCOMPARE(texts, (QStringList{"\u21bb", "\u2261", "i", "-", "x"}));
+    QCOMPARE(w->tb->btn_about->objectName(), QStringLiteral("infoBtn"));
+    TitleBar close_only(nullptr, "ABOUT", false, false, false, false, true);
+    QVERIFY(close_only.btn_refresh->isHidden() && close_only.btn_min->isHidden() && !close_only.btn_close->isHidden());
+
+    // A left drag on the caption moves the window; a press on a button does not.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QPoint start = w->pos();
+    QTest::mousePress(w->tb, Qt::LeftButton, {}, QPoint(20, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), w->tb->mapToGlobal(QPointF(60, 40)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(w->tb, &move);
+    QTest::mouseRelease(w->tb, Qt::LeftButton, {}, QPoint(60, 40));
+    QCOMPARE(w->pos(), start + QPoint(40, 30));
+    QSignalSpy refreshes(w->tb, &TitleBar::sig_refresh);
+    QTest::mouseClick(w->tb->btn_refresh, Qt::LeftButton);
+    QCOMPARE(refreshes.size(), 1);
+    QVERIFY(!w->tb->_dragging);
+}
+
+void TestVondrelWindow::refreshes_from_the_forecast_service() {
+    write_settings(R"({"latitude": " 52.52", "longitude": "+13.42 ", "auto_location": false, "last_loc_source": "IP"})");
+    auto w = make_window();
+    // With automatic location off and coordinates stored, the first refresh ends in the constructor.
+    QCOMPARE(forecast->request_count(), 1);
+    QVERIFY(forecast->requests()[0].startsWith("/v1/forecast?latitude=52.52&longitude=%2B13.42&timezone=auto&current="));
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, +13.42"));
+    QCOMPARE(w->r_sky->v->text(), QStringLiteral("Mainly clear | Temp 2.4\u00b0C | Cloud 12%"));
+    QCOMPARE(w->r_pres->v->text(), QStringLiteral("1021.6 hPa \u2191 (+0.8/3h) | Sfc 1016.9 hPa"));
+    QVERIFY(w->r_sun->v->text().startsWith("Rise "));
+    // Units come from the settings at every pass.
+    w->cfg["units"] = "imperial";
+    w->refresh();
+    QCOMPARE(w->r_wind->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
+    // A reply carrying markup shows it as text.
+    forecast->set_script({HttpReply::json(R"({"timezone": "<img src=x>", "current": {"time": "<b>t</b>"}})")});
+    w->refresh();
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
+    QCOMPARE(w->r_time->v->textFormat(), Qt::PlainText);
+}
+
+void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
+    QTest::addColumn<HttpReply>("reply");
+    QTest::addColumn<QString>("reason");  // start of the LAT/LON text
+    QTest::newRow("server error") << HttpReply::error(500) << "The requested URL returned error: 500";
+    QTest::newRow("client error") << HttpReply::error(400) << "The requested URL returned error: 400";
+    QTest::newRow("broken json") << HttpReply::json(R"({"current": {"time": )") << "";
+    QTest::newRow("not an object") << HttpReply::json("[1, 2, 3]") << "reply is not a JSON object";
+    QTest::newRow("weather code not a number") << HttpReply::json(R"({"current": {"weather_code": "sunny"}})")
+                                               << "weather code is not a number";
+}
+
+void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
+    QFETCH(HttpReply, reply);
+    QFETCH(QString, reason);
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    const QString sky = w->r_sky->v->text();
+    const QString moon = w->r_moon->v->text();
+    QVERIFY(sky.startsWith("Mainly clear"));
+    forecast->set_script({reply});
+    w->refresh();
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Fetch failed"));
+    QVERIFY2(w->r_loc->v->text().startsWith(reason), qPrintable(w->r_loc->v->text()));
+    QVERIFY(!w->r_loc->v->text().isEmpty());
+    QVERIFY(w->r_loc->v->text().toUcs4().size() <= 80);
+    QCOMPARE(w->r_sky->v->text(), sky);
+    QCOMPARE(w->r_moon->v->text(), moon);
+    // The next pass tries again.
+    forecast->set_script({HttpReply::json(FORECAST_REPLY)});
+    w->refresh();
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+}
+
+void TestVondrelWindow::no_coordinates_means_no_request() {
+    write_settings(R"({"latitude": "   ", "longitude": "13.42", "auto_location": false, "allow_ip_fallback": false})");
+    auto w = make_window();
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
+    w->refresh();
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Set location in Settings"));
+    for (KeyValueRow* row : {w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon})
+        QCOMPARE(row->v->text(), QStringLiteral("\u2014"));
+    QCOMPARE(forecast->request_count(), 0);
+}
+
+void TestVondrelWindow::refresh_period_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("5") << QByteArray("5") << 5;
+    QTest::newRow("60") << QByteArray("60") << 60;
+    QTest::newRow("0") << QByteArray("0") << 5;
+    QTest::newRow("null") << QByteArray("null") << 5;
+    QTest::newRow("empty text") << QByteArray("\"\"") << 5;
+    QTest::newRow("text 0") << QByteArray("\"0\"") << 1;
+    QTest::newRow("-3") << QByteArray("-3") << 1;
+    QTest::newRow("90") << QByteArray("90") << 60;
+    QTest::newRow("7.9") << QByteArray("7.9") << 7;
+    QTest::newRow("text 12 with blanks") << QByteArray("\" 12 \"") << 12;
+    QTest::newRow("true") << QByteArray("true") << 1;
+    QTest::newRow("text without a number") << QByteArray("\"soon\"") << 5;
+    QTest::newRow("list") << QByteArray("[3]") << 5;
+}
+
+void TestVondrelWindow::refresh_period() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, minutes);
+    QCOMPARE(refresh_interval_ms(kit::json::read(value).value.value()), minutes * 60000);
+    write_settings("{\"refresh_minutes\": " + value + ", \"latitude\": \"1\", \"longitude\": \"2\", \"auto_location\": false}");
+    auto w = make_window();
+    QVERIFY(w->timer->isActive());
+    QCOMPARE(w->timer->interval(), minutes * 60000);
+    QVERIFY(!w->timer->isSingleShot());
+}
+
+void TestVondrelWindow::locates_then_refreshes() {
+    LocationWorker::set_platform_source([]() -> Coordinates { return {51.5, -0.1275}; });
+    auto w = make_window();
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)"));
+    QTRY_VERIFY(w->r_time->v->text().endsWith(" [WinRT]"));
+    QCOMPARE(w->cfg["latitude"], Value("51.500000"));
+    QCOMPARE(w->cfg["longitude"], Value("-0.127500"));
+    QCOMPARE(w->cfg["last_loc_source"], Value("WinRT"));
+    QVERIFY(w->cfg["last_loc_time"].is_number_integer());
+    QVERIFY(w->cfg["last_loc_time"].get<std::int64_t>() > 1700000000);
+    const QByteArray file = kit::io::read_file(w->cfg_path).value();
+    QVERIFY(file.contains("\"latitude\": \"51.500000\""));
+    QVERIFY(forecast->requests().last().startsWith("/v1/forecast?latitude=51.500000&longitude=-0.127500&"));
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("51.500000, -0.127500"));
+
+    // The IP services answer when the platform cannot.
+    LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("off")); });
+    ip->set_script({HttpReply::json(R"({"success": true, "latitude": -26.2041, "longitude": 28.0473})")});
+    w->ensure_location_then_refresh();
+    QTRY_VERIFY(w->r_time->v->text().endsWith(" [IP]"));
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("-26.204100, 28.047300"));
+}
+
+void TestVondrelWindow::one_lookup_at_a_time_and_its_failure() {
+    std::atomic<int> lookups{0};
+    LocationWorker::set_platform_source([&]() -> Coordinates {
+        ++lookups;
+        QThread::msleep(300);
+        throw Failure(QString(200, QChar('e')));
+    });
+    write_settings(R"({"allow_ip_fallback": false, "latitude": "10", "longitude": "20"})");
+    auto w = make_window();
+    LocationWorker* first = w->loc_worker.get();
+    QVERIFY(first && first->isRunning());
+    w->r_time->v->setText("x");
+    w->ensure_location_then_refresh();
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)"));
+    QCOMPARE(w->loc_worker.get(), first);
+    // A refresh during the lookup uses the stored coordinates.
+    w->refresh();
+    QVERIFY(w->r_time->v->text().startsWith("2026-12-15T21:45"));
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
+    QCOMPARE(w->r_loc->v->text(), "WinRT failed: " + QString(66, QChar('e')));
+    QCOMPARE(lookups.load(), 1);
+    QCOMPARE(w->cfg["latitude"], Value("10"));  // a failure leaves the coordinates alone
+    QVERIFY(w->r_sky->v->text().startsWith("Mainly clear"));
+}
+
+void TestVondrelWindow::quits_cleanly_during_a_lookup() {
+    LocationWorker::set_platform_source(&endless_platform);
+    auto w = make_window();
+    QVERIFY(w->loc_worker && w->loc_worker->isRunning());
+    QPointer<QSystemTrayIcon> tray = w->tray;
+    QElapsedTimer clock;
+    clock.start();
+    w->quit_app();
+    QVERIFY(!tray->isVisible());
+    w.reset();  // what the launcher does once its loop has ended
+    QVERIFY(clock.elapsed() < 3000);
+
+    // Also while the IP services are slow.
+    LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("off")); });
+    ip->set_script({HttpReply::slow(20000)});
+    w = make_window();
+    QTRY_COMPARE(ip->request_count(), 1);
+    clock.restart();
+    w.reset();
+    QVERIFY(clock.elapsed() < 3000);
+}
+
+void TestVondrelWindow::window_flags_follow_the_setting() {
+    {
+        auto w = make_window();
+        QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(w->testAttribute(Qt::WA_TranslucentBackground));
+    }
+    write_settings(R"({"always_on_top": false})");
+    auto w = make_window();
+    QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!w->icon);  // no icon file beside the test
+}
+
+void TestVondrelWindow::fades_in_once() {
+    auto w = make_window();
+    QCOMPARE(w->windowOpacity(), 0.0);
+    w->show();
+    QVERIFY(w->_did_startup_fade);
+    QTRY_VERIFY(w->_fade_timer && !w->_fade_timer->isActive());
+    QCOMPARE(w->windowOpacity(), 1.0);
+    w->hide_to_tray();
+    QVERIFY(!w->isVisible());
+    QVERIFY(w->tray);
+    w->show_from_tray();
+    QCOMPARE(w->windowOpacity(), 1.0);
+    QVERIFY(!w->_fade_timer->isActive());
+}
+
+void TestVondrelWindow::remembers_its_position() {
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(400);
+    w->move(123, 77);
+    w->move(130, 80);
+    QVERIFY(w->_pos_save_timer->isActive());
+    QTRY_VERIFY(!w->_pos_save_timer->isActive());
+    QCOMPARE(w->cfg["window_x"], Value(130));
+    QCOMPARE(w->cfg["window_y"], Value(80));
+    QVERIFY(kit::io::read_file(w->cfg_path).value().contains("\"window_x\": 130,"));
+    // Moves while hidden are not saved.
+    w->hide_to_tray();
+    w->move(5, 6);
+    QTest::qWait(400);
+    QCOMPARE(w->cfg["window_x"], Value(130));
+    // A close request saves at once when visible and ends the program on the next loop turn.
+    w->show_from_tray();
+    w->move(140, 90);
+    w->close();
+    QCOMPARE(w->cfg["window_x"], Value(140));
+    QVERIFY(!w->tray->isVisible());
+    QTest::qWait(20);  // the quit it scheduled ends this wait, not a later test's
+}
+
+void TestVondrelWindow::restores_a_stored_position_data() {
+    QTest::addColumn<QByteArray>("x");
+    QTest::addColumn<QByteArray>("y");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("integers") << QByteArray("100") << QByteArray("200") << true << QPoint(100, 200);
+    QTest::newRow("fraction and text") << QByteArray("100.9") << QByteArray("\" 120 \"") << true << QPoint(100, 120);
+    QTest::newRow("text with a fraction") << QByteArray("\"12.5\"") << QByteArray("40") << false << QPoint();
+    QTest::newRow("null") << QByteArray("null") << QByteArray("40") << false << QPoint();
+    QTest::newRow("list") << QByteArray("[1]") << QByteArray("40") << false << QPoint();
+    QTest::newRow("far off screen") << QByteArray("-3000") << QByteArray("-3000") << true << QPoint(10, 10);
+}
+
+void TestVondrelWindow::restores_a_stored_position() {
+    QFETCH(QByteArray, x);
+    QFETCH(QByteArray, y);
+    QFETCH(bool, moved);
+    QFETCH(QPoint, expected);
+    const QPoint unplaced = make_window()->pos();
+    write_settings("{\"window_x\": " + x + ", \"window_y\": " + y + "}");
+    auto w = make_window();
+    QCOMPARE(w->pos(), moved ? expected : unplaced);
+}
+
+void TestVondrelWindow::tray_popup_syncs_and_toggles_autostart() {
+    const QString entry = home->path(".config/autostart/vondrel.desktop");
+    auto w = make_window();
+    TrayPopup* p = w->popup.get();
+    QCOMPARE(p->btn_show->text(), QStringLiteral("Show/Hide"));
+    QCOMPARE(p->btn_settings->text(), QStringLiteral("Settings"));
+    QCOMPARE(p->chk_autostart->text(), QStringLiteral("Start with Windows"));
+    QCOMPARE(p->btn_quit->text(), QStringLiteral("Quit"));
+    QCOMPARE(p->frame->objectName(), QStringLiteral("popupFrame"));
+    QSignalSpy toggles(p, &TrayPopup::action_toggle_autostart);
+    w->cfg["autostart"] = true;
+    w->show_tray_popup();
+    QVERIFY(p->isVisible());
+    QVERIFY(p->chk_autostart->isChecked());
+    QCOMPARE(toggles.size(), 0);  // syncing emits nothing
+    QVERIFY(!QFile::exists(entry));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(p->x() >= area.left() + 6 && p->y() >= area.top() + 6);
+    QVERIFY(p->x() + p->width() <= area.right() - 6 && p->y() + p->height() <= area.bottom() - 6);
+
+    // Unticking and ticking by the user: saved, then the entry follows.
+    p->chk_autostart->click();
+    QCOMPARE(toggles.size(), 1);
+    QCOMPARE(w->cfg["autostart"], Value(false));
+    QVERIFY(!QFile::exists(entry));
+    p->chk_autostart->click();
+    QCOMPARE(w->cfg["autostart"], Value(true));
+    QVERIFY(kit::io::read_file(w->cfg_path).value().contains("\"autostart\": true"));
+    QVERIFY(kit::io::read_file(entry).value_or("").contains("Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath())));
+    QVERIFY(p->isVisible());  // the check box leaves the popup open
+
+    // Show/Hide hides the popup before the window reacts.
+    w->show();
+    p->btn_show->click();
+    QVERIFY(!p->isVisible());
+    QVERIFY(!w->isVisible());
+
+    // Offsets that are no integers keep the popup shut.
+    w->cfg["tray_popup_dx"] = "wide";
+    w->show_tray_popup();
+    QVERIFY(!p->isVisible());
+    w->cfg["tray_popup_dx"] = 300.9;
+    w->show_tray_popup();
+    QVERIFY(p->isVisible());
+
+    QSignalSpy quits(p, &TrayPopup::action_quit);
+    p->btn_quit->click();
+    QVERIFY(!p->isVisible());
+    QCOMPARE(quits.size(), 1);
+}
+
+void TestVondrelWindow::hides_only_with_a_tray() {
+    auto w = make_window();
+    w->show();
+    w->on_tray_activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!w->isVisible());
+    w->on_tray_activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(!w->isVisible());
+    w->on_tray_activated(QSystemTrayIcon::Trigger);
+    QVERIFY(w->isVisible());
+    // Where the desktop shows no tray, minimising keeps the window reachable.
+    override_tray_availability(false);
+    QTest::mouseClick(w->tb->btn_min, Qt::LeftButton);
+    QVERIFY(w->isVisible());
+}
+
+void TestVondrelWindow::autostart_failure_shows_in_the_time_row() {
+    QFile blocker(home->path(".config/autostart"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    write_settings(R"({"autostart": true, "latitude": "1", "longitude": "2", "auto_location": false})");
+    auto w = make_window();
+    w->apply_autostart_setting();
+    const QString text = w->r_time->v->text();
+    QVERIFY2(text.startsWith("Autostart error: "), qPrintable(text));
+    QVERIFY(text.size() > QStringLiteral("Autostart error: ").size());
+    QVERIFY(text.size() <= QStringLiteral("Autostart error: ").size() + 70);
+    QCOMPARE(w->cfg["autostart"], Value(true));
+}
+
+void TestVondrelWindow::settings_dialog_values_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("imperial");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("defaults") << QByteArray("{}") << false << 5;
+    QTest::newRow("Imperial with blanks") << QByteArray(R"({"units": " Imperial ", "refresh_minutes": 90})") << true << 60;
+    QTest::newRow("imp only") << QByteArray(R"({"units": "imp", "refresh_minutes": 0})") << false << 1;
+    QTest::newRow("fraction") << QByteArray(R"({"units": null, "refresh_minutes": 7.9})") << false << 7;
+    QTest::newRow("unreadable values") << QByteArray(R"({"units": 3, "refresh_minutes": "soon"})") << false << 5;
+}
+
+void TestVondrelWindow::settings_dialog_values() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, imperial);
+    QFETCH(int, minutes);
+    Settings cfg = kit::json::read(stored).value.value();
+    cfg["latitude"] = " 51.5 ";
+    cfg["longitude"] = 13.5;
+    SettingsDialog d(nullptr, cfg);
+    QCOMPARE(d.units_imperial->isChecked(), imperial);
+    QCOMPARE(d.units_metric->isChecked(), !imperial);
+    QCOMPARE(d.refresh->value(), minutes);
+    QCOMPARE(d.refresh->minimum(), 1);
+    QCOMPARE(d.refresh->maximum(), 60);
+    QCOMPARE(d.refresh->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    QVERIFY(qobject_cast<kit::NVLineEdit*>(d.refresh->findChild<QLineEdit*>()));
+    QCOMPARE(d.lat->text(), QStringLiteral(" 51.5 "));
+    QCOMPARE(d.lon->text(), QStringLiteral("13.5"));
+    QVERIFY(d.auto_loc->isChecked() && d.ip_fallback->isChecked() && d.always_on_top->isChecked());
+    QVERIFY(!d.autostart->isChecked());
+    QCOMPARE(d.size(), QSize(420, 330));
+    // Clicking the checked unit leaves it checked; the other one moves the check.
+    QCheckBox* checked = imperial ? d.units_imperial : d.units_metric;
+    checked->click();
+    QVERIFY(checked->isChecked());
+    d.units_imperial->click();
+    d.lon->setText(QString());
+    d.always_on_top->setChecked(false);
+    const Settings v = d.get_values();
+    QCOMPARE(QString::fromStdString(v.dump()),
+             QStringLiteral(R"({"latitude":"51.5","longitude":"","auto_location":true,"allow_ip_fallback":true,)"
+                            R"("refresh_minutes":%1,"units":"imperial","always_on_top":false,"autostart":false})")
+                 .arg(minutes));
+}
+
+void TestVondrelWindow::accepted_settings_take_effect() {
+    write_settings(R"({"latitude": "1", "longitude": "2", "auto_location": false, "extra": 1})");
+    auto w = make_window();
+    const QByteArray before = kit::io::read_file(w->cfg_path).value();
+    // Cancel changes nothing.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->lat->setText("9");
+        d->reject();
+    });
+    w->open_settings();
+    QCOMPARE(kit::io::read_file(w->cfg_path).value(), before);
+    QCOMPARE(w->cfg["latitude"], Value("1"));
+
+    const int requests = forecast->request_count();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->lat->setText(" 52.52 ");
+        d->refresh->setValue(12);
+        d->always_on_top->setChecked(false);
+        d->accept();
+    });
+    w->open_settings();
+    QCOMPARE(w->cfg["latitude"], Value("52.52"));
+    QCOMPARE(w->cfg.begin().key(), std::string("latitude"));
+    QCOMPARE(w->cfg["extra"], Value(1));
+    QVERIFY(kit::io::read_file(w->cfg_path).value().startsWith("{\r\n  \"latitude\": \"52.52\",\r\n"));
+    QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->timer->interval(), 12 * 60000);
+    QCOMPARE(forecast->request_count(), requests + 1);
+}
+
+void TestVondrelWindow::about_dialog_links_the_maker() {
+    AboutDialog d;
+    QLabel* label = nullptr;
+    for (QLabel* l : d.findChildren<QLabel*>())
+        if (l->text().contains("href")) label = l;
+    QVERIFY(label);
+    QVERIFY(label->text().startsWith("pelnor Vondrel<br><a href=\"https://maker.example/&lt;night&gt;\""));
+    QVERIFY(label->text().contains(QStringLiteral("color:%1; text-decoration: underline;").arg(RED)));
+    QVERIFY(label->openExternalLinks());
+    QCOMPARE(d.size(), QSize(360, 145));
+    QCOMPARE(d.findChild<QFrame*>("dialogFrame")->objectName(), QStringLiteral("dialogFrame"));
+}
+
+void TestVondrelWindow::dialog_spin_box_ignores_the_unfocused_wheel() {
+    Settings cfg = default_config();
+    SettingsDialog d(nullptr, cfg);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.lat->setFocus();
+    auto wheel = [&] {
+        QWheelEvent e(QPointF(5, 5), d.refresh->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(d.refresh, &e);
+    };
+    wheel();
+    QCOMPARE(d.refresh->value(), 5);
+    d.refresh->setFocus();
+    QTRY_VERIFY(d.refresh->hasFocus());
+    wheel();
+    QCOMPARE(d.refresh->value(), 6);
+    QCOMPARE(d.refresh->contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+void TestVondrelWindow::everything_is_red_on_black() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "autostart": true})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_COMPARE(w->windowOpacity(), 1.0);
+    QVERIFY_NIGHT_VISION(w.get(), "conditions window");
+
+    w->show_tray_popup();
+    QVERIFY(w->popup->isVisible());
+    QVERIFY_NIGHT_VISION(w->popup.get(), "tray popup");
+    w->popup->hide();
+
+    Settings cfg = w->cfg;
+    SettingsDialog settings(w.get(), cfg);
+    settings.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    QVERIFY_NIGHT_VISION(&settings, "settings dialog");
+
+    AboutDialog about(w.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY_NIGHT_VISION(&about, "about dialog");
+
+    // The text field's context menu.
+    settings.lat->setFocus();
+    QTimer::singleShot(200, [&] {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY_NIGHT_VISION(menu, "context menu");
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), settings.lat->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(settings.lat, &event);
+}
+
+QTEST_MAIN(TestVondrelWindow)
+#include "test_vondrel_window.moc"

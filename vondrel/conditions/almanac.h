@@ -1,0 +1,54 @@
+#pragma once
+// Sunrise, sunset, moonrise and moonset for an observing site and its local date.
+//
+// Positions come from libnova (VSOP87 for the sun, ELP 2000-82B for the moon), precessed to the
+// equinox of date and made topocentric for an observer at sea level. An event is the moment the
+// upper limb touches the horizon under standard refraction (34'): the sun's centre at -0.8333
+// degrees, the moon's centre at -(34' + its semidiameter) seen from the site, so its parallax is
+// included. The events of a day are found by scanning the altitude hour by hour and refining each
+// horizon crossing by regula falsi to a fraction of a second.
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+#include <QVariant>
+
+#include <optional>
+
+#ifndef VONDREL_ALMANAC
+#define VONDREL_ALMANAC 1
+#endif
+
+namespace vondrel {
+
+// True when the almanac is built into the program (a build with VONDREL_ALMANAC=0 leaves the sun
+// and moon times out).
+inline constexpr bool ALMANAC_OK = VONDREL_ALMANAC != 0;
+
+// The four times of a day, each "HH:MM" in the site's zone or an em dash.
+struct SunMoonTimes {
+    QString sunrise;
+    QString sunset;
+    QString moonrise;
+    QString moonset;
+};
+
+// Today's times at the site. `lat` and `lon` are numbers or number texts (decimal degrees, north and
+// east positive); `tz_name` is the site's zone name or anything else. Only a name that contains "/"
+// and that the zone database lists is used; otherwise the computer's UTC offset at `now_utc` serves.
+// Nothing when the almanac is missing or a coordinate is no number.
+std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QVariant& tz_name,
+                                                const QDateTime& now_utc);
+
+// The four events of one local date at a site, as UTC instants: for each, the first one from the
+// start of that date in `zone` to the start of the next date. Latitudes outside -90..90 and
+// coordinates that are not finite give no events.
+struct SunMoonEvents {
+    std::optional<QDateTime> sunrise;
+    std::optional<QDateTime> sunset;
+    std::optional<QDateTime> moonrise;
+    std::optional<QDateTime> moonset;
+};
+SunMoonEvents sun_moon_events(double lat, double lon, const QTimeZone& zone, QDate local_date);
+
+}  // namespace vondrel

@@ -1,0 +1,177 @@
+#include "forecast.h"
+
+#include "almanac.h"
+#include "derivations.h"
+#include "http_client.h"
+
+#include "text/number_text.h"
+
+namespace vondrel {
+
+namespace {
+
+const QString DASH = QStringLiteral("\u2014");
+
+const kit::json::Value& member_or_empty(const kit::json::Value& obj, const char* key, const char* what,
+                                        const kit::json::Value& empty) {
+    auto it = obj.find(key);
+    if (it == obj.end() || !truth(*it)) return empty;
+    if (empty.is_object() && !it->is_object()) throw Failure(QStringLiteral("%1 is not an object").arg(what));
+    if (empty.is_array() && !it->is_array()) throw Failure(QStringLiteral("%1 is not a list").arg(what));
+    return *it;
+}
+
+std::optional<double> current_value(const kit::json::Value& cur, const char* key) {
+    auto it = cur.find(key);
+    if (it == cur.end()) return std::nullopt;
+    return safe_float(*it);
+}
+
+QString text_member(const kit::json::Value& obj, const char* key, const QString& missing) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return missing;
+    return value_text(*it);
+}
+
+QString signed_fixed(double x, int digits) {
+    QString s = kit::text::qfixed(x, digits);
+    if (!s.startsWith('-')) s.prepend('+');
+    return s;
+}
+
+}  // namespace
+
+QString forecast_url(const QString& base, const QString& lat, const QString& lon) {
+    return http::make_url(base, QStringLiteral("/v1/forecast"),
+                          {{QStringLiteral("latitude"), lat},
+                           {QStringLiteral("longitude"), lon},
+                           {QStringLiteral("timezone"), QStringLiteral("auto")},
+                           {QStringLiteral("current"),
+                            QStringLiteral("temperature_2m,relative_humidity_2m,dew_point_2m,pressure_msl,surface_pressure,"
+                                           "cloud_cover,wind_speed_10m,wind_direction_10m,weather_code")},
+                           {QStringLiteral("hourly"), QStringLiteral("pressure_msl")},
+                           {QStringLiteral("past_hours"), QStringLiteral("6")},
+                           {QStringLiteral("forecast_hours"), QStringLiteral("1")}});
+}
+
+kit::json::Value decode_reply(const QByteArray& body) {
+    kit::json::ReadResult r = kit::json::read(body);
+    if (!r.value) throw Failure(r.error);
+    return *r.value;
+}
+
+kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon, int timeout_ms) {
+    return decode_reply(http::get(forecast_url(base, lat, lon), timeout_ms));
+}
+
+QString fnum(std::optional<double> x, int digits) {
+    if (!x) return DASH;
+    return kit::text::qfixed(*x, digits);
+}
+
+bool is_imperial(const kit::json::Value& units) {
+    if (!truth(units)) return false;
+    if (!units.is_string()) throw Failure(QStringLiteral("units is not text"));
+    return QString::fromStdString(units.get<std::string>()).trimmed().toLower().startsWith(QStringLiteral("imp"));
+}
+
+RowSettings row_settings(const Settings& cfg) {
+    const kit::json::Value empty_text = "";
+    return RowSettings{value_text(setting(cfg, "latitude", empty_text)).trimmed(),
+                       value_text(setting(cfg, "longitude", empty_text)).trimmed(),
+                       value_text(setting(cfg, "last_loc_source", empty_text)).trimmed(),
+                       setting(cfg, "units", "metric")};
+}
+
+ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, const QDateTime& now_utc) {
+    if (!j.is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
+    const kit::json::Value empty_object = kit::json::Value::object();
+    const kit::json::Value empty_list = kit::json::Value::array();
+    const kit::json::Value& cur = member_or_empty(j, "current", "current", empty_object);
+    const std::optional<double> temp = current_value(cur, "temperature_2m");
+    const std::optional<double> rh = current_value(cur, "relative_humidity_2m");
+    const std::optional<double> dew = current_value(cur, "dew_point_2m");
+    const std::optional<double> p_msl = current_value(cur, "pressure_msl");
+    const std::optional<double> p_sfc = current_value(cur, "surface_pressure");
+    const std::optional<double> cloud = current_value(cur, "cloud_cover");
+    const std::optional<double> wind = current_value(cur, "wind_speed_10m");
+    const std::optional<double> wdir = current_value(cur, "wind_direction_10m");
+    auto wcode_it = cur.find("weather_code");
+    const QString t_str = text_member(cur, "time", QString());
+    const QString tz = text_member(j, "timezone", QStringLiteral("local"));
+    const kit::json::Value& hourly = member_or_empty(j, "hourly", "hourly", empty_object);
+    const kit::json::Value& h_p = member_or_empty(hourly, "pressure_msl", "hourly pressure_msl", empty_list);
+
+    std::optional<double> trend_delta;
+    QString arrow = QStringLiteral("\u2192");
+    if (h_p.size() >= 4) {
+        const std::optional<double> p_now = safe_float(h_p[h_p.size() - 1]);
+        const std::optional<double> p_prev = safe_float(h_p[h_p.size() - 4]);
+        if (p_now && p_prev) {
+            trend_delta = *p_now - *p_prev;
+            arrow = pressure_trend_arrow(*trend_delta);
+        }
+    }
+
+    const MoonPhase moon = moon_phase(now_utc);
+    const std::optional<SunMoonTimes> astro = calc_sun_moon_times(QVariant(s.lat), QVariant(s.lon), QVariant(tz), now_utc);
+    QString sun_line = QStringLiteral("Rise \u2014 | Set \u2014");
+    QString moon_events = sun_line;
+    if (astro) {
+        sun_line = QStringLiteral("Rise ") + astro->sunrise + QStringLiteral(" | Set ") + astro->sunset;
+        moon_events = QStringLiteral("Rise ") + astro->moonrise + QStringLiteral(" | Set ") + astro->moonset;
+    }
+
+    QString cond = DASH;
+    if (wcode_it != cur.end() && !wcode_it->is_null()) {
+        const std::optional<std::int64_t> code = to_int(*wcode_it);
+        if (!code)
+            throw Failure(QStringLiteral("weather code is not a number: %1").arg(value_text(*wcode_it)));
+        cond = weather_text(*code).value_or(DASH);
+    }
+
+    std::optional<double> spread;
+    QString risk = DASH;
+    if (temp && dew) {
+        spread = *temp - *dew;
+        risk = dew_risk_label(*temp, *dew);
+    }
+    const QString loc_tag = s.last_loc_source.isEmpty() ? QString() : QStringLiteral(" [") + s.last_loc_source + ']';
+
+    ConditionRows rows;
+    rows.time = t_str + QStringLiteral(" (") + tz + ')' + loc_tag;
+    rows.loc = s.lat + QStringLiteral(", ") + s.lon;
+
+    const bool imp = is_imperial(s.units);
+    const QString t_unit = imp ? QStringLiteral("\u00b0F") : QStringLiteral("\u00b0C");
+    const QString w_unit = imp ? QStringLiteral("mph") : QStringLiteral("km/h");
+    const QString p_unit = imp ? QStringLiteral("inHg") : QStringLiteral("hPa");
+    const int p_digits = imp ? 2 : 1;
+    const int td_digits = imp ? 2 : 1;
+    auto conv = [](std::optional<double> v, double (*f)(double)) -> std::optional<double> {
+        if (!v) return std::nullopt;
+        return f(*v);
+    };
+    const std::optional<double> temp_show = imp ? conv(temp, c_to_f) : temp;
+    const std::optional<double> dew_show = imp ? conv(dew, c_to_f) : dew;
+    const std::optional<double> spread_show = (imp && spread) ? std::optional<double>(*spread * 9.0 / 5.0) : spread;
+    const std::optional<double> wind_show = imp ? conv(wind, kmh_to_mph) : wind;
+    const std::optional<double> p_msl_show = imp ? conv(p_msl, hpa_to_inhg) : p_msl;
+    const std::optional<double> p_sfc_show = imp ? conv(p_sfc, hpa_to_inhg) : p_sfc;
+    const std::optional<double> td_show = imp ? conv(trend_delta, hpa_to_inhg) : trend_delta;
+
+    rows.sky = cond + QStringLiteral(" | Temp ") + fnum(temp_show, 1) + t_unit + QStringLiteral(" | Cloud ") +
+               fnum(cloud, 0) + '%';
+    rows.dew = QStringLiteral("Dew ") + fnum(dew_show, 1) + t_unit + QStringLiteral(" | RH ") + fnum(rh, 0) +
+               QStringLiteral("% | Spread ") + fnum(spread_show, 1) + t_unit + QStringLiteral(" | ") + risk;
+    rows.pres = fnum(p_msl_show, p_digits) + ' ' + p_unit + ' ' + arrow;
+    if (td_show) rows.pres += QStringLiteral(" (") + signed_fixed(*td_show, td_digits) + QStringLiteral("/3h)");
+    if (p_sfc_show) rows.pres += QStringLiteral(" | Sfc ") + kit::text::qfixed(*p_sfc_show, p_digits) + ' ' + p_unit;
+    rows.wind = fnum(wind_show, 0) + ' ' + w_unit + QStringLiteral(" @ ") + fnum(wdir, 0) + QStringLiteral("\u00b0");
+    rows.sun = sun_line;
+    rows.moon = moon.phase_name + QStringLiteral(" | ") + QString::number(moon.illum_pct) + QStringLiteral("% | ") +
+                kit::text::qfixed(moon.age_days, 1) + QStringLiteral("d | ") + moon_events;
+    return rows;
+}
+
+}  // namespace vondrel

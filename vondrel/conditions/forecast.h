@@ -1,0 +1,52 @@
+#pragma once
+// The forecast request and the eight row texts made from its reply. No widget code: the window's
+// refresh sends the request and writes these texts into its rows.
+
+#include "failure.h"
+#include "settings_values.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace vondrel {
+
+inline constexpr int FORECAST_TIMEOUT_MS = 12000;
+
+// <base>/v1/forecast with the seven query parameters, every value percent-encoded.
+QString forecast_url(const QString& base, const QString& lat, const QString& lon);
+
+// The reply body decoded as JSON; Failure with the reader's text when it is not JSON.
+kit::json::Value decode_reply(const QByteArray& body);
+
+// GET the forecast for (lat, lon) from `base` and decode it; Failure on any error.
+kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon,
+                                int timeout_ms = FORECAST_TIMEOUT_MS);
+
+// "—" for none, else `x` with exactly `digits` decimals (ties to even, -0.0 keeps its sign).
+QString fnum(std::optional<double> x, int digits = 1);
+
+// Imperial when the units value is a text that begins with "imp" once trimmed and lower-cased;
+// false-like values are metric; any other value is a Failure.
+bool is_imperial(const kit::json::Value& units);
+
+struct ConditionRows {
+    QString time, loc, sky, dew, pres, wind, sun, moon;
+};
+
+// What the settings give the refresh.
+struct RowSettings {
+    QString lat;              // trimmed
+    QString lon;              // trimmed
+    QString last_loc_source;  // trimmed
+    kit::json::Value units;
+};
+RowSettings row_settings(const Settings& cfg);
+
+// The eight rows for a decoded reply at `now_utc`. Failure when the reply is not an object, a
+// weather code is not a number or the units value is not text.
+ConditionRows conditions_rows(const kit::json::Value& reply, const RowSettings& s, const QDateTime& now_utc);
+
+}  // namespace vondrel

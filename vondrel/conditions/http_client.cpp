@@ -1,0 +1,101 @@
+#include "http_client.h"
+
+#include <QThread>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace vondrel::http {
+
+namespace {
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<QByteArray*>(user);
+    body->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+int abort_check(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    QThread* thread = QThread::currentThread();
+    return (thread && thread->isInterruptionRequested()) ? 1 : 0;
+}
+
+struct Easy {
+    CURL* handle = curl_easy_init();
+    ~Easy() {
+        if (handle) curl_easy_cleanup(handle);
+    }
+};
+
+}  // namespace
+
+QString percent_encode(const QString& value) {
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    for (unsigned char c : value.toUtf8()) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += QChar(c);
+        } else {
+            out += QChar('%');
+            out += QChar(hex[c >> 4]);
+            out += QChar(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+QString make_url(const QString& base, const QString& path, const Query& query) {
+    QString url = base;
+    while (url.endsWith('/')) url.chop(1);
+    url += path;
+    for (size_t i = 0; i < query.size(); ++i) {
+        url += (i == 0 ? QChar('?') : QChar('&'));
+        url += percent_encode(query[i].first) + '=' + percent_encode(query[i].second);
+    }
+    return url;
+}
+
+QByteArray get(const QString& url, int timeout_ms) {
+    global_init();
+    Easy easy;
+    if (!easy.handle) throw Failure(QStringLiteral("HTTP client could not be started"));
+    CURL* h = easy.handle;
+    QByteArray body;
+    char error[CURL_ERROR_SIZE] = {0};
+    const QByteArray url_bytes = url.toUtf8();
+    curl_easy_setopt(h, CURLOPT_URL, url_bytes.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeout_ms));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &abort_check);
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) {
+        QString text = QString::fromUtf8(error);
+        if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
+        throw Failure(text.trimmed());
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) throw Failure(QStringLiteral("The requested URL returned error: %1").arg(status));
+    return body;
+}
+
+}  // namespace vondrel::http

@@ -1,0 +1,33 @@
+#pragma once
+// The one HTTPS client of vondrel: blocking GET requests over libcurl with a time-out for the whole
+// exchange and the usual verification of the server's certificate. A status of 400 or above, a
+// connection or TLS failure and a time-out all end in Failure with the client's own text.
+
+#include "failure.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace vondrel::http {
+
+using vondrel::Failure;
+
+using Query = std::vector<std::pair<QString, QString>>;
+
+// A query value with every byte outside A-Z a-z 0-9 - . _ ~ percent-encoded ("+" travels as %2B,
+// "," as %2C, a blank as %20).
+QString percent_encode(const QString& value);
+
+// `base` + `path` + "?" + the encoded query (no "?" for an empty query). A trailing "/" of `base`
+// is dropped before `path`.
+QString make_url(const QString& base, const QString& path, const Query& query = {});
+
+// GET `url`, the whole exchange bounded by `timeout_ms`. No headers of our own are sent. Returns the
+// body; throws Failure. When called on a thread whose interruption was requested, the transfer is
+// abandoned within about a second.
+QByteArray get(const QString& url, int timeout_ms);
+
+}  // namespace vondrel::http

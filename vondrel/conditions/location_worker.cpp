@@ -1,0 +1,189 @@
+#include "location_worker.h"
+
+#include "failure.h"
+#include "http_client.h"
+#include "settings_values.h"
+
+#include "json/json_text.h"
+#include "text/number_text.h"
+
+#include <QEventLoop>
+#include <QGeoPositionInfoSource>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace vondrel {
+
+namespace {
+
+PositionSource& platform_source_slot() {
+    static PositionSource source;
+    return source;
+}
+
+QString source_error_text(QGeoPositionInfoSource::Error e) {
+    switch (e) {
+    case QGeoPositionInfoSource::AccessError: return QStringLiteral("Access to the position service was denied");
+    case QGeoPositionInfoSource::ClosedError: return QStringLiteral("The position service was switched off");
+    case QGeoPositionInfoSource::UpdateTimeoutError: return QStringLiteral("No position within the time limit");
+    case QGeoPositionInfoSource::UnknownSourceError: return QStringLiteral("The position service failed");
+    case QGeoPositionInfoSource::NoError: break;
+    }
+    return QStringLiteral("The position service failed");
+}
+
+QString host_of(const QString& base) {
+    const QString host = QUrl(base).host();
+    return host.isEmpty() ? base : host;
+}
+
+kit::json::Value get_json_object(const QString& url) {
+    const QByteArray body = http::get(url, IP_TIMEOUT_MS);
+    kit::json::ReadResult r = kit::json::read(body);
+    if (!r.value) throw Failure(r.error);
+    if (!r.value->is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
+    return *r.value;
+}
+
+double coordinate_number(const kit::json::Value& j, const char* key, const QString& who) {
+    auto it = j.find(key);
+    if (it == j.end()) throw Failure(QStringLiteral("%1: %2 missing").arg(who, QString::fromLatin1(key)));
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        if (auto d = kit::text::parse_number(QString::fromStdString(it->get<std::string>()))) return *d;
+    }
+    throw Failure(QStringLiteral("%1: %2 is not a number").arg(who, QString::fromLatin1(key)));
+}
+
+double number_part(const QString& part) {
+    if (auto d = kit::text::parse_number(part)) return *d;
+    throw Failure(QStringLiteral("could not convert string to float: '%1'").arg(part));
+}
+
+}  // namespace
+
+Coordinates checked_coordinates(double latitude, double longitude, const QString& who) {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 ||
+        std::fabs(longitude) > 180.0) {
+        throw Failure(QStringLiteral("%1: no valid position (%2, %3)")
+                          .arg(who, kit::text::qshortest(latitude), kit::text::qshortest(longitude)));
+    }
+    return {latitude, longitude};
+}
+
+Coordinates desktop_position(int timeout_ms) {
+    std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
+    if (!source) throw Failure(QStringLiteral("No position service on this desktop"));
+    QEventLoop loop;
+    std::optional<QGeoCoordinate> coordinate;
+    QString error;
+    QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, &loop,
+                     [&](const QGeoPositionInfo& info) {
+                         coordinate = info.coordinate();
+                         loop.quit();
+                     });
+    QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, &loop,
+                     [&](QGeoPositionInfoSource::Error e) {
+                         if (!coordinate && error.isEmpty()) error = source_error_text(e);
+                         loop.quit();
+                     });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
+        if (!coordinate && error.isEmpty()) error = source_error_text(QGeoPositionInfoSource::UpdateTimeoutError);
+        loop.quit();
+    });
+    QTimer stop_check;
+    QObject::connect(&stop_check, &QTimer::timeout, &loop, [&] {
+        QThread* thread = QThread::currentThread();
+        if (thread && thread->isInterruptionRequested()) {
+            if (error.isEmpty()) error = QStringLiteral("Position request abandoned");
+            loop.quit();
+        }
+    });
+    bound.start(timeout_ms);
+    stop_check.start(100);
+    source->requestUpdate(timeout_ms);
+    if (!coordinate && error.isEmpty()) loop.exec();
+    if (!coordinate) throw Failure(error);
+    if (!coordinate->isValid()) throw Failure(QStringLiteral("The position service gave no valid position"));
+    return checked_coordinates(coordinate->latitude(), coordinate->longitude(), QStringLiteral("position service"));
+}
+
+LocationWorker::LocationWorker(bool allow_ip_fallback_)
+    : QThread(nullptr), allow_ip_fallback(allow_ip_fallback_), _endpoints(endpoints()),
+      _platform(platform_source_slot()) {}
+
+void LocationWorker::set_platform_source(PositionSource source) { platform_source_slot() = std::move(source); }
+
+void LocationWorker::run() {
+    QString platform_error;
+    try {
+        const Coordinates c = _get_winrt_location();
+        emit got_location(c.latitude, c.longitude, QStringLiteral("WinRT"));
+        return;
+    } catch (const Failure& f) {
+        platform_error = f.text();
+    } catch (const std::exception& e) {
+        platform_error = QString::fromUtf8(e.what());
+    }
+    if (isInterruptionRequested()) return;
+    if (!allow_ip_fallback) {
+        emit failed(QStringLiteral("WinRT failed: ") + platform_error);
+        return;
+    }
+    QString last_ip_error;
+    for (auto service : {&LocationWorker::_ip_flagged_json, &LocationWorker::_ip_plain_json, &LocationWorker::_ip_loc_pair}) {
+        try {
+            const Coordinates c = (this->*service)();
+            emit got_location(c.latitude, c.longitude, QStringLiteral("IP"));
+            return;
+        } catch (const Failure& f) {
+            last_ip_error = f.text();
+        } catch (const std::exception& e) {
+            last_ip_error = QString::fromUtf8(e.what());
+        }
+        if (isInterruptionRequested()) return;
+    }
+    emit failed(QStringLiteral("WinRT: ") + platform_error + QStringLiteral(" | IP: ") + last_ip_error);
+}
+
+Coordinates LocationWorker::_get_winrt_location() {
+    if (!_platform) return desktop_position(POSITION_TIMEOUT_MS);
+    const Coordinates c = _platform();
+    return checked_coordinates(c.latitude, c.longitude, QStringLiteral("position service"));
+}
+
+Coordinates LocationWorker::_ip_flagged_json() {
+    const QString host = host_of(_endpoints.ipgeo_1);
+    const kit::json::Value j = get_json_object(http::make_url(_endpoints.ipgeo_1, QStringLiteral("/")));
+    auto ok = j.find("success");
+    if (ok != j.end() && !truth(*ok)) {
+        auto message = j.find("message");
+        if (message != j.end() && truth(*message)) throw Failure(value_text(*message));
+        throw Failure(host + QStringLiteral(" failed"));
+    }
+    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+}
+
+Coordinates LocationWorker::_ip_plain_json() {
+    const QString host = host_of(_endpoints.ipgeo_2);
+    const kit::json::Value j = get_json_object(http::make_url(_endpoints.ipgeo_2, QStringLiteral("/json/")));
+    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+}
+
+Coordinates LocationWorker::_ip_loc_pair() {
+    const QString host = host_of(_endpoints.ipgeo_3);
+    const kit::json::Value j = get_json_object(http::make_url(_endpoints.ipgeo_3, QStringLiteral("/json")));
+    auto it = j.find("loc");
+    const QString loc = it == j.end() ? QString() : value_text(*it);
+    const qsizetype comma = loc.indexOf(',');
+    if (comma < 0) throw Failure(host + QStringLiteral(" loc missing"));
+    return checked_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
+}
+
+}  // namespace vondrel

@@ -1,0 +1,63 @@
+#pragma once
+// One lookup of the observer's position away from the GUI thread: the desktop's position service
+// first, then (when allowed) three IP-geolocation services in a fixed order. Each run ends with
+// exactly one of got_location or failed, unless the thread was asked to stop (the program is
+// quitting), in which case it returns quietly as soon as it can.
+
+#include "endpoints.h"
+
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+namespace vondrel {
+
+struct Coordinates {
+    double latitude = 0.0;
+    double longitude = 0.0;
+};
+
+// A position source: gives coordinates or throws Failure with its text. Runs on the worker thread.
+using PositionSource = std::function<Coordinates()>;
+
+inline constexpr int IP_TIMEOUT_MS = 10000;
+inline constexpr int POSITION_TIMEOUT_MS = 30000;
+
+// The desktop's position service (Qt Positioning's default source), awaited on the calling thread
+// for at most `timeout_ms`; the expiry is a failure. Gives up early when the calling thread's
+// interruption is requested.
+Coordinates desktop_position(int timeout_ms);
+
+// Latitude within ±90° and longitude within ±180°, both finite; else Failure naming `who`.
+Coordinates checked_coordinates(double latitude, double longitude, const QString& who);
+
+class LocationWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit LocationWorker(bool allow_ip_fallback);
+
+    const bool allow_ip_fallback;
+
+    // The platform source of workers made from now on (tests put a fake one here); an empty
+    // function restores the desktop's position service.
+    static void set_platform_source(PositionSource source);
+
+signals:
+    void got_location(double latitude, double longitude, const QString& source);
+    void failed(const QString& message);
+
+protected:
+    void run() override;
+
+private:
+    Coordinates _get_winrt_location();
+    Coordinates _ip_flagged_json();
+    Coordinates _ip_plain_json();
+    Coordinates _ip_loc_pair();
+
+    Endpoints _endpoints;
+    PositionSource _platform;
+};
+
+}  // namespace vondrel

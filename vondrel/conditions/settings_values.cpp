@@ -1,0 +1,71 @@
+#include "settings_values.h"
+
+#include "text/number_text.h"
+
+#include <QList>
+
+#include <cmath>
+#include <limits>
+
+namespace vondrel {
+
+bool truth(const kit::json::Value& v) {
+    switch (v.type()) {
+    case kit::json::Value::value_t::null: return false;
+    case kit::json::Value::value_t::boolean: return v.get<bool>();
+    case kit::json::Value::value_t::number_integer: return v.get<std::int64_t>() != 0;
+    case kit::json::Value::value_t::number_unsigned: return v.get<std::uint64_t>() != 0;
+    case kit::json::Value::value_t::number_float: return v.get<double>() != 0.0;
+    case kit::json::Value::value_t::string: return !v.get_ref<const std::string&>().empty();
+    case kit::json::Value::value_t::array:
+    case kit::json::Value::value_t::object: return !v.empty();
+    default: return true;
+    }
+}
+
+std::optional<std::int64_t> to_int(const kit::json::Value& v) {
+    switch (v.type()) {
+    case kit::json::Value::value_t::boolean: return v.get<bool>() ? 1 : 0;
+    case kit::json::Value::value_t::number_integer: return v.get<std::int64_t>();
+    case kit::json::Value::value_t::number_unsigned: {
+        const std::uint64_t u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
+        return std::int64_t(u);
+    }
+    case kit::json::Value::value_t::number_float: {
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) return std::nullopt;
+        const double t = std::trunc(d);
+        if (t >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+        if (t <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+        return std::int64_t(t);
+    }
+    case kit::json::Value::value_t::string:
+        return kit::text::parse_integer(QString::fromStdString(v.get<std::string>()));
+    default: return std::nullopt;
+    }
+}
+
+QString value_text(const kit::json::Value& v) {
+    switch (v.type()) {
+    case kit::json::Value::value_t::null: return QString();
+    case kit::json::Value::value_t::string: return QString::fromStdString(v.get<std::string>());
+    case kit::json::Value::value_t::boolean: return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    case kit::json::Value::value_t::number_float: return kit::text::qshortest(v.get<double>());
+    default: return QString::fromStdString(v.dump(-1, ' ', true));
+    }
+}
+
+const kit::json::Value& setting(const Settings& cfg, const char* key, const kit::json::Value& fallback) {
+    if (!cfg.is_object()) return fallback;
+    auto it = cfg.find(key);
+    return it == cfg.end() ? fallback : *it;
+}
+
+QString first_chars(const QString& text, int n) {
+    const QList<uint> cps = text.toUcs4();
+    if (cps.size() <= n) return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), n);
+}
+
+}  // namespace vondrel

@@ -1,0 +1,34 @@
+#pragma once
+// How the settings dictionary's values are read: their truth value, their integer value and their
+// text, whatever type a hand-edited settings file gave them.
+
+#include "json/json_text.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vondrel {
+
+using Settings = kit::json::Value;  // an ordered JSON object
+
+// False for false, null, a zero number and an empty text, array or object; true otherwise.
+bool truth(const kit::json::Value& v);
+
+// An integer stays; a finite number with a fraction is truncated toward zero (saturated at the
+// ends of the 64-bit range); true and false are 1 and 0; a text holding a decimal integer (blanks
+// around it allowed) is parsed. Anything else (null, other text, lists, objects, nan, inf): none.
+std::optional<std::int64_t> to_int(const kit::json::Value& v);
+
+// A text as it stands; a number in its shortest decimal form; true/false as "True"/"False"; null
+// as the empty text; lists and objects as their compact JSON text.
+QString value_text(const kit::json::Value& v);
+
+// cfg[key], or `fallback` when the key is missing (or cfg is not an object).
+const kit::json::Value& setting(const Settings& cfg, const char* key, const kit::json::Value& fallback);
+
+// The first `n` code points of `text`.
+QString first_chars(const QString& text, int n);
+
+}  // namespace vondrel

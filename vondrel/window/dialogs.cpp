@@ -1,0 +1,168 @@
+#include "dialogs.h"
+
+#include "style_sheet.h"
+#include "title_bar.h"
+
+#include "conditions/endpoints.h"
+#include "widgets/line_edit.h"
+#include "widgets/palette.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace vondrel {
+
+NoScrollSpinBox::NoScrollSpinBox(QWidget* parent) : QSpinBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setLineEdit(new kit::NVLineEdit(this));
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void NoScrollSpinBox::wheelEvent(QWheelEvent* event) {
+    if (hasFocus()) {
+        QSpinBox::wheelEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+bool dialog_units_imperial(const kit::json::Value& units) {
+    if (!units.is_string()) return false;  // missing, false-like or of another type: metric
+    return QString::fromStdString(units.get<std::string>()).trimmed().toLower() == QStringLiteral("imperial");
+}
+
+namespace {
+
+QFrame* dialog_frame(QDialog* dialog) {
+    dialog->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    dialog->setAttribute(Qt::WA_TranslucentBackground, true);
+    auto* frame = new QFrame(dialog);
+    frame->setObjectName(QStringLiteral("dialogFrame"));
+    dialog->setCursor(kit::red_arrow_cursor());
+    return frame;
+}
+
+QVBoxLayout* frame_layout(QDialog* dialog, QFrame* frame) {
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(14, 12, 14, 12);
+    inner->setSpacing(10);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    return inner;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(parent), cfg(cfg_) {
+    QFrame* frame = dialog_frame(this);
+    auto* bar = new TitleBar(this, QStringLiteral("WIDGET SETTINGS"), false, false, false, false, true);
+    connect(bar, &TitleBar::sig_close, this, &QDialog::reject);
+
+    const kit::json::Value empty_text = "";
+    lat = new kit::NVLineEdit(value_text(setting(cfg, "latitude", empty_text)));
+    lon = new kit::NVLineEdit(value_text(setting(cfg, "longitude", empty_text)));
+    auto_loc = new QCheckBox(QStringLiteral("Auto-detect coordinates"));
+    auto_loc->setChecked(truth(setting(cfg, "auto_location", true)));
+    ip_fallback = new QCheckBox(QStringLiteral("Allow IP fallback (approx)"));
+    ip_fallback->setChecked(truth(setting(cfg, "allow_ip_fallback", true)));
+    refresh = new NoScrollSpinBox();
+    refresh->setRange(1, 60);
+    // A hand-edited value that is no integer shows the default instead of keeping the dialog shut.
+    const std::int64_t minutes = to_int(setting(cfg, "refresh_minutes", 5)).value_or(5);
+    refresh->setValue(int(std::clamp<std::int64_t>(minutes, 1, 60)));
+    refresh->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    always_on_top = new QCheckBox(QStringLiteral("Always on top"));
+    always_on_top->setChecked(truth(setting(cfg, "always_on_top", true)));
+    autostart = new QCheckBox(QStringLiteral("Start with Windows"));
+    autostart->setChecked(truth(setting(cfg, "autostart", false)));
+
+    auto* form = new QFormLayout();
+    form->addRow(QStringLiteral("Latitude:"), lat);
+    form->addRow(QStringLiteral("Longitude:"), lon);
+    form->addRow(QString(), auto_loc);
+    form->addRow(QString(), ip_fallback);
+    form->addRow(QStringLiteral("Refresh (minutes):"), refresh);
+
+    units_metric = new QCheckBox(QStringLiteral("Metric"));
+    units_imperial = new QCheckBox(QStringLiteral("Imperial"));
+    _units_group = new QButtonGroup(this);
+    _units_group->setExclusive(true);
+    _units_group->addButton(units_metric);
+    _units_group->addButton(units_imperial);
+    if (dialog_units_imperial(setting(cfg, "units", "metric"))) units_imperial->setChecked(true);
+    else units_metric->setChecked(true);
+    auto* units_box = new QWidget();
+    auto* units_layout = new QVBoxLayout(units_box);
+    units_layout->setSpacing(8);
+    units_layout->setContentsMargins(0, 0, 0, 0);
+    units_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    units_layout->addWidget(units_metric);
+    units_layout->addWidget(units_imperial);
+    form->addRow(QStringLiteral("Units:"), units_box);
+
+    auto* options = new QLabel(QStringLiteral("Options:"));
+    options->setStyleSheet(QStringLiteral("color: ") + QString::fromLatin1(RED) + QStringLiteral("; font-weight: 700;"));
+    form->addRow(options, new QLabel(QString()));
+    form->addRow(QString(), always_on_top);
+    form->addRow(QString(), autostart);
+
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+
+    QVBoxLayout* layout = frame_layout(this, frame);
+    layout->addWidget(bar);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(420, 330);
+}
+
+Settings SettingsDialog::get_values() const {
+    Settings v = Settings::object();
+    v["latitude"] = lat->text().trimmed().toStdString();
+    v["longitude"] = lon->text().trimmed().toStdString();
+    v["auto_location"] = auto_loc->isChecked();
+    v["allow_ip_fallback"] = ip_fallback->isChecked();
+    v["refresh_minutes"] = refresh->value();
+    v["units"] = units_imperial->isChecked() ? "imperial" : "metric";
+    v["always_on_top"] = always_on_top->isChecked();
+    v["autostart"] = autostart->isChecked();
+    return v;
+}
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    QFrame* frame = dialog_frame(this);
+    auto* bar = new TitleBar(this, QStringLiteral("ABOUT"), false, false, false, false, true);
+    connect(bar, &TitleBar::sig_close, this, &QDialog::close);
+    const QString url = endpoints().maker.toHtmlEscaped();
+    auto* label = new QLabel(frame);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("pelnor Vondrel<br><a href=\"%1\" style=\"color:%2; text-decoration: underline;\">%1</a>")
+                       .arg(url, QString::fromLatin1(RED)));
+    label->setWordWrap(true);
+    label->setOpenExternalLinks(true);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    label->setCursor(kit::red_arrow_cursor());
+    connect(label, &QLabel::linkHovered, label, [label](const QString&) { label->setCursor(kit::red_arrow_cursor()); });
+    QVBoxLayout* layout = frame_layout(this, frame);
+    layout->addWidget(bar);
+    layout->addWidget(label);
+    resize(360, 145);
+}
+
+}  // namespace vondrel

@@ -1,0 +1,60 @@
+#pragma once
+// The settings dialog (coordinates, automatic location, IP fallback, refresh period, units, always
+// on top, start with the session), the about dialog and the wheel-safe spin box of the first.
+
+#include "conditions/settings_values.h"
+
+#include <QDialog>
+#include <QSpinBox>
+
+class QButtonGroup;
+class QCheckBox;
+
+namespace kit {
+class NVLineEdit;
+}
+
+namespace vondrel {
+
+// A spin box with the kit's red-caret editor that ignores the wheel unless it has focus.
+class NoScrollSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit NoScrollSpinBox(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettingsDialog(QWidget* parent, const Settings& cfg);
+
+    // The eight edited settings, in their order.
+    Settings get_values() const;
+
+    const Settings& cfg;
+    kit::NVLineEdit* lat = nullptr;
+    kit::NVLineEdit* lon = nullptr;
+    QCheckBox* auto_loc = nullptr;
+    QCheckBox* ip_fallback = nullptr;
+    NoScrollSpinBox* refresh = nullptr;
+    QCheckBox* always_on_top = nullptr;
+    QCheckBox* autostart = nullptr;
+    QCheckBox* units_metric = nullptr;
+    QCheckBox* units_imperial = nullptr;
+    QButtonGroup* _units_group = nullptr;
+};
+
+class AboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+};
+
+// Whether a stored units value selects imperial in the dialog (only "imperial", any case, blanks
+// around it).
+bool dialog_units_imperial(const kit::json::Value& units);
+
+}  // namespace vondrel

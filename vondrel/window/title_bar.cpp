@@ -1,0 +1,116 @@
+#include "title_bar.h"
+
+#include "widgets/palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace vondrel {
+
+TitleBar::TitleBar(QWidget* parent, const QString& title, bool show_refresh, bool show_settings, bool show_about,
+                   bool show_min, bool show_close)
+    : QFrame(parent) {
+    lbl = new QLabel(title, this);
+    lbl->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    lbl->setObjectName(QStringLiteral("title"));
+    lbl->setTextFormat(Qt::PlainText);
+
+    btn_refresh = new QPushButton(QStringLiteral("\u21bb"), this);
+    btn_settings = new QPushButton(QStringLiteral("\u2261"), this);
+    btn_about = new QPushButton(QStringLiteral("i"), this);
+    btn_about->setObjectName(QStringLiteral("infoBtn"));
+    btn_min = new QPushButton(QStringLiteral("-"), this);
+    btn_close = new QPushButton(QStringLiteral("x"), this);
+    for (QPushButton* b : {btn_refresh, btn_settings, btn_min, btn_close}) b->setObjectName(QStringLiteral("tbBtn"));
+
+    QFont font(QStringLiteral("Calibri"), 14);
+    font.setWeight(QFont::Black);
+    for (QPushButton* b : {btn_refresh, btn_settings, btn_min, btn_close}) b->setFont(font);
+    QFont about_font(QStringLiteral("Calibri"), 13);
+    about_font.setWeight(QFont::Black);
+    btn_about->setFont(about_font);
+
+    connect(btn_refresh, &QPushButton::clicked, this, &TitleBar::sig_refresh);
+    connect(btn_settings, &QPushButton::clicked, this, &TitleBar::sig_settings);
+    connect(btn_about, &QPushButton::clicked, this, &TitleBar::sig_about);
+    connect(btn_min, &QPushButton::clicked, this, &TitleBar::sig_min);
+    connect(btn_close, &QPushButton::clicked, this, &TitleBar::sig_close);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(lbl);
+    layout->addStretch(1);
+    const std::pair<QPushButton*, bool> buttons[] = {{btn_refresh, show_refresh}, {btn_settings, show_settings},
+                                                      {btn_about, show_about},     {btn_min, show_min},
+                                                      {btn_close, show_close}};
+    for (auto [button, shown] : buttons) {
+        layout->addWidget(button);
+        button->setVisible(shown);
+    }
+    setCursor(kit::red_arrow_cursor());
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (qobject_cast<QPushButton*>(childAt(event->position().toPoint()))) {
+            QFrame::mousePressEvent(event);
+            return;
+        }
+        _dragging = true;
+        _drag_start = event->globalPosition().toPoint();
+        _win_start = window()->pos();
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void TitleBar::mouseMoveEvent(QMouseEvent* event) {
+    if (_dragging && (event->buttons() & Qt::LeftButton)) {
+        const QPoint delta = event->globalPosition().toPoint() - _drag_start;
+        window()->move(_win_start + delta);
+        event->accept();
+        return;
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _dragging = false;
+        event->accept();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+KeyValueRow::KeyValueRow(const QString& key, int key_width) : QFrame(nullptr) {
+    k = new QLabel(key);
+    k->setObjectName(QStringLiteral("kvKey"));
+    k->setFixedWidth(key_width);
+    k->setTextFormat(Qt::PlainText);
+    // The values carry texts from the network and the settings file: never read them as markup.
+    v = new QLabel(QStringLiteral("\u2014"));
+    v->setObjectName(QStringLiteral("kvVal"));
+    v->setTextFormat(Qt::PlainText);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(k);
+    layout->addStretch(1);
+    layout->addWidget(v);
+}
+
+QFrame* make_divider() {
+    auto* line = new QFrame();
+    line->setObjectName(QStringLiteral("sep"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+}  // namespace vondrel

@@ -1,0 +1,57 @@
+#pragma once
+// The widget's own title bar (caption, up to five buttons that only emit signals, drag-to-move of
+// its top-level window), the key/value display row and the 1 px divider.
+
+#include <QFrame>
+#include <QPoint>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace vondrel {
+
+class TitleBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit TitleBar(QWidget* parent = nullptr, const QString& title = QStringLiteral("VONDREL"),
+                      bool show_refresh = true, bool show_settings = true, bool show_about = true,
+                      bool show_min = true, bool show_close = true);
+
+    bool _dragging = false;
+    QPoint _drag_start;
+    QPoint _win_start;
+    QLabel* lbl = nullptr;
+    QPushButton* btn_refresh = nullptr;
+    QPushButton* btn_settings = nullptr;
+    QPushButton* btn_about = nullptr;
+    QPushButton* btn_min = nullptr;
+    QPushButton* btn_close = nullptr;
+
+signals:
+    void sig_min();
+    void sig_close();
+    void sig_refresh();
+    void sig_settings();
+    void sig_about();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// One display line: the key at the left in a fixed-width column, the value (plain text, selectable
+// by mouse) at the right edge.
+class KeyValueRow : public QFrame {
+    Q_OBJECT
+public:
+    explicit KeyValueRow(const QString& key, int key_width = 90);
+
+    QLabel* k = nullptr;
+    QLabel* v = nullptr;
+};
+
+QFrame* make_divider();
+
+}  // namespace vondrel

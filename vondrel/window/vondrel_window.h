@@ -1,0 +1,94 @@
+#pragma once
+// The conditions widget: a frameless, translucent, always-on-top window with its own title bar and
+// eight key/value rows, a tray icon with its popup, the settings file, the refresh timer and the
+// location lookup. The refresh and scheduling methods live in conditions/.
+
+#include "conditions/location_worker.h"
+#include "conditions/settings_values.h"
+
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QTimer;
+
+namespace vondrel {
+
+class KeyValueRow;
+class TitleBar;
+class TrayPopup;
+
+// Whether the desktop shows tray icons. Without a tray the window never hides (it would leave no
+// way back). `override_tray_availability` replaces the desktop's answer (none: ask the desktop).
+bool tray_available();
+void override_tray_availability(std::optional<bool> available);
+
+class Vondrel : public QWidget {
+    Q_OBJECT
+public:
+    Vondrel();
+    ~Vondrel() override;
+
+    QString cfg_path;
+    Settings cfg;
+    std::unique_ptr<LocationWorker> loc_worker;
+    bool _did_startup_fade = false;
+    QTimer* _fade_timer = nullptr;
+    QTimer* _pos_save_timer = nullptr;
+    std::optional<QIcon> icon;
+    QFrame* root = nullptr;
+    TitleBar* tb = nullptr;
+    KeyValueRow* r_time = nullptr;
+    KeyValueRow* r_loc = nullptr;
+    KeyValueRow* r_sky = nullptr;
+    KeyValueRow* r_dew = nullptr;
+    KeyValueRow* r_pres = nullptr;
+    KeyValueRow* r_wind = nullptr;
+    KeyValueRow* r_sun = nullptr;
+    KeyValueRow* r_moon = nullptr;
+    QSystemTrayIcon* tray = nullptr;
+    std::unique_ptr<TrayPopup> popup;
+    QTimer* timer = nullptr;
+
+    void save_window_pos();
+    void restore_window_pos();
+    void _start_fade_in();
+    void quit_app();
+    Settings load_or_create_config();
+    void save_config();
+    std::optional<QIcon> load_icon();
+    QSystemTrayIcon* setup_tray();
+    void on_tray_activated(QSystemTrayIcon::ActivationReason reason);
+    void show_tray_popup();
+    void toggle_show_hide();
+    void hide_to_tray();
+    void show_from_tray();
+    void open_about();
+    void open_settings();
+    void toggle_autostart_from_popup(bool enabled);
+    void apply_autostart_setting();
+    void rearm_timer();
+    void ensure_location_then_refresh();
+    void start_location_worker();
+    void on_got_location(double lat, double lon, const QString& source);
+    void on_location_failed(const QString& msg);
+    kit::json::Value fetch_open_meteo(const QString& lat, const QString& lon);
+    void refresh();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Asks a running lookup to stop and waits briefly for it, so the window can go at any moment.
+    void _stop_location_worker();
+    void _apply_window_flags();
+};
+
+}  // namespace vondrel
