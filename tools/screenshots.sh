@@ -72,7 +72,7 @@ EOF
 python3 "$tmp/forecast.py" "$port" &
 pids+=($!)
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -br -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -br -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 pids+=($!)
 for _ in $(seq 50); do
   [ -s "$tmp/display" ] && break
