@@ -1,7 +1,7 @@
 # Shared compile settings and the program helper.
 
 add_library(quorvel_flags INTERFACE)
-target_compile_options(quorvel_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local)
+target_compile_options(quorvel_flags INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 if(QUORVEL_WERROR)
   target_compile_options(quorvel_flags INTERFACE -Werror)
 endif()

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target under fuzz/ in a separate clang build with the address and
+# undefined-behaviour sanitizers, then runs each for a bounded time. Exits non-zero when any target
+# finds a crash, a leak or a time-out; the reproducer stays in <build>/fuzz-artifacts/<target>/.
+#
+# Environment (all optional):
+#   FUZZ_SECONDS     run time per target in seconds (default 60)
+#   FUZZ_RSS_MB      memory limit per target in MB (default 2048)
+#   FUZZ_TIMEOUT     seconds one input may take (default 10)
+#   FUZZ_MAX_LEN     longest input in bytes (default 12000)
+#   FUZZ_BUILD_DIR   build folder (default build-fuzz beside this folder)
+#   FUZZ_JOBS        parallel build jobs (default 3)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${FUZZ_SECONDS:-60}"
+rss="${FUZZ_RSS_MB:-2048}"
+timeout="${FUZZ_TIMEOUT:-10}"
+max_len="${FUZZ_MAX_LEN:-12000}"
+jobs="${FUZZ_JOBS:-3}"
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
+  -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF -DQUORVEL_SANITIZE=ON
+cmake --build "$build" --target fuzz_targets -j "$jobs"
+
+listing="$build/fuzz_targets.txt"
+if [ ! -s "$listing" ]; then
+  echo "run.sh: no fuzz targets" >&2
+  exit 0
+fi
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export QT_QPA_PLATFORM=offscreen
+
+failed=0
+while IFS=$'\t' read -r name exe folder; do
+  [ -n "$name" ] || continue
+  work="$build/fuzz-corpus/$name"
+  artifacts="$build/fuzz-artifacts/$name/"
+  mkdir -p "$work" "$artifacts"
+  args=(-max_total_time="$seconds" -rss_limit_mb="$rss" -timeout="$timeout" -max_len="$max_len"
+        -print_final_stats=1 -artifact_prefix="$artifacts")
+  [ -f "$folder/$name.dict" ] && args+=(-dict="$folder/$name.dict")
+  dirs=("$work")
+  [ -d "$folder/corpus" ] && dirs+=("$folder/corpus")
+  echo "== $name: ${seconds}s"
+  set +e
+  "$exe" "${args[@]}" "${dirs[@]}" > "$build/fuzz-$name.log" 2>&1
+  status=$?
+  set -e
+  grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::|==[0-9]+==ERROR|SUMMARY|Test unit written|artifact_prefix)' "$build/fuzz-$name.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "== $name FAILED (exit $status); reproducer(s):" >&2
+    ls -1 "$artifacts" >&2 || true
+    echo "   full log: $build/fuzz-$name.log" >&2
+    failed=1
+  else
+    echo "== $name: clean"
+  fi
+done < "$listing"
+exit "$failed"

@@ -1,0 +1,85 @@
+#include "safe_eval.h"
+
+#include "safe_eval_limits.h"
+#include "safe_eval_parser.h"
+
+#include <algorithm>
+
+namespace istrane {
+
+namespace {
+
+bool is_allowed(NodeKind kind) {
+    return std::find(SafeEval::allowed.begin(), SafeEval::allowed.end(), kind) != SafeEval::allowed.end();
+}
+
+[[noreturn]] void fail(const QString& message) { throw EvalError(message); }
+
+}  // namespace
+
+std::u32string SafeEval::_prepare(const QString& expr, int& removed) {
+    QString replaced = expr;
+    replaced.replace(QChar(0x00D7), QLatin1Char('*')).replace(QChar(0x00F7), QLatin1Char('/'));
+    const std::u32string text = code_points(replaced);
+    auto [begin, end] = trimmed_bounds(text);
+    if (begin < end && text[begin] == '=') ++begin;
+    removed = int(begin);
+    return text.substr(begin, end - begin);
+}
+
+void SafeEval::_check(const Tree& tree) {
+    std::vector<NodeId> queue{tree.root};
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const Node& node = tree.at(queue[head]);
+        if (!is_allowed(node.kind)) fail(QStringLiteral("Invalid expression."));
+        if (node.kind == NodeKind::Call) {
+            if (tree.at(node.parts[0]).kind != NodeKind::Name) fail(QStringLiteral("Invalid function."));
+            if (node.keywords > 0) fail(QStringLiteral("Keywords not allowed."));
+        }
+        queue.insert(queue.end(), node.parts.begin(), node.parts.end());
+    }
+}
+
+Value SafeEval::evaluate(const QString& expr, bool deg_mode) const {
+    int removed = 0;
+    const std::u32string text = _prepare(expr, removed);
+    if (text.size() > std::size_t(MAX_TEXT_LENGTH))
+        fail(QStringLiteral("expression too long (more than %1 characters)").arg(MAX_TEXT_LENGTH));
+    const Tree tree = parse_expression(text, removed);
+    _check(tree);
+    return _eval(tree, tree.at(tree.root).parts[0], deg_mode);
+}
+
+Value SafeEval::_eval(const Tree& tree, NodeId id, bool deg_mode) const {
+    const Node& node = tree.at(id);
+    switch (node.kind) {
+    case NodeKind::Constant:
+        if (!node.value) fail(QStringLiteral("Only numbers are allowed."));
+        return *node.value;
+    case NodeKind::BinOp: {
+        const Value left = _eval(tree, node.parts[0], deg_mode);
+        const Value right = _eval(tree, node.parts[2], deg_mode);
+        return numbers::binary(tree.at(node.parts[1]).kind, left, right);
+    }
+    case NodeKind::UnaryOp:
+        return numbers::unary(tree.at(node.parts[0]).kind, _eval(tree, node.parts[1], deg_mode));
+    case NodeKind::Name:
+        if (node.identifier == QLatin1String("pi")) return Value(numbers::PI);
+        if (node.identifier == QLatin1String("e")) return Value(numbers::E);
+        fail(QStringLiteral("Unknown name: ") + node.identifier);
+    case NodeKind::Call: {
+        const QString& name = tree.at(node.parts[0]).identifier;
+        std::vector<Value> args;
+        const std::size_t positional = node.parts.size() - 1 - std::size_t(node.keywords);
+        args.reserve(positional);
+        for (std::size_t k = 1; k <= positional; ++k) args.push_back(_eval(tree, node.parts[k], deg_mode));
+        for (const numbers::Function& f : table())
+            if (name == QLatin1String(f.name)) return f.operation(args, deg_mode);
+        fail(QStringLiteral("Function not allowed: ") + name);
+    }
+    default:
+        fail(QStringLiteral("Invalid expression."));
+    }
+}
+
+}  // namespace istrane

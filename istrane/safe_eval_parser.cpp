@@ -1,0 +1,824 @@
+#include "safe_eval_parser.h"
+
+#include "safe_eval_limits.h"
+#include "safe_eval_numbers.h"
+
+#include "kit/text/number_text.h"
+
+#include <QChar>
+#include <QList>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace istrane {
+
+const char* kind_name(NodeKind kind) {
+    static constexpr std::array names = {
+        "Expression", "BinOp", "UnaryOp", "Constant", "Add", "Sub", "Mult", "Div", "FloorDiv", "Mod",
+        "Pow", "USub", "UAdd", "Load", "Call", "Name", "Tuple", "List", "BoolOp", "Compare", "IfExp",
+        "Attribute", "Subscript", "Slice", "Set", "Dict", "Starred", "NamedExpr", "keyword", "Store",
+        "And", "Or", "Not", "Invert", "BitOr", "BitXor", "BitAnd", "LShift", "RShift", "MatMult", "Eq",
+        "NotEq", "Lt", "LtE", "Gt", "GtE", "Is", "IsNot", "In", "NotIn",
+    };
+    static_assert(names.size() == std::size_t(NodeKind::NotIn) + 1);
+    return names[std::size_t(kind)];
+}
+
+namespace {
+
+// Operators, markers and the like: parts of a node that add no level of nesting.
+bool is_leaf_marker(NodeKind k) {
+    switch (k) {
+    case NodeKind::Add: case NodeKind::Sub: case NodeKind::Mult: case NodeKind::Div:
+    case NodeKind::FloorDiv: case NodeKind::Mod: case NodeKind::Pow: case NodeKind::USub:
+    case NodeKind::UAdd: case NodeKind::Load: case NodeKind::Store: case NodeKind::And:
+    case NodeKind::Or: case NodeKind::Not: case NodeKind::Invert: case NodeKind::BitOr:
+    case NodeKind::BitXor: case NodeKind::BitAnd: case NodeKind::LShift: case NodeKind::RShift:
+    case NodeKind::MatMult: case NodeKind::Eq: case NodeKind::NotEq: case NodeKind::Lt:
+    case NodeKind::LtE: case NodeKind::Gt: case NodeKind::GtE: case NodeKind::Is:
+    case NodeKind::IsNot: case NodeKind::In: case NodeKind::NotIn:
+        return true;
+    default:
+        return false;
+    }
+}
+
+enum class Tok { End, Number, String, Name, Keyword, Op };
+
+struct Token {
+    Tok type = Tok::End;
+    int pos = 0;     // index of the first character
+    int length = 0;  // characters in the source
+    std::string op;  // Op: the operator; Keyword: the word
+    std::u32string name;
+    std::optional<Value> number;  // Number: none for an imaginary literal
+    bool bytes = false;           // String: a byte literal
+};
+
+constexpr std::array<std::string_view, 35> KEYWORDS = {
+    "False", "None", "True", "and", "as", "assert", "async", "await", "break", "class", "continue",
+    "def", "del", "elif", "else", "except", "finally", "for", "from", "global", "if", "import", "in",
+    "is", "lambda", "nonlocal", "not", "or", "pass", "raise", "return", "try", "while", "with", "yield",
+};
+
+bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_dec(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_hex(char32_t c) { return is_dec(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_oct(char32_t c) { return c >= '0' && c <= '7'; }
+bool is_bin(char32_t c) { return c == '0' || c == '1'; }
+
+bool is_id_start(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(c) || c == '_';
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase: case QChar::Letter_Lowercase: case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier: case QChar::Letter_Other: case QChar::Number_Letter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_id_continue(char32_t c) {
+    if (is_id_start(c) || is_dec(c)) return true;
+    if (c < 0x80) return false;
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining:
+    case QChar::Number_DecimalDigit: case QChar::Punctuation_Connector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int hex_value(char32_t c) { return is_dec(c) ? int(c - '0') : int((c | 0x20) - 'a' + 10); }
+
+class Tokenizer {
+public:
+    Tokenizer(const std::u32string& s, int offset) : s_(s), n_(s.size()), offset_(offset) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> out;
+        if (n_ > 0 && is_blank(s_[0])) fail(0, QStringLiteral("blank at the start of the expression"));
+        std::size_t i = 0;
+        while (true) {
+            while (i < n_ && is_blank(s_[i])) ++i;
+            if (i >= n_ || s_[i] == '#') break;
+            Token t;
+            t.pos = int(i);
+            const char32_t c = s_[i];
+            std::size_t end;
+            if (is_dec(c) || (c == '.' && i + 1 < n_ && is_dec(s_[i + 1]))) {
+                end = number(i, t);
+            } else if (is_id_start(c)) {
+                end = word(i, t);
+            } else if (c == '\'' || c == '"') {
+                end = text_literal(i, i, false, false, t);
+            } else {
+                end = op(i, t);
+            }
+            t.length = int(end - i);
+            out.push_back(std::move(t));
+            i = end;
+        }
+        Token end_token;
+        end_token.pos = int(n_);
+        out.push_back(end_token);
+        return out;
+    }
+
+    [[noreturn]] void fail(std::size_t pos, const QString& what) const {
+        throw EvalError(QStringLiteral("Syntax error at position %1: %2").arg(offset_ + int(pos) + 1).arg(what));
+    }
+
+private:
+    const std::u32string& s_;
+    std::size_t n_;
+    int offset_;
+
+    static bool is_blank(char32_t c) { return c == ' ' || c == '\t'; }
+
+    // Digits accepted by `digit`, with single underscores between them (and, when `lead` is set,
+    // one before the first digit). Returns the digits without underscores.
+    std::string digits(std::size_t& k, bool (*digit)(char32_t), bool lead, std::size_t start, const QString& what) const {
+        std::string out;
+        while (k < n_) {
+            if (digit(s_[k])) {
+                out.push_back(char(s_[k]));
+                ++k;
+            } else if (s_[k] == '_') {
+                if ((out.empty() && !lead) || k + 1 >= n_ || !digit(s_[k + 1])) fail(start, what);
+                ++k;
+            } else {
+                break;
+            }
+        }
+        return out;
+    }
+
+    std::size_t number(std::size_t i, Token& t) const {
+        t.type = Tok::Number;
+        if (s_[i] == '0' && i + 1 < n_) {
+            const char32_t p = s_[i + 1];
+            int base = 0;
+            bool (*digit)(char32_t) = nullptr;
+            QString what;
+            if (p == 'x' || p == 'X') { base = 16; digit = is_hex; what = QStringLiteral("invalid hexadecimal literal"); }
+            if (p == 'o' || p == 'O') { base = 8; digit = is_oct; what = QStringLiteral("invalid octal literal"); }
+            if (p == 'b' || p == 'B') { base = 2; digit = is_bin; what = QStringLiteral("invalid binary literal"); }
+            if (base != 0) {
+                std::size_t k = i + 2;
+                const std::string d = digits(k, digit, true, i, what);
+                if (d.empty() || (k < n_ && is_id_continue(s_[k]))) fail(i, what);
+                mpz_class value(d, base);
+                numbers::check_integer_bound(value);
+                t.number = Value(std::move(value));
+                return k;
+            }
+        }
+        const QString invalid = QStringLiteral("invalid decimal literal");
+        std::size_t k = i;
+        const std::string whole = s_[i] == '.' ? std::string() : digits(k, is_dec, false, i, invalid);
+        bool real = false;
+        std::string literal = whole;
+        if (k < n_ && s_[k] == '.') {
+            real = true;
+            ++k;
+            literal += '.' + digits(k, is_dec, false, i, invalid);
+        }
+        if (k < n_ && (s_[k] == 'e' || s_[k] == 'E')) {
+            std::size_t m = k + 1;
+            std::string exponent = "e";
+            if (m < n_ && (s_[m] == '+' || s_[m] == '-')) exponent.push_back(char(s_[m++]));
+            if (m >= n_ || !is_dec(s_[m])) fail(i, invalid);
+            exponent += digits(m, is_dec, false, i, invalid);
+            literal += exponent;
+            real = true;
+            k = m;
+        }
+        bool imaginary = false;
+        if (k < n_ && (s_[k] == 'j' || s_[k] == 'J')) {
+            imaginary = true;
+            ++k;
+        }
+        if (!real && !imaginary && whole.size() > 1 && whole[0] == '0' &&
+            whole.find_first_not_of('0') != std::string::npos)
+            fail(i, QStringLiteral("leading zeros in decimal integer literals are not permitted"));
+        if (k < n_ && is_id_continue(s_[k])) fail(i, invalid);
+        if (imaginary) return k;  // a literal that is no number
+        if (real) {
+            const auto v = kit::text::parse_number(QString::fromLatin1(literal.data(), qsizetype(literal.size())));
+            if (!v) fail(i, invalid);
+            t.number = Value(*v);
+        } else {
+            const std::size_t first = std::min(whole.find_first_not_of('0'), whole.size());
+            if (whole.size() - first > std::size_t(MAX_INTEGER_DIGITS))
+                throw EvalError(QStringLiteral("integer too large (more than %1 digits)").arg(MAX_INTEGER_DIGITS));
+            t.number = Value(first == whole.size() ? mpz_class(0) : mpz_class(whole.substr(first), 10));
+        }
+        return k;
+    }
+
+    std::size_t word(std::size_t i, Token& t) const {
+        std::size_t k = i + 1;
+        while (k < n_ && is_id_continue(s_[k])) ++k;
+        if (k < n_ && (s_[k] == '\'' || s_[k] == '"') && k - i <= 2) {
+            std::string prefix;
+            for (std::size_t m = i; m < k; ++m)
+                if (s_[m] < 0x80) prefix.push_back(char(s_[m] | 0x20));
+            if (prefix.size() == k - i) {
+                if (prefix == "f" || prefix == "fr" || prefix == "rf")
+                    fail(i, QStringLiteral("formatted text literals are not supported"));
+                const bool raw = prefix.find('r') != std::string::npos;
+                const bool bytes = prefix.find('b') != std::string::npos;
+                if (prefix == "r" || prefix == "u" || prefix == "b" || prefix == "br" || prefix == "rb")
+                    return text_literal(i, k, raw, bytes, t);
+            }
+        }
+        t.name.assign(s_, i, k - i);
+        const std::string ascii(t.name.begin(), t.name.end());
+        const bool all_ascii = std::all_of(t.name.begin(), t.name.end(), [](char32_t c) { return c < 0x80; });
+        if (all_ascii && std::find(KEYWORDS.begin(), KEYWORDS.end(), ascii) != KEYWORDS.end()) {
+            t.type = Tok::Keyword;
+            t.op = ascii;
+        } else {
+            t.type = Tok::Name;
+        }
+        return k;
+    }
+
+    // A quoted text starting at `start` (its prefix included); the quote is at `q`.
+    std::size_t text_literal(std::size_t start, std::size_t q, bool raw, bool bytes, Token& t) const {
+        t.type = Tok::String;
+        t.bytes = bytes;
+        const char32_t quote = s_[q];
+        const bool triple = q + 2 < n_ && s_[q + 1] == quote && s_[q + 2] == quote;
+        std::size_t k = q + (triple ? 3 : 1);
+        const QString unterminated = QStringLiteral("unterminated text literal");
+        while (true) {
+            if (k >= n_) fail(start, unterminated);
+            const char32_t c = s_[k];
+            if (!triple && (c == '\n' || c == '\r')) fail(start, unterminated);
+            if (c == '\\') {
+                if (k + 1 >= n_) fail(start, unterminated);
+                if (bytes && s_[k + 1] >= 0x80) fail(k + 1, QStringLiteral("bytes can only contain ASCII literal characters"));
+                k = raw ? k + 2 : escape(k, bytes);
+                continue;
+            }
+            if (c == quote && (!triple || (k + 2 < n_ && s_[k + 1] == quote && s_[k + 2] == quote)))
+                return k + (triple ? 3 : 1);
+            if (bytes && c >= 0x80) fail(k, QStringLiteral("bytes can only contain ASCII literal characters"));
+            ++k;
+        }
+    }
+
+    // The escape sequence at k (a backslash) in a text that is not raw; returns the index after it.
+    std::size_t escape(std::size_t k, bool bytes) const {
+        const char32_t e = s_[k + 1];
+        auto hex_run = [&](std::size_t count, const QString& what) {
+            for (std::size_t m = 0; m < count; ++m)
+                if (k + 2 + m >= n_ || !is_hex(s_[k + 2 + m])) fail(k, what);
+            return k + 2 + count;
+        };
+        if (e == 'x') return hex_run(2, QStringLiteral("truncated \\xXX escape"));
+        if (bytes) return k + 2;
+        if (e == 'u') return hex_run(4, QStringLiteral("truncated \\uXXXX escape"));
+        if (e == 'U') {
+            const std::size_t end = hex_run(8, QStringLiteral("truncated \\UXXXXXXXX escape"));
+            uint code = 0;
+            for (std::size_t m = k + 2; m < end; ++m) code = code * 16 + uint(hex_value(s_[m]));
+            if (code > 0x10FFFF) fail(k, QStringLiteral("illegal Unicode character"));
+            return end;
+        }
+        if (e == 'N') {
+            std::size_t m = k + 2;
+            if (m >= n_ || s_[m] != '{') fail(k, QStringLiteral("malformed \\N character escape"));
+            ++m;
+            const std::size_t name_start = m;
+            while (m < n_ && (is_ascii_letter(s_[m]) || is_dec(s_[m]) || s_[m] == ' ' || s_[m] == '-')) ++m;
+            if (m == name_start || m >= n_ || s_[m] != '}') fail(k, QStringLiteral("malformed \\N character escape"));
+            return m + 1;
+        }
+        return k + 2;
+    }
+
+    std::size_t op(std::size_t i, Token& t) const {
+        static constexpr std::array<std::string_view, 10> pairs = {"**", "//", "<<", ">>", "<=", ">=", "==", "!=", ":=", "->"};
+        static constexpr std::string_view singles = "+-*/%@&|^~<>()[]{},:.;=";
+        t.type = Tok::Op;
+        const char32_t c = s_[i];
+        if (c == '.' && i + 2 < n_ && s_[i + 1] == '.' && s_[i + 2] == '.') {
+            t.op = "...";
+            return i + 3;
+        }
+        if (i + 1 < n_ && c < 0x80 && s_[i + 1] < 0x80) {
+            const std::string two{char(c), char(s_[i + 1])};
+            if (std::find(pairs.begin(), pairs.end(), two) != pairs.end()) {
+                t.op = two;
+                return i + 2;
+            }
+        }
+        if (c < 0x80 && singles.find(char(c)) != std::string_view::npos) {
+            t.op = std::string(1, char(c));
+            return i + 1;
+        }
+        const QString code = QStringLiteral("U+%1").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        if (QChar::isPrint(c) && c != ' ')
+            fail(i, QStringLiteral("invalid character '%1' (%2)").arg(QString::fromUcs4(&c, 1), code));
+        fail(i, QStringLiteral("invalid character %1").arg(code));
+    }
+};
+
+class Parser {
+public:
+    Parser(const std::u32string& text, std::vector<Token> tokens, int offset)
+        : text_(text), t_(std::move(tokens)), offset_(offset) {}
+
+    Tree run() {
+        load_ = add(NodeKind::Load, {});
+        if (cur().type == Tok::End) throw EvalError(QStringLiteral("Syntax error: empty expression"));
+        NodeId body = parse_expr();
+        if (is_op(",")) {
+            std::vector<NodeId> elts{body};
+            while (accept_op(",")) {
+                if (cur().type == Tok::End) break;
+                elts.push_back(parse_expr());
+            }
+            body = sequence(NodeKind::Tuple, std::move(elts));
+        }
+        if (cur().type != Tok::End) unexpected();
+        tree_.root = add(NodeKind::Expression, {body});
+        return std::move(tree_);
+    }
+
+private:
+    const std::u32string& text_;
+    std::vector<Token> t_;
+    int offset_;
+    std::size_t i_ = 0;
+    int depth_ = 0;
+    Tree tree_;
+    NodeId load_ = -1;
+
+    // One level of nesting in the text; fails beyond MAX_DEPTH. Every way the parser can call
+    // itself again passes parse_expr, parse_not, parse_factor or parse_power, which count a level.
+    class Nest {
+    public:
+        explicit Nest(Parser& p) : p_(p) {
+            if (++p_.depth_ > MAX_DEPTH) too_deep();
+        }
+        ~Nest() { --p_.depth_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& p_;
+    };
+
+    [[noreturn]] static void too_deep() {
+        throw EvalError(QStringLiteral("expression nested too deeply (more than %1 levels)").arg(MAX_DEPTH));
+    }
+
+    const Token& cur() const { return t_[i_]; }
+    const Token& next() const { return t_[std::min(i_ + 1, t_.size() - 1)]; }
+    bool is_op(std::string_view op) const { return cur().type == Tok::Op && cur().op == op; }
+    bool is_kw(std::string_view kw) const { return cur().type == Tok::Keyword && cur().op == kw; }
+    bool accept_op(std::string_view op) {
+        if (!is_op(op)) return false;
+        ++i_;
+        return true;
+    }
+    bool accept_kw(std::string_view kw) {
+        if (!is_kw(kw)) return false;
+        ++i_;
+        return true;
+    }
+
+    [[noreturn]] void fail_at(int pos, const QString& what) const {
+        if (pos >= int(text_.size()))
+            throw EvalError(QStringLiteral("Syntax error at the end: %1").arg(what));
+        throw EvalError(QStringLiteral("Syntax error at position %1: %2").arg(offset_ + pos + 1).arg(what));
+    }
+    [[noreturn]] void fail(const QString& what) const { fail_at(cur().pos, what); }
+    [[noreturn]] void unexpected() const {
+        const Token& t = cur();
+        if (t.type == Tok::End) fail(QStringLiteral("the expression is incomplete"));
+        QString source = QString::fromUcs4(text_.data() + t.pos, std::min(t.length, 24));
+        if (t.length > 24) source += QStringLiteral("...");
+        fail(QStringLiteral("unexpected '%1'").arg(source));
+    }
+    // The closing bracket of the bracket at token `open`.
+    void close(std::size_t open, std::string_view closer) {
+        if (accept_op(closer)) return;
+        if (cur().type == Tok::End) fail_at(t_[open].pos, QStringLiteral("'%1' was never closed").arg(QString::fromStdString(t_[open].op)));
+        unexpected();
+    }
+
+    NodeId add(NodeKind kind, std::vector<NodeId> parts) {
+        Node node;
+        node.kind = kind;
+        int below = 0;
+        for (NodeId p : parts) below = std::max(below, tree_.at(p).height);
+        node.height = (is_leaf_marker(kind) || kind == NodeKind::Expression) ? below : below + 1;
+        if (node.height > MAX_DEPTH) too_deep();
+        node.parts = std::move(parts);
+        tree_.nodes.push_back(std::move(node));
+        return NodeId(tree_.nodes.size() - 1);
+    }
+    NodeId sequence(NodeKind kind, std::vector<NodeId> elts) {
+        elts.push_back(load_);
+        return add(kind, std::move(elts));
+    }
+    NodeId constant(std::optional<Value> value) {
+        const NodeId id = add(NodeKind::Constant, {});
+        tree_.nodes[std::size_t(id)].value = std::move(value);
+        return id;
+    }
+    NodeId name(const std::u32string& identifier, NodeKind context) {
+        const NodeId marker = context == NodeKind::Load ? load_ : add(NodeKind::Store, {});
+        const NodeId id = add(NodeKind::Name, {marker});
+        tree_.nodes[std::size_t(id)].identifier = QString::fromUcs4(identifier.data(), qsizetype(identifier.size()));
+        return id;
+    }
+    NodeKind kind(NodeId id) const { return tree_.at(id).kind; }
+
+    // a if b else c, or a lower form.
+    NodeId parse_expr() {
+        Nest nest(*this);
+        const NodeId body = parse_or();
+        if (!accept_kw("if")) return body;
+        const NodeId test = parse_or();
+        if (!accept_kw("else")) fail(QStringLiteral("expected 'else' after 'if' expression"));
+        const NodeId orelse = parse_expr();
+        return add(NodeKind::IfExp, {test, body, orelse});
+    }
+
+    // name := value, or an expression.
+    NodeId parse_named() {
+        if (cur().type == Tok::Name && next().type == Tok::Op && next().op == ":=") {
+            Nest nest(*this);
+            const NodeId target = name(cur().name, NodeKind::Store);
+            i_ += 2;
+            const NodeId value = parse_expr();
+            return add(NodeKind::NamedExpr, {target, value});
+        }
+        const NodeId e = parse_expr();
+        if (is_op(":=")) fail(QStringLiteral("only a name can be assigned with ':='"));
+        return e;
+    }
+
+    // *a, or a named expression.
+    NodeId parse_star_named() {
+        if (!is_op("*")) return parse_named();
+        Nest nest(*this);
+        ++i_;
+        const NodeId value = parse_binary(0);
+        return add(NodeKind::Starred, {value, load_});
+    }
+
+    NodeId parse_bool(int level) {
+        const char* word = level == 0 ? "or" : "and";
+        const NodeId first = level == 0 ? parse_bool(1) : parse_not();
+        if (!is_kw(word)) return first;
+        std::vector<NodeId> parts{add(level == 0 ? NodeKind::Or : NodeKind::And, {}), first};
+        while (accept_kw(word)) parts.push_back(level == 0 ? parse_bool(1) : parse_not());
+        return add(NodeKind::BoolOp, std::move(parts));
+    }
+    NodeId parse_or() { return parse_bool(0); }
+
+    NodeId parse_not() {
+        if (!is_kw("not")) return parse_comparison();
+        Nest nest(*this);
+        ++i_;
+        const NodeId op = add(NodeKind::Not, {});
+        const NodeId operand = parse_not();
+        return add(NodeKind::UnaryOp, {op, operand});
+    }
+
+    std::optional<NodeKind> comparison_at() {
+        const Token& t = cur();
+        if (t.type == Tok::Op) {
+            if (t.op == "==") return NodeKind::Eq;
+            if (t.op == "!=") return NodeKind::NotEq;
+            if (t.op == "<") return NodeKind::Lt;
+            if (t.op == "<=") return NodeKind::LtE;
+            if (t.op == ">") return NodeKind::Gt;
+            if (t.op == ">=") return NodeKind::GtE;
+            return std::nullopt;
+        }
+        if (t.type != Tok::Keyword) return std::nullopt;
+        if (t.op == "in") return NodeKind::In;
+        if (t.op == "is") {
+            if (next().type == Tok::Keyword && next().op == "not") {
+                ++i_;
+                return NodeKind::IsNot;
+            }
+            return NodeKind::Is;
+        }
+        if (t.op == "not" && next().type == Tok::Keyword && next().op == "in") {
+            ++i_;
+            return NodeKind::NotIn;
+        }
+        return std::nullopt;
+    }
+
+    NodeId parse_comparison() {
+        const NodeId left = parse_binary(0);
+        std::vector<NodeId> ops, operands;
+        while (auto k = comparison_at()) {
+            ++i_;
+            ops.push_back(add(*k, {}));
+            operands.push_back(parse_binary(0));
+        }
+        if (ops.empty()) return left;
+        std::vector<NodeId> parts{left};
+        parts.insert(parts.end(), ops.begin(), ops.end());
+        parts.insert(parts.end(), operands.begin(), operands.end());
+        return add(NodeKind::Compare, std::move(parts));
+    }
+
+    // The two-operand operators from | (level 0) to * / // % @ (level 5), all from the left.
+    std::optional<NodeKind> binary_at(int level) const {
+        if (cur().type != Tok::Op) return std::nullopt;
+        const std::string& op = cur().op;
+        switch (level) {
+        case 0: if (op == "|") return NodeKind::BitOr; break;
+        case 1: if (op == "^") return NodeKind::BitXor; break;
+        case 2: if (op == "&") return NodeKind::BitAnd; break;
+        case 3:
+            if (op == "<<") return NodeKind::LShift;
+            if (op == ">>") return NodeKind::RShift;
+            break;
+        case 4:
+            if (op == "+") return NodeKind::Add;
+            if (op == "-") return NodeKind::Sub;
+            break;
+        default:
+            if (op == "*") return NodeKind::Mult;
+            if (op == "/") return NodeKind::Div;
+            if (op == "//") return NodeKind::FloorDiv;
+            if (op == "%") return NodeKind::Mod;
+            if (op == "@") return NodeKind::MatMult;
+            break;
+        }
+        return std::nullopt;
+    }
+
+    NodeId parse_binary(int level) {
+        if (level == 6) return parse_factor();
+        NodeId left = parse_binary(level + 1);
+        while (auto k = binary_at(level)) {
+            ++i_;
+            const NodeId op = add(*k, {});
+            const NodeId right = parse_binary(level + 1);
+            left = add(NodeKind::BinOp, {left, op, right});
+        }
+        return left;
+    }
+
+    // +a, -a, ~a, or a power.
+    NodeId parse_factor() {
+        NodeKind k;
+        if (is_op("+")) k = NodeKind::UAdd;
+        else if (is_op("-")) k = NodeKind::USub;
+        else if (is_op("~")) k = NodeKind::Invert;
+        else return parse_power();
+        Nest nest(*this);
+        ++i_;
+        const NodeId op = add(k, {});
+        const NodeId operand = parse_factor();
+        return add(NodeKind::UnaryOp, {op, operand});
+    }
+
+    // a ** b: the left operand a call or simpler form, the right one a unary form.
+    NodeId parse_power() {
+        const NodeId base = parse_primary();
+        if (!is_op("**")) return base;
+        Nest nest(*this);
+        ++i_;
+        const NodeId op = add(NodeKind::Pow, {});
+        const NodeId exponent = parse_factor();
+        return add(NodeKind::BinOp, {base, op, exponent});
+    }
+
+    // An atom followed by calls, member accesses and subscripts.
+    NodeId parse_primary() {
+        NodeId node = parse_atom();
+        while (true) {
+            if (accept_op(".")) {
+                if (cur().type != Tok::Name) fail(QStringLiteral("expected a name after '.'"));
+                ++i_;
+                node = add(NodeKind::Attribute, {node, load_});
+            } else if (is_op("(")) {
+                node = parse_call(node);
+            } else if (is_op("[")) {
+                node = parse_subscript(node);
+            } else {
+                return node;
+            }
+        }
+    }
+
+    NodeId parse_call(NodeId callee) {
+        const std::size_t open = i_++;
+        std::vector<NodeId> args, keywords;
+        bool seen_keyword = false, seen_double_star = false;
+        while (!is_op(")") && cur().type != Tok::End) {
+            const int at = cur().pos;
+            if (accept_op("*")) {
+                if (seen_double_star) fail_at(at, QStringLiteral("iterable argument unpacking follows keyword argument unpacking"));
+                const NodeId value = parse_expr();
+                args.push_back(add(NodeKind::Starred, {value, load_}));
+            } else if (accept_op("**")) {
+                keywords.push_back(add(NodeKind::Keyword, {parse_expr()}));
+                seen_double_star = true;
+            } else if (cur().type == Tok::Name && next().type == Tok::Op && next().op == "=") {
+                i_ += 2;
+                keywords.push_back(add(NodeKind::Keyword, {parse_expr()}));
+                seen_keyword = true;
+            } else if (cur().type == Tok::Keyword && next().type == Tok::Op && next().op == "=") {
+                fail(QStringLiteral("cannot assign to %1").arg(QString::fromStdString(cur().op)));
+            } else {
+                const NodeId value = parse_named();
+                if (is_op("=")) fail(QStringLiteral("an argument cannot contain an assignment"));
+                if (seen_double_star) fail_at(at, QStringLiteral("positional argument follows keyword argument unpacking"));
+                if (seen_keyword) fail_at(at, QStringLiteral("positional argument follows keyword argument"));
+                args.push_back(value);
+            }
+            if (!accept_op(",")) break;
+        }
+        close(open, ")");
+        std::vector<NodeId> parts{callee};
+        parts.insert(parts.end(), args.begin(), args.end());
+        parts.insert(parts.end(), keywords.begin(), keywords.end());
+        const NodeId id = add(NodeKind::Call, std::move(parts));
+        tree_.nodes[std::size_t(id)].keywords = int(keywords.size());
+        return id;
+    }
+
+    NodeId parse_slice_item() {
+        if (is_op("*")) return parse_star_named();
+        std::vector<NodeId> parts;
+        if (!is_op(":")) {
+            const NodeId lower = parse_named();
+            if (!is_op(":")) return lower;
+            parts.push_back(lower);
+        }
+        ++i_;
+        auto bound_follows = [this] { return !is_op(":") && !is_op(",") && !is_op("]"); };
+        if (bound_follows()) parts.push_back(parse_expr());
+        if (accept_op(":") && bound_follows()) parts.push_back(parse_expr());
+        return add(NodeKind::Slice, std::move(parts));
+    }
+
+    NodeId parse_subscript(NodeId value) {
+        const std::size_t open = i_++;
+        std::vector<NodeId> items{parse_slice_item()};
+        bool tuple = false;
+        while (accept_op(",")) {
+            tuple = true;
+            if (is_op("]")) break;
+            items.push_back(parse_slice_item());
+        }
+        close(open, "]");
+        const NodeId slice = tuple ? sequence(NodeKind::Tuple, std::move(items)) : items[0];
+        return add(NodeKind::Subscript, {value, slice, load_});
+    }
+
+    // Comma-separated items up to the closing bracket, a trailing comma allowed.
+    std::vector<NodeId> items_until(std::size_t open, std::string_view closer) {
+        std::vector<NodeId> elts;
+        while (!is_op(closer)) {
+            elts.push_back(parse_star_named());
+            if (!accept_op(",")) break;
+        }
+        close(open, closer);
+        return elts;
+    }
+
+    NodeId parse_paren() {
+        const std::size_t open = i_++;
+        if (accept_op(")")) return sequence(NodeKind::Tuple, {});
+        const int first_pos = cur().pos;
+        const NodeId first = parse_star_named();
+        if (accept_op(",")) {
+            std::vector<NodeId> elts{first};
+            std::vector<NodeId> rest = items_until(open, ")");
+            elts.insert(elts.end(), rest.begin(), rest.end());
+            return sequence(NodeKind::Tuple, std::move(elts));
+        }
+        if (kind(first) == NodeKind::Starred) fail_at(first_pos, QStringLiteral("cannot use starred expression here"));
+        close(open, ")");
+        return first;
+    }
+
+    NodeId parse_brace() {
+        const std::size_t open = i_++;
+        if (accept_op("}")) return add(NodeKind::Dict, {});
+        // {**a, ...} and {key: value, ...} are dicts, {a, ...} a set.
+        std::vector<NodeId> parts;
+        if (!is_op("**")) {
+            const NodeId first = parse_star_named();
+            if (kind(first) != NodeKind::Starred && accept_op(":")) {
+                parts.push_back(first);
+                parts.push_back(parse_expr());
+            } else {
+                std::vector<NodeId> elts{first};
+                if (accept_op(",")) {
+                    std::vector<NodeId> rest = items_until(open, "}");
+                    elts.insert(elts.end(), rest.begin(), rest.end());
+                } else {
+                    close(open, "}");
+                }
+                return add(NodeKind::Set, std::move(elts));
+            }
+            if (!accept_op(",")) {
+                close(open, "}");
+                return add(NodeKind::Dict, std::move(parts));
+            }
+        }
+        while (!is_op("}")) {
+            if (accept_op("**")) {
+                parts.push_back(parse_binary(0));
+            } else {
+                parts.push_back(parse_expr());
+                if (!accept_op(":")) {
+                    if (cur().type == Tok::End) close(open, "}");
+                    unexpected();
+                }
+                parts.push_back(parse_expr());
+            }
+            if (!accept_op(",")) break;
+        }
+        close(open, "}");
+        return add(NodeKind::Dict, std::move(parts));
+    }
+
+    NodeId parse_atom() {
+        const Token& t = cur();
+        switch (t.type) {
+        case Tok::Name: {
+            ++i_;
+            return name(t.name, NodeKind::Load);
+        }
+        case Tok::Number:
+            ++i_;
+            return constant(t.number);
+        case Tok::String: {
+            const bool bytes = t.bytes;
+            while (cur().type == Tok::String) {
+                if (cur().bytes != bytes) fail(QStringLiteral("cannot mix bytes and nonbytes literals"));
+                ++i_;
+            }
+            return constant(std::nullopt);
+        }
+        case Tok::Keyword:
+            if (t.op == "True" || t.op == "False") {
+                ++i_;
+                return constant(Value(t.op == "True"));
+            }
+            if (t.op == "None") {
+                ++i_;
+                return constant(std::nullopt);
+            }
+            unexpected();
+        case Tok::Op:
+            if (t.op == "...") {
+                ++i_;
+                return constant(std::nullopt);
+            }
+            if (t.op == "(") return parse_paren();
+            if (t.op == "[") {
+                const std::size_t open = i_++;
+                return sequence(NodeKind::List, items_until(open, "]"));
+            }
+            if (t.op == "{") return parse_brace();
+            unexpected();
+        case Tok::End:
+            unexpected();
+        }
+        unexpected();
+    }
+};
+
+}  // namespace
+
+std::u32string code_points(const QString& text) {
+    const QList<uint> ucs4 = text.toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+std::pair<std::size_t, std::size_t> trimmed_bounds(const std::u32string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && kit::text::is_space(text[begin])) ++begin;
+    while (end > begin && kit::text::is_space(text[end - 1])) --end;
+    return {begin, end};
+}
+
+Tree parse_expression(const std::u32string& text, int offset) {
+    Parser parser(text, Tokenizer(text, offset).run(), offset);
+    return parser.run();
+}
+
+}  // namespace istrane
