@@ -39,3 +39,22 @@ function(quorvel_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# quorvel_add_core(NAME PROGRAM): every source file of the calling folder but main.cpp in the static
+# library <program>_core, and the executable <program> from main.cpp with its icon. Returns false in
+# QUORVEL_CORE_BUILT when the folder has no sources yet.
+function(quorvel_add_core program)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    set(QUORVEL_CORE_BUILT FALSE PARENT_SCOPE)
+    return()
+  endif()
+  add_library(${program}_core STATIC ${sources})
+  target_include_directories(${program}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${program}_core PUBLIC nightvision Qt6::Widgets PRIVATE quorvel_flags)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    quorvel_add_program(${program} CORE ${program}_core ICON ${program}.ico SOURCES main.cpp)
+  endif()
+  set(QUORVEL_CORE_BUILT TRUE PARENT_SCOPE)
+endfunction()

@@ -14,7 +14,7 @@ horizon at -0:34 for the upper limb, observer at sea level, topocentric position
                                            accuracy run. Feed it to the test with
                                            ALMANAC_REFERENCE=<file> QTEST_FUNCTION_TIMEOUT=3600000
                                            test_almanac reference_table
-                                           (about 6 minutes for the whole year; the test prints the
+                                           (a few seconds for the whole year; the test prints the
                                            largest difference of each event)
 """
 

@@ -71,10 +71,13 @@ int main(int argc, char** argv, const ProgramInfo& info) {
     QApplication::setStyle(new NVProxyStyle(QStringLiteral("Fusion")));
     QApplication::setPalette(night_palette());
     app.setStyleSheet(info.stylesheet);
-    QApplication::setWindowIcon(_app_icon());
+    // Reading the icon file decodes every image in it: read it once for the application and the
+    // window.
+    const QIcon icon = _app_icon();
+    QApplication::setWindowIcon(icon);
 
     std::unique_ptr<QMainWindow> window(info.make_window());
-    window->setWindowIcon(_app_icon());
+    window->setWindowIcon(icon);
     window->show();
     const int result = QApplication::exec();
     window.reset();

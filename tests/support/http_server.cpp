@@ -35,9 +35,9 @@ void send_all(int fd, const QByteArray& data) {
 
 }  // namespace
 
-HttpServer::HttpServer(QList<HttpReply> script) {
+HttpServer::HttpServer(QList<HttpReply> script, int port) {
     set_script(std::move(script));
-    fd_ = listen_on_loopback(port_);
+    fd_ = listen_on_loopback(port, port_);
     if (fd_ < 0) return;
     thread_ = std::thread([this] { serve(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A loopback HTTP server for network tests: listens on 127.0.0.1 (a free port), runs in its own
-// thread and answers each request with the next reply of its script (the last reply repeats once
-// the script is used up). Records the request line target of every request it reads.
+// A loopback HTTP server for network tests: listens on 127.0.0.1 (a free port unless one is asked
+// for), runs in its own thread and answers each request with the next reply of its script (the last
+// reply repeats once the script is used up). Records the request line target of every request it reads.
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +27,7 @@ struct HttpReply {
 
 class HttpServer {
 public:
-    explicit HttpServer(QList<HttpReply> script = {});
+    explicit HttpServer(QList<HttpReply> script = {}, int port = 0);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

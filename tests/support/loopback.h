@@ -6,8 +6,9 @@
 
 namespace testsupport {
 
-// A socket listening on 127.0.0.1 at a free port, which `port` receives; -1 when that failed.
-int listen_on_loopback(int& port);
+// A socket listening on 127.0.0.1 at `requested` (0: a free port), whose number `port` receives; -1
+// when that failed.
+int listen_on_loopback(int requested, int& port);
 
 // Accepts connection after connection on `fd` until `stop` is set, handing each to `answer` and
 // closing it afterwards.

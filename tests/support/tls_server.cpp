@@ -83,7 +83,7 @@ TlsServer::TlsServer(QByteArray body) : body_(std::move(body)), ctx_(std::make_u
         ctx_.reset();
         return;
     }
-    fd_ = listen_on_loopback(port_);
+    fd_ = listen_on_loopback(0, port_);
     if (fd_ < 0) return;
     thread_ = std::thread([this] { serve(); });
 }

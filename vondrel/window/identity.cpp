@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace vondrel {
 
@@ -29,6 +30,13 @@ QString resource_icon_path() {
     const QString p = _app_dir() + QStringLiteral("/_internal/.assets/") + QString::fromLatin1(ICON_FILE);
     QFileInfo info(p);
     return (info.exists() && info.isFile()) ? p : QString();
+}
+
+QIcon icon_from_file(const QString& path) {
+    static QHash<QString, QIcon> read;
+    auto it = read.find(path);
+    if (it == read.end()) it = read.insert(path, QIcon(path));
+    return *it;
 }
 
 }  // namespace vondrel

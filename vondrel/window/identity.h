@@ -2,6 +2,7 @@
 // The program's identity constants and the start-up functions that find the running executable,
 // its folder and its icon file.
 
+#include <QIcon>
 #include <QString>
 
 #include <optional>
@@ -22,5 +23,8 @@ std::optional<QString> _running_exe();
 QString _app_dir();
 // <app dir>/_internal/.assets/vondrel.ico when that is a regular file, else the empty text.
 QString resource_icon_path();
+// The icon in the file `path`. Reading an icon file decodes every image in it, so each file is read
+// once per run and its icon shared by every caller.
+QIcon icon_from_file(const QString& path);
 
 }  // namespace vondrel

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     QApplication::setPalette(kit::night_palette());
     app.setStyleSheet(NIGHT_QSS());
     const QString icon_path = resource_icon_path();
-    if (!icon_path.isEmpty()) QApplication::setWindowIcon(QIcon(icon_path));
+    if (!icon_path.isEmpty()) QApplication::setWindowIcon(icon_from_file(icon_path));
     Vondrel window;
     window.show();
     return app.exec();

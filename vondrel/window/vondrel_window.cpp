@@ -225,7 +225,7 @@ void Vondrel::save_config() { vondrel::save_config(cfg_path, cfg); }
 std::optional<QIcon> Vondrel::load_icon() {
     const QString path = resource_icon_path();
     if (path.isEmpty()) return std::nullopt;
-    return QIcon(path);
+    return icon_from_file(path);
 }
 
 // ---- tray

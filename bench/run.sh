@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The suite's performance figures in one table.
+#
+#   bench/run.sh
+#
+# Builds a separate benchmark build (build-bench/, RelWithDebInfo like the shipped build, with the
+# benchmarks and vondrel's forecast address on 127.0.0.1), then measures, side by side with a bare
+# Qt Widgets window (bench/bare_window: a QMainWindow with one QLabel, same compiler and flags):
+#
+#   start-up   time from spawning the process until its window's first frame is on the screen.
+#              Every program runs on a private Xvfb display (no window manager, black root)
+#              under bench/probe/startup_probe, an outside X client: it spawns the program, waits
+#              for the MapNotify of a window whose _NET_WM_PID is the program's, then uses the
+#              DAMAGE extension to look at the screen again whenever the window is drawn, and
+#              stops the clock when the window's screen area is no longer all root colour. The
+#              programs are unchanged and read nothing of the measurement.
+#   memory     peak resident set (VmHWM) after the window has been up for one more second.
+#   idle       vondrel's user + system CPU time over 60 s, after its start-up, with the keyboard
+#              focus on the root window and the pointer in the screen's far corner (no focus, the
+#              next refresh minutes away).
+#   refresh    bench/vondrel/bench_refresh (Google Benchmark), and every other benchmark under
+#              bench/ (the exposure model, the evaluator).
+#
+# Every start-up and memory figure is the median of QUORVEL_BENCH_RUNS runs (default 7; one more
+# run of each program first warms the caches and is not counted); the programs take turns within
+# each round, so the reference is measured in the same run under the same conditions. The idle
+# figure is the median of three 60-second runs that go side by side, each on its own display.
+# Every program starts from a temporary home of its own; vondrel's holds its settings file with
+# automatic location off and stored coordinates, and its forecast server (bench_forecast_server,
+# the recorded reply of the tests) listens on 127.0.0.1:QUORVEL_BENCH_PORT (default 47631) and
+# answers at once.
+#
+# Environment: QUORVEL_BENCH_BUILD_DIR, QUORVEL_BENCH_RUNS, QUORVEL_BENCH_PORT, QUORVEL_BENCH_IDLE_S,
+# QUORVEL_BENCH_JOBS (parallel compile jobs, default: all cores).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUORVEL_BENCH_BUILD_DIR:-$here/build-bench}"
+runs="${QUORVEL_BENCH_RUNS:-7}"
+port="${QUORVEL_BENCH_PORT:-47631}"
+idle_s="${QUORVEL_BENCH_IDLE_S:-60}"
+jobs="${QUORVEL_BENCH_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+# What the measurement needs beyond the suite's own packages (./quorvel installs those).
+packages=(xvfb x11-utils libxcb1-dev libxcb-damage0-dev libbenchmark-dev pkg-config python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF \
+  -DQUORVEL_FORECAST_URL="http://127.0.0.1:$port" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X display; its number goes to $display.
+start_display() {
+  local out="$work/display.$RANDOM$RANDOM"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp -noreset 3>"$out" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    [ -s "$out" ] && { display="$(tr -d '\n' <"$out")"; return; }
+    sleep 0.05
+  done
+  echo "bench: Xvfb did not start" >&2
+  exit 1
+}
+
+# The forecast server; it ends when the script does (its stdin is a pipe the script holds open).
+mkfifo "$work/server_in"
+"$build/bench/vondrel/bench_forecast_server" "$port" <"$work/server_in" >"$work/server.log" 2>&1 &
+pids+=($!)
+exec 9>"$work/server_in"
+for _ in $(seq 100); do grep -q listening "$work/server.log" && break; sleep 0.05; done
+grep -q listening "$work/server.log" || { cat "$work/server.log" >&2; exit 1; }
+
+programs=(bare_window brenholt vondrel pelcora)
+[ -x "$build/bin/istrane" ] && programs+=(istrane)
+binary() { if [ "$1" = bare_window ]; then echo "$build/bench/bare_window/bare_window"; else echo "$build/bin/$1"; fi; }
+
+# A temporary home per program; vondrel's with its settings.
+make_home() {
+  local home="$work/home.$1"
+  mkdir -p "$home/Documents" "$home/.runtime"
+  chmod 700 "$home/.runtime"
+  if [ "$1" = vondrel ]; then
+    mkdir -p "$home/Documents/Quorvel/vondrel"
+    printf '{\r\n  "latitude": "52.52",\r\n  "longitude": "13.42",\r\n  "auto_location": false,\r\n  "allow_ip_fallback": false\r\n}' \
+      >"$home/Documents/Quorvel/vondrel/vondrel_config.json"
+  fi
+  echo "$home"
+}
+
+# probe DISPLAY PROGRAM [probe options...]: one measured start, key=value lines on stdout.
+probe() {
+  local display="$1" program="$2" home="$work/home.$2"
+  shift 2
+  env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$home" \
+    XDG_RUNTIME_DIR="$home/.runtime" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_DATA_HOME="$home/.local/share" \
+    "$build/bench/probe/startup_probe" "$@" -- "$(binary "$program")" 2>>"$work/probe.log"
+}
+
+results="$work/results.txt"
+: >"$results"
+for p in "${programs[@]}"; do make_home "$p" >/dev/null; done
+
+echo "measuring start-up and memory: ${#programs[@]} programs, $runs runs each ..." >&2
+start_display
+for p in "${programs[@]}"; do probe "$display" "$p" >/dev/null; done
+for ((r = 1; r <= runs; r++)); do
+  for p in "${programs[@]}"; do
+    probe "$display" "$p" | sed "s/^/$p /" >>"$results"
+  done
+done
+
+echo "measuring idle CPU over ${idle_s} s (3 runs side by side) ..." >&2
+idle_jobs=()
+for i in 1 2 3; do
+  for p in bare_window vondrel; do
+    start_display
+    (probe "$display" "$p" --idle-s "$idle_s" | grep idle_cpu_ms | sed "s/^/$p /" >"$work/idle.$p.$i") &
+    idle_jobs+=($!)
+  done
+done
+
+echo "running the benchmarks ..." >&2
+mapfile -t benches < <(find "$build/bench" -type f -executable -name 'bench_*' ! -name bench_forecast_server | sort)
+for b in "${benches[@]}"; do
+  QT_QPA_PLATFORM=offscreen "$b" --benchmark_repetitions=5 --benchmark_format=json \
+    --benchmark_out="$work/$(basename "$b").json" --benchmark_out_format=json >/dev/null 2>&1
+done
+for j in "${idle_jobs[@]}"; do wait "$j"; done
+cat "$work"/idle.* >>"$results" 2>/dev/null || true
+
+if [ -s "$work/probe.log" ] && grep -q startup_probe "$work/probe.log"; then
+  echo "probe problems:" >&2
+  grep startup_probe "$work/probe.log" >&2
+fi
+
+python3 - "$results" "$work" <<'EOF'
+import glob, json, os, statistics, sys
+
+results, work = sys.argv[1], sys.argv[2]
+values = {}
+for line in open(results):
+    program, kv = line.split()
+    key, value = kv.split("=")
+    values.setdefault((key, program), []).append(float(value))
+
+def median(key, program):
+    v = values.get((key, program))
+    return statistics.median(v) if v else None
+
+rows = []
+def add(what, program, figure, unit, ref, goal, ok):
+    ratio = f"{figure / ref:.2f}" if figure is not None and ref else "—"
+    shown = "—" if figure is None else f"{figure:.1f} {unit}" if unit != "KiB" else f"{figure / 1024:.1f} MiB"
+    refs = "—" if ref is None else f"{ref:.1f} {unit}" if unit != "KiB" else f"{ref / 1024:.1f} MiB"
+    rows.append((what, program, shown, refs, ratio, goal, "—" if ok is None else ("yes" if ok else "NO")))
+
+programs = [p for p in ("brenholt", "vondrel", "pelcora", "istrane") if ("startup_ms", p) in values]
+for key, what, unit in (("startup_ms", "start-up to first frame", "ms"), ("peak_kb", "peak resident memory", "KiB")):
+    ref = median(key, "bare_window")
+    for p in programs:
+        m = median(key, p)
+        add(what, p, m, unit, ref, "≤ 1.25 × bare", m is not None and ref is not None and m <= 1.25 * ref)
+idle = median("idle_cpu_ms", "vondrel")
+add("idle CPU over 60 s", "vondrel", idle, "ms", median("idle_cpu_ms", "bare_window"), "< 50 ms",
+    None if idle is None else idle < 50)
+
+goals = {"BM_refresh_work": 2000.0}  # microseconds
+for path in sorted(glob.glob(os.path.join(work, "bench_*.json"))):
+    data = json.load(open(path))
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"]
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+        us = b["real_time"] * scale
+        goal = goals.get(name)
+        figure = f"{us / 1000:.2f} ms" if us >= 1000 else f"{us:.2f} µs"
+        rows.append((os.path.basename(path)[:-5], name, figure, "—", "—",
+                     f"< {goal / 1000:g} ms" if goal else "—", "—" if goal is None else ("yes" if us < goal else "NO")))
+
+head = ("measure", "program", "median", "bare window", "ratio", "goal", "met")
+width = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
+fmt = lambda r: "| " + " | ".join(str(c).ljust(width[i]) for i, c in enumerate(r)) + " |"
+print(fmt(head))
+print("|" + "|".join("-" * (w + 2) for w in width) + "|")
+for r in rows:
+    print(fmt(r))
+EOF

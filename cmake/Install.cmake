@@ -1,0 +1,105 @@
+# Desktop integration: install layout, launchers, themed icons, AppStream metainfo and the DEB
+# package of the suite.
+#
+#   <libdir>/quorvel/<program>/<program>                    the executable
+#   <libdir>/quorvel/<program>/_internal/.assets/<program>.ico
+#   <bindir>/<program>                                      relative link to the executable
+#   <datadir>/applications/<app id>.desktop                 the launcher
+#   <datadir>/icons/hicolor/<size>/apps/<app id>.png|.svg   the themed icons
+#   <datadir>/metainfo/<app id>.metainfo.xml                the software-centre entry
+#
+# The application id is the desktop file name each program hands to the desktop, so the
+# desktop matches a running window to its launcher.
+
+include(GNUInstallDirs)
+
+set(QUORVEL_PROGRAMS brenholt vondrel pelcora istrane)
+set(QUORVEL_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(QUORVEL_PROGRAM_ROOT "${CMAKE_INSTALL_LIBDIR}/quorvel")
+string(REPLACE "." "_" _quorvel_id_version "${PROJECT_VERSION}")
+
+find_program(QUORVEL_RSVG_CONVERT rsvg-convert)
+
+# The themed icons of one program, rendered from its source drawing at build time.
+function(_quorvel_theme_icons program app_id)
+  set(svg "${PROJECT_SOURCE_DIR}/assets/${program}.svg")
+  if(NOT EXISTS "${svg}")
+    message(STATUS "No ${svg}: ${program} gets no themed icons")
+    return()
+  endif()
+  if(NOT QUORVEL_RSVG_CONVERT)
+    message(WARNING "rsvg-convert (librsvg2-bin) not found: ${program} gets no themed icons")
+    return()
+  endif()
+  set(theme "${CMAKE_BINARY_DIR}/icons/hicolor")
+  set(outputs)
+  foreach(size IN LISTS QUORVEL_ICON_SIZES)
+    set(dir "${theme}/${size}x${size}/apps")
+    add_custom_command(OUTPUT "${dir}/${app_id}.png"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+      COMMAND ${QUORVEL_RSVG_CONVERT} --width=${size} --height=${size} --format=png
+              --output=${dir}/${app_id}.png ${svg}
+      DEPENDS "${svg}"
+      COMMENT "Rendering the ${size} px icon of ${program}"
+      VERBATIM)
+    list(APPEND outputs "${dir}/${app_id}.png")
+    install(FILES "${dir}/${app_id}.png" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+  endforeach()
+  install(FILES "${svg}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps" RENAME "${app_id}.svg")
+  add_custom_target(${program}_theme_icons ALL DEPENDS ${outputs})
+endfunction()
+
+foreach(program IN LISTS QUORVEL_PROGRAMS)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  set(app_id "pelnor.${program}.${_quorvel_id_version}")
+  set(folder "${QUORVEL_PROGRAM_ROOT}/${program}")
+
+  install(TARGETS ${program} RUNTIME DESTINATION "${folder}")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/assets/${program}.ico")
+    install(FILES "${PROJECT_SOURCE_DIR}/assets/${program}.ico" DESTINATION "${folder}/_internal/.assets")
+  endif()
+
+  # The command on the PATH: a relative link, so the tree can move (DESTDIR, packages). The
+  # programs resolve the link to find their own folder.
+  file(RELATIVE_PATH link_target "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/quorvel/${program}/${program}")
+  set(link "${CMAKE_BINARY_DIR}/install-links/${program}")
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/install-links")
+  file(CREATE_LINK "${link_target}" "${link}" SYMBOLIC)
+  install(FILES "${link}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+  install(FILES "${PROJECT_SOURCE_DIR}/desktop/${app_id}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${PROJECT_SOURCE_DIR}/metainfo/${app_id}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+  _quorvel_theme_icons(${program} ${app_id})
+endforeach()
+
+# The DEB package of the whole suite (cpack -G DEB in the build folder).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VENDOR pelnor)
+set(CPACK_PACKAGE_CONTACT pelnor)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "red-on-black night-vision tools for astrophotographers")
+set(CPACK_PACKAGE_DESCRIPTION "Four small desktop tools that draw only in red on black, so they can stay
+open at the telescope without spoiling dark-adapted eyes. Brenholt gives the
+longest untracked exposure before stars trail (the 500 rule). Vondrel is an
+always-on-top conditions widget: forecast, dew risk, pressure trend, sun and
+moon rise and set, moon phase. Pelcora plans deep-sky sub-exposures, with
+saved profiles and result files. Istrane is an exact scientific calculator
+with a memory list.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVEL_MAKER_URL}")
+# Libraries the executables link come from dpkg-shlibdeps; what they load at run time is listed here:
+# the position plugins, the certificate store for HTTPS, the time-zone database and the fonts the
+# style sheets name.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6positioning6-plugins, ca-certificates, tzdata")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito, fonts-liberation2")
+include(CPack)
+
+if(QUORVEL_TESTS)
+  add_subdirectory(tests/desktop)
+endif()

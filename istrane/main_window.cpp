@@ -1,0 +1,393 @@
+#include "main_window.h"
+
+#include "constants.h"
+#include "placement.h"
+#include "result_text.h"
+#include "safe_eval_limits.h"
+
+#include "platform/platform.h"
+#include "text/number_text.h"
+#include "widgets/line_edit.h"
+#include "widgets/palette.h"
+#include "widgets/title_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace istrane {
+
+namespace {
+
+// The text without white space at either end.
+QString strip(QStringView text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && kit::text::is_space(text[b].unicode())) ++b;
+    while (e > b && kit::text::is_space(text[e - 1].unicode())) --e;
+    return text.mid(b, e - b).toString();
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+    _build_ui();
+    setCursor(kit::red_arrow_cursor());
+    display->setFocus();
+}
+
+void MainWindow::_build_ui() {
+    kit::Chrome chrome = _build_chrome(false);
+    auto* body_layout = new QHBoxLayout(chrome.body);
+    body_layout->setContentsMargins(10, 10, 10, 10);
+    body_layout->setSpacing(10);
+    body_layout->addLayout(_build_left(), 1);
+    body_layout->addLayout(_build_right(), 0);
+    setCentralWidget(chrome.rim);
+}
+
+std::function<void()> MainWindow::_command(const KeySpec& spec) {
+    const QString label = QString::fromUtf8(spec.label);
+    switch (spec.command) {
+    case KeyCommand::Function: return [this, label] { _insert(label + QLatin1Char('(')); };
+    case KeyCommand::Insert: {
+        const QString text = QString::fromUtf8(spec.text);
+        return [this, text] { _insert(text); };
+    }
+    case KeyCommand::Fact: return [this] { _fact(); };
+    case KeyCommand::Recip: return [this] { _recip(); };
+    case KeyCommand::ClearAll: return [this] { clear_all(); };
+    case KeyCommand::ClearEntry: return [this] { clear_entry(); };
+    case KeyCommand::Backspace: return [this] { backspace(); };
+    case KeyCommand::Paren: return [this] { _paren(); };
+    case KeyCommand::Equals: return [this] { equals(); };
+    }
+    return [] {};
+}
+
+QVBoxLayout* MainWindow::_build_left() {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(8);
+
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("display"));
+    auto* frame_layout = new QVBoxLayout(frame);
+    frame_layout->setContentsMargins(10, 8, 10, 8);
+    frame_layout->setSpacing(2);
+
+    display = new kit::NVLineEdit;
+    display->setObjectName(QStringLiteral("entry"));
+    display->setAlignment(Qt::AlignRight);
+    display->setMinimumHeight(60);
+    display->setMaxLength(entry_max_length());
+    display->setStyleSheet(QStringLiteral("QLineEdit#entry { font-family:'Consolas','Courier New',monospace; "
+                                          "font-size:22pt; font-weight:bold; color:") +
+                           QLatin1String(C_RED) + QStringLiteral("; background:") + QLatin1String(C_BG) +
+                           QStringLiteral("; border:none; }"));
+    frame_layout->addWidget(display);
+
+    status = new QLabel;
+    status->setObjectName(QStringLiteral("status"));
+    status->setTextFormat(Qt::PlainText);
+    frame_layout->addWidget(status);
+    col->addWidget(frame);
+
+    auto* trow = new QHBoxLayout;
+    trow->setSpacing(8);
+    btn_mode = new QPushButton(QStringLiteral("Switch to Regular Calculator"));
+    btn_mode->setObjectName(QStringLiteral("toggle"));
+    btn_mode->setFocusPolicy(Qt::NoFocus);
+    btn_mode->setCursor(kit::red_arrow_cursor());
+    btn_deg = new QPushButton(QStringLiteral("DEG"));
+    btn_deg->setObjectName(QStringLiteral("toggle"));
+    btn_deg->setFocusPolicy(Qt::NoFocus);
+    btn_deg->setCursor(kit::red_arrow_cursor());
+    btn_deg->setFixedWidth(58);
+    trow->addWidget(btn_mode);
+    trow->addWidget(btn_deg);
+    trow->addStretch(1);
+    col->addLayout(trow);
+
+    sci_container = new QWidget;
+    auto* sci = new QGridLayout(sci_container);
+    sci->setContentsMargins(0, 0, 0, 0);
+    sci->setSpacing(6);
+    for (int c = 0; c < 5; ++c) sci->setColumnStretch(c, 1);
+    for (const KeySpec& spec : sci_buttons)
+        sci->addWidget(_key(QString::fromUtf8(spec.label), _command(spec)), spec.row, spec.column);
+    col->addWidget(sci_container);
+
+    auto* padw = new QWidget;
+    auto* pad = new QGridLayout(padw);
+    pad->setContentsMargins(0, 0, 0, 0);
+    pad->setSpacing(6);
+    for (int c = 0; c < 4; ++c) pad->setColumnStretch(c, 1);
+    for (int r = 0; r < 5; ++r) pad->setRowStretch(r, 1);
+    for (const KeySpec& spec : pad_buttons)
+        pad->addWidget(_key(QString::fromUtf8(spec.label), _command(spec)), spec.row, spec.column);
+    col->addWidget(padw, 1);
+
+    connect(display, &QLineEdit::returnPressed, this, &MainWindow::equals);
+    connect(btn_mode, &QPushButton::clicked, this, &MainWindow::toggle_scientific);
+    connect(btn_deg, &QPushButton::clicked, this, &MainWindow::toggle_deg);
+    return col;
+}
+
+QVBoxLayout* MainWindow::_build_right() {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(8);
+
+    auto* title = new QLabel(QStringLiteral("Memory"));
+    title->setObjectName(QStringLiteral("memtitle"));
+    col->addWidget(title);
+
+    mem = new QListWidget;
+    mem->setObjectName(QStringLiteral("memlist"));
+    mem->setWordWrap(true);
+    mem->setMinimumWidth(300);
+    mem->setCursor(kit::red_arrow_cursor());
+    connect(mem, &QListWidget::itemDoubleClicked, this, [this] { use_selected(); });
+    col->addWidget(mem, 1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
+        {"Use", &MainWindow::use_selected},
+        {"Copy", &MainWindow::copy_selected},
+        {"Clear", &MainWindow::clear_memory},
+    };
+    for (const auto& [label, slot] : buttons) {
+        auto* b = new QPushButton(QString::fromLatin1(label));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(kit::red_arrow_cursor());
+        connect(b, &QPushButton::clicked, this, slot);
+        row->addWidget(b);
+    }
+    col->addLayout(row);
+    return col;
+}
+
+// ---- entry editing -------------------------------------------------------------------------------
+
+QPushButton* MainWindow::_key(const QString& text, std::function<void()> cmd) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QStringLiteral("key"));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(kit::red_arrow_cursor());
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(b, &QPushButton::clicked, this, [this, cmd = std::move(cmd)] {
+        cmd();
+        display->setFocus();
+    });
+    return b;
+}
+
+void MainWindow::_insert(const QString& s) {
+    display->setText(display->text() + s);
+    display->end(false);
+}
+
+void MainWindow::_paren() {
+    const QString t = display->text();
+    _insert(t.count(QLatin1Char('(')) > t.count(QLatin1Char(')')) ? QStringLiteral(")") : QStringLiteral("("));
+}
+
+void MainWindow::_recip() {
+    const QString t = strip(display->text());
+    if (t.isEmpty()) {
+        _insert(QStringLiteral("1/("));
+        return;
+    }
+    display->setText(QStringLiteral("1/(") + t + QLatin1Char(')'));
+    display->end(false);
+}
+
+void MainWindow::_fact() { _insert(QStringLiteral("fact(")); }
+
+void MainWindow::backspace() {
+    QString t = display->text();
+    if (t.isEmpty()) return;
+    qsizetype cut = 1;
+    if (t.size() >= 2 && t.back().isLowSurrogate() && t[t.size() - 2].isHighSurrogate()) cut = 2;
+    t.chop(cut);
+    display->setText(t);
+    display->end(false);
+}
+
+void MainWindow::clear_entry() { display->clear(); }
+
+void MainWindow::clear_all() {
+    clear_entry();
+    _status(QString());
+}
+
+void MainWindow::_status(const QString& msg) { status->setText(msg); }
+
+void MainWindow::equals() {
+    const QString expr = strip(display->text());
+    if (expr.isEmpty()) return;
+    try {
+        const QString text = result_text(engine.evaluate(expr, deg_mode));
+        const QString line = memory_line(expr, text);
+        display->setText(text);
+        display->end(false);
+        _append_memory(line);
+        _status(QString());
+    } catch (const EvalError& e) {
+        _status(QStringLiteral("Invalid expression: ") + e.message());
+    } catch (const std::exception& e) {
+        _status(QStringLiteral("Invalid expression: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+int MainWindow::entry_max_length() {
+    // An integer result has at most MAX_INTEGER_DIGITS digits and a sign; Qt's own default is larger.
+    return std::max(32767, MAX_INTEGER_DIGITS + 2);
+}
+
+// ---- memory list ---------------------------------------------------------------------------------
+
+void MainWindow::_append_memory(const QString& line) {
+    mem->addItem(line);
+    mem->setCurrentRow(mem->count() - 1);
+    mem->scrollToBottom();
+}
+
+void MainWindow::use_selected() {
+    QListWidgetItem* item = mem->currentItem();
+    if (!item) return;
+    const QString text = strip(item->text());
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const QString value = eq < 0 ? text : strip(QStringView(text).mid(eq + 1));
+    display->setText(value);
+    display->end(false);
+    display->setFocus();
+}
+
+void MainWindow::copy_selected() {
+    QListWidgetItem* item = mem->currentItem();
+    if (!item) return;
+    QGuiApplication::clipboard()->setText(strip(item->text()));
+}
+
+void MainWindow::clear_memory() { mem->clear(); }
+
+// ---- modes ---------------------------------------------------------------------------------------
+
+void MainWindow::toggle_deg() {
+    deg_mode = !deg_mode;
+    btn_deg->setText(deg_mode ? QStringLiteral("DEG") : QStringLiteral("RAD"));
+    display->setFocus();
+}
+
+void MainWindow::toggle_scientific() {
+    _crossfade([this] { _do_toggle_scientific(); });
+}
+
+void MainWindow::_do_toggle_scientific() {
+    scientific = !scientific;
+    sci_container->setVisible(scientific);
+    btn_mode->setText(scientific ? QStringLiteral("Switch to Regular Calculator")
+                                 : QStringLiteral("Switch to Scientific Calculator"));
+}
+
+void MainWindow::_crossfade(std::function<void()> change_fn, int ms) {
+    QWidget* host = centralWidget();
+    auto* overlay = new QWidget(host);
+    overlay->setStyleSheet(QStringLiteral("background:") + QLatin1String(C_BG) + QLatin1Char(';'));
+    overlay->setGeometry(host->rect());
+    auto* effect = new QGraphicsOpacityEffect(overlay);
+    overlay->setGraphicsEffect(effect);
+    effect->setOpacity(0.0);
+    overlay->show();
+    overlay->raise();
+
+    const int half = ms / 2;
+    auto* first = new QPropertyAnimation(effect, "opacity", this);
+    first->setDuration(half);
+    first->setStartValue(0.0);
+    first->setEndValue(1.0);
+    _hold(_xf1, first);
+    connect(first, &QPropertyAnimation::finished, this, [this, change_fn = std::move(change_fn), overlay, host,
+                                                          effect, half] {
+        change_fn();
+        overlay->setGeometry(host->rect());
+        auto* second = new QPropertyAnimation(effect, "opacity", this);
+        second->setDuration(half);
+        second->setStartValue(1.0);
+        second->setEndValue(0.0);
+        _hold(_xf2, second);
+        connect(second, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
+        connect(second, &QPropertyAnimation::finished, this, [this] { display->setFocus(); });
+        second->start();
+    });
+    first->start();
+}
+
+void MainWindow::_hold(QPointer<QPropertyAnimation>& slot, QPropertyAnimation* next) {
+    // The window keeps the latest animation of each half. One that is replaced goes now when it has
+    // stopped, or once it finishes, so an overlapping crossfade still runs to its end.
+    if (QPropertyAnimation* old = slot) {
+        if (old->state() == QAbstractAnimation::Stopped)
+            delete old;
+        else
+            connect(old, &QPropertyAnimation::finished, old, &QObject::deleteLater);
+    }
+    slot = next;
+}
+
+// ---- window keys and placement -------------------------------------------------------------------
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        clear_entry();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A press in the entry has already been evaluated through its returnPressed signal; the
+        // entry passes the key on to its parents, and it must not count twice.
+        if (focusWidget() != display) equals();
+        event->accept();
+        return;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
+}
+
+void MainWindow::_place_on_first_show() {
+    const QSize first = first_show_size(minimumSizeHint());
+    resize(first);
+    QScreen* screen = nullptr;
+    if (QWindow* handle = windowHandle()) screen = handle->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const int frame_allowance = std::max(0, frameGeometry().height() - height());
+    if (auto h = fitted_height(height(), avail.height(), frame_allowance, minimumHeight())) resize(width(), *h);
+    move(first_show_origin(avail, size()));
+}
+
+QString _app_dir() {
+    const QString exe = kit::platform::running_executable().value_or(QCoreApplication::applicationFilePath());
+    const QFileInfo info(exe);
+    const QString resolved = info.canonicalFilePath();
+    return QFileInfo(resolved.isEmpty() ? info.absoluteFilePath() : resolved).absolutePath();
+}
+
+}  // namespace istrane

@@ -1,0 +1,85 @@
+#pragma once
+// The calculator window: the entry with its status line, the mode row, the scientific grid and the
+// regular pad on the left, the memory list on the right.
+
+#include "keypads.h"
+#include "safe_eval.h"
+
+#include "widgets/main_window_shell.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QListWidget;
+class QPropertyAnimation;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kit {
+class NVLineEdit;
+}
+
+namespace istrane {
+
+class MainWindow : public kit::ShellWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+
+    // The two halves of the latest keypad-switch crossfade.
+    QPointer<QPropertyAnimation> _xf1;
+    QPointer<QPropertyAnimation> _xf2;
+    SafeEval engine;
+    bool deg_mode = true;
+    bool scientific = true;
+    kit::NVLineEdit* display = nullptr;
+    QLabel* status = nullptr;
+    QPushButton* btn_mode = nullptr;
+    QPushButton* btn_deg = nullptr;
+    QWidget* sci_container = nullptr;
+    QListWidget* mem = nullptr;
+
+    QPushButton* _key(const QString& text, std::function<void()> cmd);
+    void _insert(const QString& s);
+    void _paren();
+    void _recip();
+    void _fact();
+    void backspace();
+    void clear_entry();
+    void clear_all();
+    void _status(const QString& msg);
+    void equals();
+
+    void _append_memory(const QString& line);
+    void use_selected();
+    void copy_selected();
+    void clear_memory();
+
+    void toggle_deg();
+    void toggle_scientific();
+    void _do_toggle_scientific();
+    void _crossfade(std::function<void()> change_fn, int ms = 400);
+
+    // The entry's maximum length: room for the longest result the evaluator gives.
+    static int entry_max_length();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void _place_on_first_show() override;
+
+private:
+    void _build_ui();
+    QVBoxLayout* _build_left();
+    QVBoxLayout* _build_right();
+    std::function<void()> _command(const KeySpec& spec);
+    void _hold(QPointer<QPropertyAnimation>& slot, QPropertyAnimation* next);
+};
+
+// The program folder: the folder of the running executable, symbolic links resolved.
+QString _app_dir();
+
+}  // namespace istrane

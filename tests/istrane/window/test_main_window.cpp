@@ -1,0 +1,735 @@
+// The calculator window as a user drives it: keys, evaluation, memory list, modes, the keypad
+// crossfade, the window's own keys, first-show placement and the night-vision pixels.
+
+#include "constants.h"
+#include "main_window.h"
+#include "placement.h"
+#include "program.h"
+
+#include "support/pixel_check.h"
+#include "widgets/line_edit.h"
+#include "widgets/title_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsEffect>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using istrane::MainWindow;
+
+namespace {
+
+QPushButton* key(MainWindow& w, const QString& label) {
+    for (QPushButton* b : w.findChildren<QPushButton*>(QStringLiteral("key")))
+        if (b->text() == label) return b;
+    return nullptr;
+}
+
+QPushButton* button(MainWindow& w, const QString& label) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == label) return b;
+    return nullptr;
+}
+
+QStringList memory(const MainWindow& w) {
+    QStringList lines;
+    for (int i = 0; i < w.mem->count(); ++i) lines << w.mem->item(i)->text();
+    return lines;
+}
+
+// Shows the window, waits for its fade-in and makes it the active window.
+void show_active(MainWindow& w) {
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(w.windowOpacity(), 1.0);
+}
+
+// Runs a keypad switch to its end.
+void finish_crossfade(MainWindow& w) {
+    QTRY_VERIFY(w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
+    QVERIFY(w._xf2 && w._xf2->state() == QAbstractAnimation::Stopped);
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void starts_empty_in_scientific_degrees();
+    void keys_append_at_end();
+    void keys_append_at_end_data();
+    void keys_ignore_cursor_and_selection();
+    void paren_by_counts();
+    void paren_by_counts_data();
+    void recip();
+    void recip_data();
+    void backspace_by_code_point();
+    void backspace_by_code_point_data();
+    void fact_key_then_evaluate();
+    void clear_keys();
+    void equals_results();
+    void equals_results_data();
+    void equals_failure_keeps_entry();
+    void equals_on_blanks_keeps_status();
+    void result_continues();
+    void return_evaluates_once();
+    void return_evaluates_once_data();
+    void escape_clears_entry();
+    void memory_use_copy_clear();
+    void memory_use_after_leading_equals();
+    void memory_double_click_older_line();
+    void memory_many_lines_scroll();
+    void angle_mode();
+    void crossfade_switches_keypad();
+    void crossfade_odd_duration();
+    void crossfade_covers_controls();
+    void title_buttons_take_no_focus();
+    void first_show_placement();
+    void pixels_both_modes();
+    void pixels_during_crossfade();
+    void pixels_memory_selection();
+    void pixels_context_menu();
+
+private:
+    std::unique_ptr<MainWindow> w;
+};
+
+namespace {
+QtMessageHandler default_handler = nullptr;
+// The offscreen platform cannot fade a window; its complaint on every fade step is noise here.
+void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    if (msg.contains(QLatin1String("does not support setting window opacity")) ||
+        msg.contains(QLatin1String("does not support propagateSizeHints")))
+        return;
+    default_handler(type, context, msg);
+}
+}  // namespace
+
+void TestMainWindow::initTestCase() {
+    default_handler = qInstallMessageHandler(quiet_handler);
+    const kit::ProgramInfo info = istrane::program_info();
+    kit::set_program(info);
+    testsupport::install_night_look(info.stylesheet);
+}
+
+void TestMainWindow::init() { w = std::make_unique<MainWindow>(); }
+
+void TestMainWindow::cleanup() { w.reset(); }
+
+void TestMainWindow::starts_empty_in_scientific_degrees() {
+    QVERIFY(w->deg_mode);
+    QVERIFY(w->scientific);
+    QCOMPARE(w->btn_deg->text(), QStringLiteral("DEG"));
+    QCOMPARE(w->btn_mode->text(), QStringLiteral("Switch to Regular Calculator"));
+    QVERIFY(w->display->text().isEmpty());
+    QVERIFY(w->status->text().isEmpty());
+    QCOMPARE(w->mem->count(), 0);
+    QCOMPARE(w->windowTitle(), QString::fromUtf8(istrane::TITLE_TEXT));
+    QVERIFY(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(w->findChildren<QPushButton*>(QStringLiteral("key")).size(), 40);
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    show_active(*w);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    // Nothing the evaluator may return is cut by the entry.
+    QVERIFY(w->display->maxLength() >= MainWindow::entry_max_length());
+}
+
+void TestMainWindow::keys_append_at_end_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("appended");
+    const char* rows[][2] = {
+        {"sin", "sin("}, {"cos", "cos("}, {"tan", "tan("}, {"ln", "ln("}, {"log", "log("},
+        {"asin", "asin("}, {"acos", "acos("}, {"atan", "atan("}, {"\u221a", "sqrt("}, {"x\u00b2", "**2"},
+        {"\u03c0", "pi"}, {"e", "e"}, {"exp", "exp("}, {"x^y", "**"}, {"!", "fact("},
+        {"(", "("}, {")", ")"}, {"abs", "abs("}, {"log10", "log10("},
+        {"/", "/"}, {"*", "*"}, {"-", "-"}, {"+", "+"}, {"0", "0"}, {"7", "7"}, {".", "."},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
+}
+
+void TestMainWindow::keys_append_at_end() {
+    QFETCH(QString, label);
+    QFETCH(QString, appended);
+    QPushButton* b = key(*w, label);
+    QVERIFY2(b, qPrintable(label));
+    w->display->setText(QStringLiteral("2+"));
+    b->click();
+    QCOMPARE(w->display->text(), QStringLiteral("2+") + appended);
+    QCOMPARE(w->display->cursorPosition(), w->display->text().size());
+}
+
+void TestMainWindow::keys_ignore_cursor_and_selection() {
+    show_active(*w);
+    w->display->setText(QStringLiteral("12"));
+    w->display->setCursorPosition(1);
+    key(*w, QStringLiteral("5"))->click();
+    QCOMPARE(w->display->text(), QStringLiteral("125"));
+    QCOMPARE(w->display->cursorPosition(), 3);
+
+    w->display->setSelection(0, 2);
+    key(*w, QStringLiteral("sin"))->click();
+    QCOMPARE(w->display->text(), QStringLiteral("125sin("));
+    QVERIFY(!w->display->hasSelectedText());
+    QCOMPARE(w->display->cursorPosition(), 7);
+    // The key hands the focus back to the entry.
+    w->mem->setFocus();
+    key(*w, QStringLiteral("1"))->click();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+}
+
+void TestMainWindow::paren_by_counts_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty") << "" << "(";
+    QTest::newRow("open call") << "sin(30" << "sin(30)";
+    QTest::newRow("equal counts") << ")(" << ")((";
+    QTest::newRow("closed") << "(1+2)" << "(1+2)(";
+    QTest::newRow("two open") << "((1" << "((1)";
+}
+
+void TestMainWindow::paren_by_counts() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    w->display->setText(before);
+    key(*w, QStringLiteral("( )"))->click();
+    QCOMPARE(w->display->text(), after);
+}
+
+void TestMainWindow::recip_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("expression") << "2+3" << "1/(2+3)";
+    QTest::newRow("trimmed") << " 7\t" << "1/(7)";
+    QTest::newRow("empty") << "" << "1/(";
+    QTest::newRow("two blanks") << "  " << "  1/(";
+}
+
+void TestMainWindow::recip() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    w->display->setText(before);
+    w->display->setCursorPosition(0);
+    key(*w, QStringLiteral("1/x"))->click();
+    QCOMPARE(w->display->text(), after);
+    QCOMPARE(w->display->cursorPosition(), after.size());
+}
+
+void TestMainWindow::backspace_by_code_point_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("digits") << "12" << "1";
+    QTest::newRow("outside the BMP") << QString::fromUtf8("a\xf0\x9f\x94\xad") << "a";
+    QTest::newRow("combining mark alone") << QString::fromUtf8("e\xcc\x81") << "e";
+    QTest::newRow("lone low surrogate") << QString(QChar(0xdc00)) << "";
+}
+
+void TestMainWindow::backspace_by_code_point() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    w->display->setText(before);
+    w->display->setCursorPosition(0);
+    key(*w, QString::fromUtf8("\u232b"))->click();
+    QCOMPARE(w->display->text(), after);
+    QCOMPARE(w->display->cursorPosition(), after.size());
+}
+
+void TestMainWindow::fact_key_then_evaluate() {
+    for (const char* label : {"!", "5", ")", "="}) key(*w, QString::fromLatin1(label))->click();
+    QCOMPARE(w->display->text(), QStringLiteral("120"));
+    QCOMPARE(memory(*w), QStringList{QStringLiteral("fact(5) = 120")});
+
+    // "!" after a number makes a syntax error, however it is completed.
+    w->display->setText(QStringLiteral("5"));
+    for (const char* label : {"!", "3", ")", "="}) key(*w, QString::fromLatin1(label))->click();
+    QCOMPARE(w->display->text(), QStringLiteral("5fact(3)"));
+    QVERIFY(w->status->text().startsWith(QStringLiteral("Invalid expression: ")));
+    QCOMPARE(w->mem->count(), 1);
+}
+
+void TestMainWindow::clear_keys() {
+    w->_append_memory(QStringLiteral("1+1 = 2"));
+    w->display->setText(QStringLiteral("foo"));
+    w->equals();
+    QVERIFY(!w->status->text().isEmpty());
+
+    key(*w, QStringLiteral("CE"))->click();
+    QVERIFY(w->display->text().isEmpty());
+    QVERIFY(!w->status->text().isEmpty());
+
+    w->display->setText(QStringLiteral("9"));
+    key(*w, QStringLiteral("C"))->click();
+    QVERIFY(w->display->text().isEmpty());
+    QVERIFY(w->status->text().isEmpty());
+    QCOMPARE(w->mem->count(), 1);
+}
+
+void TestMainWindow::equals_results_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("radians");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("line");
+    auto row = [](const char* name, const char* entry, const char* shown, const char* line, bool rad = false) {
+        QTest::newRow(name) << QString::fromUtf8(entry) << rad << QString::fromUtf8(shown) << QString::fromUtf8(line);
+    };
+    row("sum", "2+3", "5", "2+3 = 5");
+    row("trimmed line", "  2+3 ", "5", "2+3 = 5");
+    row("real quotient", "10/4", "2.5", "10/4 = 2.5");
+    row("whole real", "10/2", "5", "10/2 = 5");
+    row("shortest", "0.1+0.2", "0.30000000000000004", "0.1+0.2 = 0.30000000000000004");
+    row("plain small", "1e-4", "0.0001", "1e-4 = 0.0001");
+    row("exponent small", "1e-5", "1e-05", "1e-5 = 1e-05");
+    row("exponent digits", "1/3e6", "3.3333333333333335e-07", "1/3e6 = 3.3333333333333335e-07");
+    row("big whole real", "1e22", "10000000000000000000000", "1e22 = 10000000000000000000000");
+    row("negative zero", "-0.0", "0", "-0.0 = 0");
+    row("tan 90 degrees", "tan(90)", "16331239353195370", "tan(90) = 16331239353195370");
+    row("sin 30 degrees", "sin(30)", "0.49999999999999994", "sin(30) = 0.49999999999999994");
+    row("sqrt", "sqrt(16)", "4", "sqrt(16) = 4");
+    row("root squared", "2**0.5*2**0.5", "2.0000000000000004", "2**0.5*2**0.5 = 2.0000000000000004");
+    row("inf", "1e309", "inf", "1e309 = inf");
+    row("minus inf", "-1e309", "-inf", "-1e309 = -inf");
+    row("nan", "1e309-1e309", "nan", "1e309-1e309 = nan");
+    row("truth", "True", "True", "True = True");
+    row("times sign", "2\u00d73", "6", "2\u00d73 = 6");
+    row("divide sign", "8\u00f74", "2", "8\u00f74 = 2");
+    row("leading equals", "=1+2", "3", "=1+2 = 3");
+    row("comment kept", "1 + 2 # note", "3", "1 + 2 # note = 3");
+    row("sin radians", "sin(pi/6)", "0.49999999999999994", "sin(pi/6) = 0.49999999999999994", true);
+    row("huge integer", "2**200", "1606938044258990275541962092341162602522202993782792835301376",
+        "2**200 = 1606938044258990275541962092341162602522202993782792835301376");
+}
+
+void TestMainWindow::equals_results() {
+    QFETCH(QString, entry);
+    QFETCH(bool, radians);
+    QFETCH(QString, shown);
+    QFETCH(QString, line);
+    if (radians) w->toggle_deg();
+    w->_status(QStringLiteral("old message"));
+    w->display->setText(entry);
+    key(*w, QStringLiteral("="))->click();
+    QCOMPARE(w->display->text(), shown);
+    QCOMPARE(w->display->cursorPosition(), shown.size());
+    QCOMPARE(memory(*w), QStringList{line});
+    QCOMPARE(w->mem->currentRow(), 0);
+    QVERIFY(w->status->text().isEmpty());
+}
+
+void TestMainWindow::equals_failure_keeps_entry() {
+    struct Case {
+        const char* entry;
+        const char* status;  // nullptr: any message after the prefix
+    };
+    const Case cases[] = {
+        {"foo", "Invalid expression: Unknown name: foo"},
+        {"1 < 2", "Invalid expression: Invalid expression."},
+        {"2(3)", "Invalid expression: Invalid function."},
+        {"pi(2)", "Invalid expression: Function not allowed: pi"},
+        {"1/0", nullptr},
+        {"2pi", nullptr},
+        {"9**9**9", nullptr},
+    };
+    w->_append_memory(QStringLiteral("1+1 = 2"));
+    for (const Case& c : cases) {
+        const QString entry = QString::fromUtf8(c.entry);
+        w->display->setText(entry);
+        w->display->setCursorPosition(1);
+        w->equals();
+        QCOMPARE(w->display->text(), entry);
+        QCOMPARE(w->display->cursorPosition(), 1);
+        QCOMPARE(w->mem->count(), 1);
+        const QString msg = w->status->text();
+        if (c.status) {
+            QCOMPARE(msg, QString::fromUtf8(c.status));
+        } else {
+            QVERIFY2(msg.startsWith(QStringLiteral("Invalid expression: ")), qPrintable(msg));
+            QVERIFY2(msg.size() > 20, qPrintable(msg));
+        }
+    }
+    // The message stays through editing and goes with the next success.
+    key(*w, QStringLiteral("CE"))->click();
+    QVERIFY(!w->status->text().isEmpty());
+    w->display->setText(QStringLiteral("1"));
+    w->equals();
+    QVERIFY(w->status->text().isEmpty());
+}
+
+void TestMainWindow::equals_on_blanks_keeps_status() {
+    w->_status(QStringLiteral("Invalid expression: Unknown name: foo"));
+    for (const char* text : {"", "   ", "\t\u3000"}) {
+        w->display->setText(QString::fromUtf8(text));
+        w->equals();
+        QCOMPARE(w->display->text(), QString::fromUtf8(text));
+        QCOMPARE(w->status->text(), QStringLiteral("Invalid expression: Unknown name: foo"));
+        QCOMPARE(w->mem->count(), 0);
+    }
+}
+
+void TestMainWindow::result_continues() {
+    for (const char* label : {"2", "+", "3", "=", "*", "4"}) key(*w, QString::fromLatin1(label))->click();
+    QCOMPARE(w->display->text(), QStringLiteral("5*4"));
+}
+
+void TestMainWindow::return_evaluates_once_data() {
+    QTest::addColumn<int>("where");  // 0 entry, 1 memory list, 2 no child
+    QTest::addColumn<int>("keycode");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("entry, Return") << 0 << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("entry, keypad Enter") << 0 << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("memory list, Return") << 1 << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("memory list, keypad Enter") << 1 << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("window, Return") << 2 << int(Qt::Key_Return) << int(Qt::NoModifier);
+}
+
+void TestMainWindow::return_evaluates_once() {
+    QFETCH(int, where);
+    QFETCH(int, keycode);
+    QFETCH(int, modifiers);
+    show_active(*w);
+    w->_append_memory(QStringLiteral("7 = 7"));
+    // 2+3 then 5 are both evaluable again: a second evaluation would show as a second new line.
+    w->display->setText(QStringLiteral("2+3"));
+    QWidget* target = w->display;
+    if (where == 1) {
+        w->mem->setFocus();
+        target = w->mem;
+    } else if (where == 2) {
+        w->display->clearFocus();
+        target = w.get();
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), where == 2 ? nullptr : target);
+    QTest::keyClick(target, Qt::Key(keycode), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w->display->text(), QStringLiteral("5"));
+    QCOMPARE(memory(*w), (QStringList{QStringLiteral("7 = 7"), QStringLiteral("2+3 = 5")}));
+}
+
+void TestMainWindow::escape_clears_entry() {
+    show_active(*w);
+    w->_status(QStringLiteral("Invalid expression: Unknown name: x"));
+    QTest::keyClicks(w->display, QStringLiteral("12+"));
+    QTest::keyClick(w->display, Qt::Key_Escape);
+    QVERIFY(w->display->text().isEmpty());
+    QCOMPARE(w->status->text(), QStringLiteral("Invalid expression: Unknown name: x"));
+    QVERIFY(w->isVisible());
+    // Typing edits at the cursor, like any line edit.
+    QTest::keyClicks(w->display, QStringLiteral("13"));
+    QTest::keyClick(w->display, Qt::Key_Left);
+    QTest::keyClicks(w->display, QStringLiteral("2"));
+    QCOMPARE(w->display->text(), QStringLiteral("123"));
+}
+
+void TestMainWindow::memory_use_copy_clear() {
+    show_active(*w);
+    QPushButton* use = button(*w, QStringLiteral("Use"));
+    QPushButton* copy = button(*w, QStringLiteral("Copy"));
+    QPushButton* clear = button(*w, QStringLiteral("Clear"));
+    QVERIFY(use && copy && clear);
+
+    w->display->setText(QStringLiteral("2+3*4"));
+    key(*w, QStringLiteral("="))->click();
+    w->display->setText(QStringLiteral("junk"));
+    use->click();
+    QCOMPARE(w->display->text(), QStringLiteral("14"));
+    QCOMPARE(w->display->cursorPosition(), 2);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    w->mem->setFocus();
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2+3*4 = 14"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->mem));
+
+    w->_status(QStringLiteral("kept"));
+    clear->click();
+    QCOMPARE(w->mem->count(), 0);
+    QCOMPARE(w->display->text(), QStringLiteral("14"));
+    QCOMPARE(w->status->text(), QStringLiteral("kept"));
+    QVERIFY(w->deg_mode);
+
+    // Nothing current: Use and Copy do nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    w->display->setText(QStringLiteral("8"));
+    use->click();
+    copy->click();
+    QCOMPARE(w->display->text(), QStringLiteral("8"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    clear->click();
+    QCOMPARE(w->mem->count(), 0);
+
+    // The next calculation's line is current again.
+    w->equals();
+    QCOMPARE(w->mem->currentRow(), 0);
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("8 = 8"));
+}
+
+void TestMainWindow::memory_use_after_leading_equals() {
+    w->display->setText(QStringLiteral("=7"));
+    w->equals();
+    QCOMPARE(memory(*w), QStringList{QStringLiteral("=7 = 7")});
+    w->use_selected();
+    QCOMPARE(w->display->text(), QStringLiteral("7 = 7"));
+    // A line without "=" gives its whole trimmed text.
+    w->_append_memory(QStringLiteral("  42  "));
+    w->use_selected();
+    QCOMPARE(w->display->text(), QStringLiteral("42"));
+}
+
+void TestMainWindow::memory_double_click_older_line() {
+    show_active(*w);
+    for (const char* e : {"1+1", "2*3", "10-1"}) {
+        w->display->setText(QString::fromLatin1(e));
+        w->equals();
+    }
+    QCOMPARE(w->mem->currentRow(), 2);
+    QListWidgetItem* older = w->mem->item(1);
+    const QPoint at = w->mem->visualItemRect(older).center();
+    QTest::mouseClick(w->mem->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->mem->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w->mem->currentRow(), 1);
+    QCOMPARE(w->display->text(), QStringLiteral("6"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    // Lines cannot be edited.
+    QVERIFY(!(older->flags() & Qt::ItemIsEditable));
+}
+
+void TestMainWindow::memory_many_lines_scroll() {
+    show_active(*w);
+    for (int i = 0; i < 200; ++i) {
+        w->display->setText(QString::number(i) + QStringLiteral("+1"));
+        w->equals();
+    }
+    QCOMPARE(w->mem->count(), 200);
+    QCOMPARE(w->mem->currentRow(), 199);
+    QCoreApplication::processEvents();
+    const QRect last = w->mem->visualItemRect(w->mem->item(199));
+    QVERIFY(w->mem->viewport()->rect().intersects(last));
+}
+
+void TestMainWindow::angle_mode() {
+    show_active(*w);
+    w->display->setText(QStringLiteral("asin(1)"));
+    w->mem->setFocus();
+    w->btn_deg->click();
+    QVERIFY(!w->deg_mode);
+    QCOMPARE(w->btn_deg->text(), QStringLiteral("RAD"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    // The entry is not evaluated again; the new mode applies from the next evaluation.
+    QCOMPARE(w->display->text(), QStringLiteral("asin(1)"));
+    QCOMPARE(w->mem->count(), 0);
+    w->equals();
+    QCOMPARE(w->display->text(), QStringLiteral("1.5707963267948966"));
+
+    w->btn_deg->click();
+    QVERIFY(w->deg_mode);
+    QCOMPARE(w->btn_deg->text(), QStringLiteral("DEG"));
+    w->display->setText(QStringLiteral("asin(1)"));
+    w->equals();
+    QCOMPARE(w->display->text(), QStringLiteral("90"));
+}
+
+void TestMainWindow::crossfade_switches_keypad() {
+    show_active(*w);
+    const QSize size = w->size();
+    QWidget* display_frame = w->findChild<QWidget*>(QStringLiteral("display"));
+    const int frame_height = display_frame->height();
+    const int mode_row_height = w->btn_mode->height();
+    const int pad_key_height = key(*w, QStringLiteral("7"))->height();
+
+    w->btn_deg->click();  // radians, to see the mode survive the switch
+    w->display->setText(QStringLiteral("sin(pi/2)"));
+    w->_status(QStringLiteral("kept"));
+    w->_append_memory(QStringLiteral("1 = 1"));
+    w->mem->setFocus();
+
+    w->btn_mode->click();
+    QVERIFY(w->scientific);  // nothing changes before the overlay is opaque
+    QVERIFY(w->_xf1);
+    QCOMPARE(w->_xf1->duration(), 200);
+    finish_crossfade(*w);
+    QCOMPARE(w->_xf2->duration(), 200);
+
+    QVERIFY(!w->scientific);
+    QVERIFY(w->sci_container->isHidden());
+    QCOMPARE(w->btn_mode->text(), QStringLiteral("Switch to Scientific Calculator"));
+    QVERIFY(w->btn_deg->isVisible());
+    QCOMPARE(w->size(), size);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    QCOMPARE(w->display->text(), QStringLiteral("sin(pi/2)"));
+    QCOMPARE(w->status->text(), QStringLiteral("kept"));
+    QCOMPARE(w->mem->count(), 1);
+    QVERIFY(!w->deg_mode);
+    // The pad takes the freed height; the display frame and the mode row keep theirs.
+    QCOMPARE(display_frame->height(), frame_height);
+    QCOMPARE(w->btn_mode->height(), mode_row_height);
+    QVERIFY(key(*w, QStringLiteral("7"))->height() > pad_key_height);
+
+    // Regular mode hides keys and nothing else.
+    w->equals();
+    QCOMPARE(w->display->text(), QStringLiteral("1"));
+
+    w->btn_mode->click();
+    finish_crossfade(*w);
+    QVERIFY(w->scientific);
+    QVERIFY(w->sci_container->isVisible());
+    QCOMPARE(w->btn_mode->text(), QStringLiteral("Switch to Regular Calculator"));
+    QCOMPARE(w->size(), size);
+    QCOMPARE(key(*w, QStringLiteral("7"))->height(), pad_key_height);
+}
+
+void TestMainWindow::crossfade_odd_duration() {
+    bool changed = false;
+    w->_crossfade([&changed] { changed = true; }, 401);
+    QCOMPARE(w->_xf1->duration(), 200);
+    QCOMPARE(w->_xf1->startValue().toDouble(), 0.0);
+    QCOMPARE(w->_xf1->endValue().toDouble(), 1.0);
+    QTRY_VERIFY(changed);
+    QVERIFY(w->_xf2);
+    QCOMPARE(w->_xf2->duration(), 200);
+    QCOMPARE(w->_xf2->startValue().toDouble(), 1.0);
+    QCOMPARE(w->_xf2->endValue().toDouble(), 0.0);
+    finish_crossfade(*w);
+
+    // Two switches in quick succession both run to their end.
+    w->toggle_scientific();
+    w->toggle_scientific();
+    QTRY_VERIFY(w->centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
+    QVERIFY(w->scientific);
+    QVERIFY(w->sci_container->isVisibleTo(w.get()));
+}
+
+void TestMainWindow::crossfade_covers_controls() {
+    show_active(*w);
+    QWidget* host = w->centralWidget();
+    const QList<QWidget*> before = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    w->toggle_scientific();
+    QWidget* overlay = nullptr;
+    for (QWidget* c : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!before.contains(c)) overlay = c;
+    QVERIFY(overlay);
+    QCOMPARE(overlay->geometry(), host->rect());
+    // Whatever lies under the mouse belongs to the overlay.
+    for (QWidget* control : {static_cast<QWidget*>(key(*w, QStringLiteral("7"))),
+                             static_cast<QWidget*>(w->btn_mode), static_cast<QWidget*>(w->mem)}) {
+        const QPoint at = control->mapTo(host, control->rect().center());
+        QCOMPARE(host->childAt(at), overlay);
+    }
+    QPointer<QWidget> gone = overlay;
+    finish_crossfade(*w);
+    QTRY_VERIFY(!gone);
+}
+
+void TestMainWindow::title_buttons_take_no_focus() {
+    auto* bar = w->findChild<kit::TitleBar*>();
+    QVERIFY(bar);
+    QCOMPARE(bar->objectName(), QStringLiteral("titlebar"));
+    QCOMPARE(bar->btn_min->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->btn_close->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->caption->text(), QString::fromUtf8(istrane::TITLE_TEXT));
+    QCOMPARE(bar->badge->text(), QStringLiteral("v2.0.0"));
+    show_active(*w);
+    const QPoint pos = w->pos();
+    bar->btn_min->click();
+    QTRY_VERIFY(w->isMinimized());
+    w->showNormal();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QCOMPARE(w->pos(), pos);
+    QCOMPARE(w->windowOpacity(), 1.0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+}
+
+void TestMainWindow::first_show_placement() {
+    const QSize hint = w->minimumSizeHint();
+    show_active(*w);
+    const QRect avail = w->screen()->availableGeometry();
+    QSize size = istrane::first_show_size(hint);
+    if (auto h = istrane::fitted_height(size.height(), avail.height(), 0, w->minimumHeight()))
+        size.setHeight(*h);
+    size = size.expandedTo(w->minimumSize());
+    QCOMPARE(w->size(), size);
+    QCOMPARE(w->pos(), istrane::first_show_origin(avail, w->size()));
+    // Later shows keep size and place.
+    w->move(w->pos() + QPoint(5, 7));
+    const QRect geometry = w->geometry();
+    w->hide();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->windowOpacity(), 1.0);
+}
+
+void TestMainWindow::pixels_both_modes() {
+    show_active(*w);
+    w->display->setText(QStringLiteral("sin(30)+"));
+    w->_status(QStringLiteral("Invalid expression: Unknown name: foo"));
+    w->_append_memory(QStringLiteral("2+3 = 5"));
+    w->mem->clearSelection();
+    QVERIFY_NIGHT_VISION(w.get(), "window");
+    w->toggle_scientific();
+    finish_crossfade(*w);
+    QVERIFY_NIGHT_VISION(w.get(), "window");
+}
+
+void TestMainWindow::pixels_during_crossfade() {
+    show_active(*w);
+    w->display->setText(QStringLiteral("12"));
+    w->toggle_scientific();
+    // Half way up, fully opaque at the midpoint, half way down.
+    QTest::qWait(100);
+    QVERIFY_NIGHT_VISION(w.get(), "window");
+    QTRY_VERIFY(w->_xf2);
+    QVERIFY_NIGHT_VISION(w.get(), "window under the opaque overlay");
+    QTest::qWait(100);
+    QVERIFY_NIGHT_VISION(w.get(), "window");
+    finish_crossfade(*w);
+}
+
+void TestMainWindow::pixels_memory_selection() {
+    show_active(*w);
+    for (int i = 0; i < 40; ++i) w->_append_memory(QStringLiteral("%1*%1 = %2").arg(i).arg(i * i));
+    w->mem->setCurrentRow(20);
+    w->mem->setFocus();
+    QCoreApplication::processEvents();
+    QVERIFY(w->mem->item(20)->isSelected());
+    QVERIFY_NIGHT_VISION(w->mem, "memory list with a selected line");
+}
+
+void TestMainWindow::pixels_context_menu() {
+    show_active(*w);
+    w->display->setText(QStringLiteral("2+3"));
+    w->display->selectAll();
+    const QPoint at = w->display->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->display->mapToGlobal(at));
+    QApplication::sendEvent(w->display, &event);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(!menu->actions().isEmpty());
+    // Hover an entry, so the highlighted row is checked as well.
+    QAction* first = menu->actions().constFirst();
+    menu->setActiveAction(first);
+    const QString error = testsupport::expect_night_vision(menu, QStringLiteral("entry context menu"));
+    menu->close();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
