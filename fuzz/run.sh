@@ -67,6 +67,8 @@ while IFS=$'\t' read -r name exe folder; do
   if [ "$status" -ne 0 ]; then
     echo "== $name FAILED (exit $status); reproducer(s):" >&2
     ls -1 "$artifacts" >&2 || true
+    # What went wrong, from the first report line on.
+    awk '/==[0-9]+==( |)ERROR|^terminate called|^SUMMARY|runtime error/ { on = 1 } on && n++ < 60' "$build/fuzz-$name.log" >&2 || true
     echo "   full log: $build/fuzz-$name.log" >&2
     failed=1
   else

@@ -52,7 +52,8 @@ QString value_text(const kit::json::Value& v) {
     case kit::json::Value::value_t::string: return QString::fromStdString(v.get<std::string>());
     case kit::json::Value::value_t::boolean: return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
     case kit::json::Value::value_t::number_float: return kit::text::qshortest(v.get<double>());
-    default: return QString::fromStdString(v.dump(-1, ' ', true));
+    // A lone surrogate read from a file is kept as its three-byte form; it shows as U+FFFD here.
+    default: return QString::fromStdString(v.dump(-1, ' ', true, kit::json::Value::error_handler_t::replace));
     }
 }
 

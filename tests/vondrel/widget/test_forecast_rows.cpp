@@ -109,6 +109,9 @@ void TestForecastRows::rows_for_changed_replies_data() {
                                  << QStringLiteral("2026-12-15T21:45 (local)");
     QTest::newRow("markup stays text") << Changes{{"/timezone", "\"<b>Zone</b>\""}} << "metric" << "time"
                                        << QStringLiteral("2026-12-15T21:45 (<b>Zone</b>)");
+    QTest::newRow("timezone an object holding a lone surrogate")
+        << Changes{{"/timezone", R"({"z": "\udddd"})"}} << "metric" << "time"
+        << QStringLiteral(R"(2026-12-15T21:45 ({"z":"\ufffd\ufffd\ufffd"}))");
     QTest::newRow("dew point missing") << Changes{{"/current/dew_point_2m", "null"}} << "metric" << "dew"
                                        << QStringLiteral("Dew \u2014\u00b0C | RH 91% | Spread \u2014\u00b0C | \u2014");
     QTest::newRow("dew above the air") << Changes{{"/current/dew_point_2m", "3.0"}} << "imperial" << "dew"
