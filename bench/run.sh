@@ -152,10 +152,10 @@ if [ -s "$work/probe.log" ] && grep -q startup_probe "$work/probe.log"; then
   grep startup_probe "$work/probe.log" >&2
 fi
 
-python3 - "$results" "$work" <<'EOF'
+python3 - "$results" "$work" "$idle_s" <<'EOF'
 import glob, json, os, statistics, sys
 
-results, work = sys.argv[1], sys.argv[2]
+results, work, idle_s = sys.argv[1], sys.argv[2], sys.argv[3]
 values = {}
 for line in open(results):
     program, kv = line.split()
@@ -180,7 +180,7 @@ for key, what, unit in (("startup_ms", "start-up to first frame", "ms"), ("peak_
         m = median(key, p)
         add(what, p, m, unit, ref, "≤ 1.25 × bare", m is not None and ref is not None and m <= 1.25 * ref)
 idle = median("idle_cpu_ms", "vondrel")
-add("idle CPU over 60 s", "vondrel", idle, "ms", median("idle_cpu_ms", "bare_window"), "< 50 ms",
+add(f"idle CPU over {idle_s} s", "vondrel", idle, "ms", median("idle_cpu_ms", "bare_window"), "< 50 ms",
     None if idle is None else idle < 50)
 
 goals = {"BM_refresh_work": 2000.0}  # microseconds
