@@ -4,7 +4,7 @@ namespace vondrel {
 
 QString NIGHT_QSS() {
     QString qss = QStringLiteral(R"(
-QDialog, QWidget { color: @RED; font-family: "Calibri"; }
+QDialog, QWidget { color: @RED; font-family: Calibri; }
 QFrame#rootFrame, QFrame#popupFrame, QFrame#dialogFrame { background: @BG; border: 1px solid @RED; border-radius: 16px; }
 QLabel#title { color: @RED; font-weight: 700; letter-spacing: 1px; }
 QPushButton { background: @BG2; color: @RED; border: 2px solid @RED_DARK; border-radius: 12px; padding: 6px 10px; }
