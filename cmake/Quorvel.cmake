@@ -58,3 +58,18 @@ function(quorvel_add_core program)
   endif()
   set(QUORVEL_CORE_BUILT TRUE PARENT_SCOPE)
 endfunction()
+
+# quorvel_include_layer_check(TARGET FILES...): before TARGET builds, fails the build when one of
+# the files includes a header of a layer above it: Qt Gui or Widgets, the kit's widgets or its
+# platform layer (both in nightvision, which links Qt Widgets), or a program's window.
+function(quorvel_include_layer_check target)
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_include_layer.stamp")
+  string(REPLACE ";" "|" files "${ARGN}")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" "-DSTAMP=${stamp}" -P "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
+    DEPENDS ${ARGN} "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
+    COMMENT "Checking that ${target} includes no window or widget header"
+    VERBATIM)
+  add_custom_target(${target}_include_layer DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_include_layer)
+endfunction()

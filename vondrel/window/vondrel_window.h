@@ -1,7 +1,8 @@
 #pragma once
 // The conditions widget: a frameless, translucent, always-on-top window with its own title bar and
 // eight key/value rows, a tray icon with its popup, the settings file, the refresh timer and the
-// location lookup. The refresh and scheduling methods live in conditions/.
+// location lookup. Its refresh and scheduling methods are in refresh.cpp and scheduling.cpp; what
+// they show is computed in conditions/, which holds no widget code.
 
 #include "conditions/location_worker.h"
 #include "conditions/settings_values.h"

@@ -1,26 +1,16 @@
 // When the widget refreshes and when it looks up the observer's position.
 
-#include "scheduling.h"
+#include "title_bar.h"
+#include "vondrel_window.h"
 
-#include "window/title_bar.h"
-#include "window/vondrel_window.h"
-
+#include "conditions/scheduling.h"
 #include "text/number_text.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace vondrel {
-
-int refresh_interval_ms(const kit::json::Value& refresh_minutes) {
-    std::int64_t mins = 5;
-    if (truth(refresh_minutes)) mins = to_int(refresh_minutes).value_or(5);
-    mins = std::max<std::int64_t>(1, std::min<std::int64_t>(60, mins));
-    return int(mins * 60 * 1000);
-}
 
 void Vondrel::rearm_timer() {
     const int interval = refresh_interval_ms(setting(cfg, "refresh_minutes", 5));

@@ -1,10 +1,10 @@
 // The refresh: fetch the forecast for the stored coordinates and fill the eight rows.
 
-#include "endpoints.h"
-#include "forecast.h"
+#include "title_bar.h"
+#include "vondrel_window.h"
 
-#include "window/title_bar.h"
-#include "window/vondrel_window.h"
+#include "conditions/endpoints.h"
+#include "conditions/forecast.h"
 
 #include <QApplication>
 #include <QLabel>
