@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -108,6 +109,11 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     resize(480, 246);
     restore_window_pos();
     tray = setup_tray();
+    // Without a tray the window stays shown (see hide_to_tray): its hide button says so.
+    if (!tray_available()) {
+        tb->btn_min->setEnabled(false);
+        tb->btn_min->setToolTip(QStringLiteral("No system tray: the widget cannot hide"));
+    }
     popup = std::make_unique<TrayPopup>();
     connect(popup.get(), &TrayPopup::action_settings, this, &Vondrel::open_settings);
     connect(popup.get(), &TrayPopup::action_toggle_show, this, &Vondrel::toggle_show_hide);

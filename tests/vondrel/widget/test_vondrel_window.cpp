@@ -28,8 +28,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -75,6 +77,7 @@ private slots:
     void restores_a_stored_position();
     void tray_popup_syncs_and_toggles_autostart();
     void hides_only_with_a_tray();
+    void hide_button_is_disabled_without_a_tray();
     void autostart_failure_shows_in_the_time_row();
     void settings_dialog_values_data();
     void settings_dialog_values();
@@ -480,6 +483,57 @@ void TestVondrelWindow::hides_only_with_a_tray() {
     override_tray_availability(false);
     QTest::mouseClick(w->tb->btn_min, Qt::LeftButton);
     QVERIFY(w->isVisible());
+}
+
+void TestVondrelWindow::hide_button_is_disabled_without_a_tray() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto with_tray = make_window();
+    QVERIFY(with_tray->tb->btn_min->isEnabled());
+    QVERIFY(with_tray->tb->btn_min->toolTip().isEmpty());
+    with_tray->show();
+    QVERIFY(QTest::qWaitForWindowExposed(with_tray.get()));
+    const QImage enabled = with_tray->tb->btn_min->grab().toImage();
+    with_tray.reset();
+
+    override_tray_availability(false);
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_COMPARE(w->windowOpacity(), 1.0);
+    QPushButton* hide = w->tb->btn_min;
+    QVERIFY(!hide->isEnabled());
+    QCOMPARE(hide->toolTip(), QStringLiteral("No system tray: the widget cannot hide"));
+    QSignalSpy mins(w->tb, &TitleBar::sig_min);
+    QTest::mouseClick(hide, Qt::LeftButton);
+    QCOMPARE(mins.size(), 0);
+    QVERIFY(w->isVisible());
+    for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_close})
+        QVERIFY(b->isEnabled());
+
+    // Dimmed: its brightest red is darker than the enabled button's, and it is still red on black.
+    QVERIFY_NIGHT_VISION(hide, "disabled hide button");
+    QVERIFY_NIGHT_VISION(w.get(), "conditions window without a tray");
+    auto brightest_red = [](const QImage& image) {
+        const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) red = std::max(red, qRed(img.pixel(x, y)));
+        return red;
+    };
+    QVERIFY(brightest_red(hide->grab().toImage()) < brightest_red(enabled));
+
+    // The tooltip shows on the disabled button when the pointer rests on it.
+    QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4), hide->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(hide, &rest);
+    QWidget* tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->inherits("QTipLabel") && t->isVisible()) return t;
+        return static_cast<QWidget*>(nullptr);
+    }()));
+    QCOMPARE(QToolTip::text(), hide->toolTip());
+    QVERIFY_NIGHT_VISION(tip, "tooltip of the disabled hide button");
+    QToolTip::hideText();
 }
 
 void TestVondrelWindow::autostart_failure_shows_in_the_time_row() {
