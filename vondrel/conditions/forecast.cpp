@@ -61,7 +61,7 @@ kit::json::Value decode_reply(const QByteArray& body) {
 }
 
 kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon, int timeout_ms) {
-    return decode_reply(http::get(forecast_url(base, lat, lon), timeout_ms));
+    return decode_reply(http::get(forecast_url(base, lat, lon), timeout_ms, FORECAST_MAX_BYTES));
 }
 
 QString fnum(std::optional<double> x, int digits) {

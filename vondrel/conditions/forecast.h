@@ -14,6 +14,8 @@
 namespace vondrel {
 
 inline constexpr int FORECAST_TIMEOUT_MS = 12000;
+// A forecast reply is a few KiB.
+inline constexpr qint64 FORECAST_MAX_BYTES = qint64(1) << 20;
 
 // <base>/v1/forecast with the seven query parameters, every value percent-encoded.
 QString forecast_url(const QString& base, const QString& lat, const QString& lon);

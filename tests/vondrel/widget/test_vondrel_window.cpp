@@ -8,6 +8,7 @@
 
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
+#include "conditions/forecast.h"
 #include "conditions/scheduling.h"
 
 #include "forecast_fixture.h"
@@ -203,6 +204,10 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
     QTest::newRow("not an object") << HttpReply::json("[1, 2, 3]") << "reply is not a JSON object";
     QTest::newRow("weather code not a number") << HttpReply::json(R"({"current": {"weather_code": "sunny"}})")
                                                << "weather code is not a number";
+    QTest::newRow("100 MiB reply") << HttpReply::stream(QByteArray(1 << 20, ' '), 100, HttpReply::Framing::length)
+                                   << "Reply too large (over 1 MiB)";
+    QTest::newRow("endless reply") << HttpReply::stream(QByteArray(1024, ' '), -1, HttpReply::Framing::chunked)
+                                   << "Reply too large (over 1 MiB)";
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
