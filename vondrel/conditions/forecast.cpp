@@ -27,10 +27,10 @@ std::optional<double> current_value(const kit::json::Value& cur, const char* key
     return safe_float(*it);
 }
 
-QString text_member(const kit::json::Value& obj, const char* key, const QString& missing) {
+QString text_member(const kit::json::Value& obj, const char* key, const QString& missing, int max_chars) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return missing;
-    return value_text(*it);
+    return first_chars(value_text(*it), max_chars);
 }
 
 QString signed_fixed(double x, int digits) {
@@ -97,8 +97,8 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
     const std::optional<double> wind = current_value(cur, "wind_speed_10m");
     const std::optional<double> wdir = current_value(cur, "wind_direction_10m");
     auto wcode_it = cur.find("weather_code");
-    const QString t_str = text_member(cur, "time", QString());
-    const QString tz = text_member(j, "timezone", QStringLiteral("local"));
+    const QString t_str = text_member(cur, "time", QString(), TIME_TEXT_MAX_CHARS);
+    const QString tz = text_member(j, "timezone", QStringLiteral("local"), ZONE_NAME_MAX_CHARS);
     const kit::json::Value& hourly = member_or_empty(j, "hourly", "hourly", empty_object);
     const kit::json::Value& h_p = member_or_empty(hourly, "pressure_msl", "hourly pressure_msl", empty_list);
 

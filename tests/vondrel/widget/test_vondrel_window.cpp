@@ -193,6 +193,10 @@ void TestVondrelWindow::refreshes_from_the_forecast_service() {
     w->refresh();
     QCOMPARE(w->r_time->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
     QCOMPARE(w->r_time->v->textFormat(), Qt::PlainText);
+    // A zone name of nearly a MiB reaches the row as its first 64 characters.
+    forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "current": {"time": "t"}})")});
+    w->refresh();
+    QCOMPARE(w->r_time->v->text(), "t (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
