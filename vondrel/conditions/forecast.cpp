@@ -83,6 +83,8 @@ RowSettings row_settings(const Settings& cfg) {
                        setting(cfg, "units", "metric")};
 }
 
+QString loc_row_text(const RowSettings& s) { return s.lat + QStringLiteral(", ") + s.lon; }
+
 ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, const QDateTime& now_utc) {
     if (!j.is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
     const kit::json::Value empty_object = kit::json::Value::object();
@@ -140,7 +142,7 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
 
     ConditionRows rows;
     rows.time = t_str + QStringLiteral(" (") + tz + ')' + loc_tag;
-    rows.loc = s.lat + QStringLiteral(", ") + s.lon;
+    rows.loc = loc_row_text(s);
 
     const bool imp = is_imperial(s.units);
     const QString t_unit = imp ? QStringLiteral("\u00b0F") : QStringLiteral("\u00b0C");

@@ -52,6 +52,9 @@ struct RowSettings {
 };
 RowSettings row_settings(const Settings& cfg);
 
+// The LAT/LON row: the two coordinate texts as the settings hold them.
+QString loc_row_text(const RowSettings& s);
+
 // The eight rows for a decoded reply at `now_utc`. Failure when the reply is not an object, a
 // weather code is not a number or the units value is not text.
 ConditionRows conditions_rows(const kit::json::Value& reply, const RowSettings& s, const QDateTime& now_utc);
