@@ -48,7 +48,7 @@ QByteArray profile_bytes(const Record& inputs, const QString& notes) {
 ProfileRead read_profile(const QString& path) {
     ProfileRead r;
     QString error;
-    auto bytes = kit::io::read_file(path, &error);
+    auto bytes = kit::io::read_file(path, &error, kit::io::MAX_OWN_FILE_BYTES);
     if (!bytes) {
         r.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error);
         return r;

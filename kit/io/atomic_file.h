@@ -10,10 +10,17 @@
 
 namespace kit::io {
 
+// The longest file the programs read as one of their own (settings, profiles): far above any real
+// one, far below what would hold up the program.
+inline constexpr qint64 MAX_OWN_FILE_BYTES = qint64(1) << 20;
+
 // Writes `data` to `path` atomically. Returns nothing on success, or the failure's description.
+// "name too long" when the file name leaves no room for the temporary file's name beside it, so that
+// a file that can be written once can always be written again.
 std::optional<QString> write_file_atomic(const QString& path, const QByteArray& data);
 
-// Reads a whole file. Returns nothing when it cannot be opened or read; `error` gets the reason.
-std::optional<QByteArray> read_file(const QString& path, QString* error = nullptr);
+// Reads a whole file. Returns nothing when it cannot be opened or read, or when it holds more than
+// `max_bytes` (when that is not negative); `error` gets the reason.
+std::optional<QByteArray> read_file(const QString& path, QString* error = nullptr, qint64 max_bytes = -1);
 
 }  // namespace kit::io

@@ -322,4 +322,10 @@ double round_to(double value, int ndigits) {
 
 double round_half_even(double value) { return std::nearbyint(value); }
 
+QString size_text(qint64 bytes) {
+    if (bytes > 0 && bytes % (qint64(1) << 20) == 0) return QStringLiteral("%1 MiB").arg(bytes >> 20);
+    if (bytes > 0 && bytes % 1024 == 0) return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 }  // namespace kit::text

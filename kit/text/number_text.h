@@ -58,6 +58,9 @@ inline QString qfixed(double v, int decimals) { return QString::fromStdString(fi
 inline QString qshortest(double v) { return QString::fromStdString(shortest(v)); }
 inline QString qgeneral(double v, int precision = 6) { return QString::fromStdString(general(v, precision)); }
 
+// A byte count as a short text: "64 KiB", "1 MiB", or "300 bytes" when it is no whole KiB.
+QString size_text(qint64 bytes);
+
 // True for the characters that count as white space around a number text.
 bool is_space(char32_t c);
 

@@ -3,8 +3,13 @@
 // has started, then "<" before and ">" after every single save, written straight to the pipe so the
 // parent can tell whether a kill came in the middle of one. Gives up by itself after a minute so it
 // never outlives a test that went away.
+//
+// Given a file-size limit as a third argument, it saves each file once under that limit instead and
+// says "<index> saved" or "<index> failed" for each.
 
 #include "saved_files.h"
+
+#include "support/file_limits.h"
 
 #include <QElapsedTimer>
 
@@ -14,12 +19,19 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <folder> <first generation>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <folder> <first generation> [<file size limit>]\n", argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     qint64 generation = std::strtoll(argv[2], nullptr, 10);
+    if (argc == 4) {
+        if (!testsupport::limit_file_size(rlim_t(std::strtoull(argv[3], nullptr, 10)))) return 2;
+        for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
+            std::printf("%zu %s\n", i, hardening::save_file(folder, i, generation) ? "saved" : "failed");
+        }
+        return 0;
+    }
     std::fputs("saving\n", stdout);
     std::fflush(stdout);
     QElapsedTimer alive;

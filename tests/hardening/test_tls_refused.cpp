@@ -4,6 +4,7 @@
 
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
+#include "conditions/forecast.h"
 #include "conditions/http_client.h"
 #include "conditions/location_worker.h"
 #include "window/settings_file.h"
@@ -35,7 +36,7 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 // The reason vondrel's client gives for the server, or an empty text when it did not refuse.
 QString refusal(const TlsServer& server) {
     try {
-        http::get(server.url() + QStringLiteral("/v1/forecast"), 5000);
+        http::get(server.url() + QStringLiteral("/v1/forecast"), 5000, vondrel::FORECAST_MAX_BYTES);
     } catch (const Failure& f) {
         return f.text();
     }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace testsupport {
@@ -24,13 +25,14 @@ const char* reason(int status) {
     }
 }
 
-void send_all(int fd, const QByteArray& data) {
+bool send_all(int fd, const QByteArray& data) {
     qsizetype done = 0;
     while (done < data.size()) {
         ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         done += n;
     }
+    return true;
 }
 
 }  // namespace
@@ -108,10 +110,23 @@ void HttpServer::answer(int client) {
     if (stop_) return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     out += "Content-Type: " + reply.content_type + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    using Framing = HttpReply::Framing;
+    if (reply.framing == Framing::length) {
+        const qint64 length = reply.announced >= 0 ? reply.announced : reply.body.size() * std::max<qint64>(reply.repeat, 0);
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    } else if (reply.framing == Framing::chunked) {
+        out += "Transfer-Encoding: chunked\r\n";
+    }
     out += "Connection: close\r\n\r\n";
-    out += reply.body;
-    send_all(client, out);
+    if (!send_all(client, out)) return;
+    const QByteArray piece = reply.framing == Framing::chunked && !reply.body.isEmpty()
+                                 ? QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n"
+                                 : reply.body;
+    // Until the client has had enough and goes away, for a body without end.
+    for (qint64 i = 0; (reply.repeat < 0 || i < reply.repeat) && !stop_; ++i) {
+        if (!send_all(client, piece)) return;
+    }
+    if (reply.framing == Framing::chunked) send_all(client, "0\r\n\r\n");
 }
 
 }  // namespace testsupport

@@ -20,9 +20,23 @@ struct HttpReply {
     int delay_ms = 0;  // wait this long before answering
     QByteArray content_type = "application/json";
 
+    // How the body travels: with a Content-Length head, in chunks, or ended only by closing.
+    enum class Framing { length, chunked, until_close };
+    Framing framing = Framing::length;
+    qint64 repeat = 1;          // the body is sent this many times over; negative: without end
+    qint64 announced = -1;      // with Framing::length, the Content-Length to claim (negative: the true one)
+
     static HttpReply json(const QByteArray& body) { return HttpReply{200, body, 0, "application/json"}; }
     static HttpReply error(int status, const QByteArray& body = "{}") { return HttpReply{status, body, 0, "application/json"}; }
     static HttpReply slow(int delay_ms, const QByteArray& body = "{}") { return HttpReply{200, body, delay_ms, "application/json"}; }
+    // `piece` sent `repeat` times over (negative: until the client goes away) in the given framing.
+    static HttpReply stream(const QByteArray& piece, qint64 repeat, Framing framing, qint64 announced = -1) {
+        HttpReply r = json(piece);
+        r.repeat = repeat;
+        r.framing = framing;
+        r.announced = announced;
+        return r;
+    }
 };
 
 class HttpServer {

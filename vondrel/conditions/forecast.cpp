@@ -27,10 +27,10 @@ std::optional<double> current_value(const kit::json::Value& cur, const char* key
     return safe_float(*it);
 }
 
-QString text_member(const kit::json::Value& obj, const char* key, const QString& missing) {
+QString text_member(const kit::json::Value& obj, const char* key, const QString& missing, int max_chars) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return missing;
-    return value_text(*it);
+    return first_chars(value_text(*it), max_chars);
 }
 
 QString signed_fixed(double x, int digits) {
@@ -61,7 +61,7 @@ kit::json::Value decode_reply(const QByteArray& body) {
 }
 
 kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon, int timeout_ms) {
-    return decode_reply(http::get(forecast_url(base, lat, lon), timeout_ms));
+    return decode_reply(http::get(forecast_url(base, lat, lon), timeout_ms, FORECAST_MAX_BYTES));
 }
 
 QString fnum(std::optional<double> x, int digits) {
@@ -83,6 +83,8 @@ RowSettings row_settings(const Settings& cfg) {
                        setting(cfg, "units", "metric")};
 }
 
+QString loc_row_text(const RowSettings& s) { return s.lat + QStringLiteral(", ") + s.lon; }
+
 ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, const QDateTime& now_utc) {
     if (!j.is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
     const kit::json::Value empty_object = kit::json::Value::object();
@@ -97,8 +99,8 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
     const std::optional<double> wind = current_value(cur, "wind_speed_10m");
     const std::optional<double> wdir = current_value(cur, "wind_direction_10m");
     auto wcode_it = cur.find("weather_code");
-    const QString t_str = text_member(cur, "time", QString());
-    const QString tz = text_member(j, "timezone", QStringLiteral("local"));
+    const QString t_str = text_member(cur, "time", QString(), TIME_TEXT_MAX_CHARS);
+    const QString tz = text_member(j, "timezone", QStringLiteral("local"), ZONE_NAME_MAX_CHARS);
     const kit::json::Value& hourly = member_or_empty(j, "hourly", "hourly", empty_object);
     const kit::json::Value& h_p = member_or_empty(hourly, "pressure_msl", "hourly pressure_msl", empty_list);
 
@@ -140,7 +142,7 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
 
     ConditionRows rows;
     rows.time = t_str + QStringLiteral(" (") + tz + ')' + loc_tag;
-    rows.loc = s.lat + QStringLiteral(", ") + s.lon;
+    rows.loc = loc_row_text(s);
 
     const bool imp = is_imperial(s.units);
     const QString t_unit = imp ? QStringLiteral("\u00b0F") : QStringLiteral("\u00b0C");

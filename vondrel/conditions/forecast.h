@@ -14,6 +14,13 @@
 namespace vondrel {
 
 inline constexpr int FORECAST_TIMEOUT_MS = 12000;
+// A forecast reply is a few KiB.
+inline constexpr qint64 FORECAST_MAX_BYTES = qint64(1) << 20;
+// The reply's texts that reach the TIME row are cut to these many characters (code points) when
+// they are read: the zone name (the longest real names have about 30) and the time of the current
+// values (16 in the service's form, 25 with seconds and an offset).
+inline constexpr int ZONE_NAME_MAX_CHARS = 64;
+inline constexpr int TIME_TEXT_MAX_CHARS = 32;
 
 // <base>/v1/forecast with the seven query parameters, every value percent-encoded.
 QString forecast_url(const QString& base, const QString& lat, const QString& lon);
@@ -44,6 +51,9 @@ struct RowSettings {
     kit::json::Value units;
 };
 RowSettings row_settings(const Settings& cfg);
+
+// The LAT/LON row: the two coordinate texts as the settings hold them.
+QString loc_row_text(const RowSettings& s);
 
 // The eight rows for a decoded reply at `now_utc`. Failure when the reply is not an object, a
 // weather code is not a number or the units value is not text.

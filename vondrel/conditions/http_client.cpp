@@ -1,5 +1,7 @@
 #include "http_client.h"
 
+#include "text/number_text.h"
+
 #include <QThread>
 
 #include <curl/curl.h>
@@ -15,10 +17,22 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Body {
+    QByteArray bytes;
+    qint64 max_bytes = 0;
+    bool too_large = false;
+};
+
+// Stops the transfer (by taking less than it was given) as soon as the body would pass its bound.
 size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<QByteArray*>(user);
-    body->append(data, qsizetype(size * count));
-    return size * count;
+    auto* body = static_cast<Body*>(user);
+    const size_t n = size * count;
+    if (qint64(n) > body->max_bytes - body->bytes.size()) {
+        body->too_large = true;
+        return 0;
+    }
+    body->bytes.append(data, qsizetype(n));
+    return n;
 }
 
 int abort_check(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -63,12 +77,13 @@ QString make_url(const QString& base, const QString& path, const Query& query) {
     return url;
 }
 
-QByteArray get(const QString& url, int timeout_ms) {
+QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     global_init();
     Easy easy;
     if (!easy.handle) throw Failure(QStringLiteral("HTTP client could not be started"));
     CURL* h = easy.handle;
-    QByteArray body;
+    Body body;
+    body.max_bytes = max_bytes;
     char error[CURL_ERROR_SIZE] = {0};
     const QByteArray url_bytes = url.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, url_bytes.constData());
@@ -84,9 +99,13 @@ QByteArray get(const QString& url, int timeout_ms) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    // A reply that announces a larger body is refused before it is read.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_bytes));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &abort_check);
     const CURLcode rc = curl_easy_perform(h);
+    if (body.too_large || rc == CURLE_FILESIZE_EXCEEDED)
+        throw Failure(QStringLiteral("Reply too large (over %1)").arg(kit::text::size_text(max_bytes)));
     if (rc != CURLE_OK) {
         QString text = QString::fromUtf8(error);
         if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
@@ -95,7 +114,7 @@ QByteArray get(const QString& url, int timeout_ms) {
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) throw Failure(QStringLiteral("The requested URL returned error: %1").arg(status));
-    return body;
+    return body.bytes;
 }
 
 }  // namespace vondrel::http

@@ -25,9 +25,10 @@ QString percent_encode(const QString& value);
 // is dropped before `path`.
 QString make_url(const QString& base, const QString& path, const Query& query = {});
 
-// GET `url`, the whole exchange bounded by `timeout_ms`. No headers of our own are sent. Returns the
-// body; throws Failure. When called on a thread whose interruption was requested, the transfer is
-// abandoned within about a second.
-QByteArray get(const QString& url, int timeout_ms);
+// GET `url`, the whole exchange bounded by `timeout_ms` and the body by `max_bytes`: a reply that
+// announces or brings more is abandoned at that point and fails. No headers of our own are sent.
+// Returns the body; throws Failure. When called on a thread whose interruption was requested, the
+// transfer is abandoned within about a second.
+QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes);
 
 }  // namespace vondrel::http

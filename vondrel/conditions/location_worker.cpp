@@ -41,6 +41,10 @@ QString host_of(const QString& base) {
     return host.isEmpty() ? base : host;
 }
 
+QByteArray ip_reply(const QString& base, const QString& path) {
+    return http::get(http::make_url(base, path), IP_TIMEOUT_MS, IP_MAX_BYTES);
+}
+
 kit::json::Value json_object(const QByteArray& body) {
     kit::json::ReadResult r = kit::json::read(body);
     if (!r.value) throw Failure(r.error);
@@ -183,18 +187,15 @@ Coordinates LocationWorker::_get_winrt_location() {
 }
 
 Coordinates LocationWorker::_ip_flagged_json() {
-    return read_flagged_json_reply(http::get(http::make_url(_endpoints.ipgeo_1, QStringLiteral("/")), IP_TIMEOUT_MS),
-                                   host_of(_endpoints.ipgeo_1));
+    return read_flagged_json_reply(ip_reply(_endpoints.ipgeo_1, QStringLiteral("/")), host_of(_endpoints.ipgeo_1));
 }
 
 Coordinates LocationWorker::_ip_plain_json() {
-    return read_plain_json_reply(http::get(http::make_url(_endpoints.ipgeo_2, QStringLiteral("/json/")), IP_TIMEOUT_MS),
-                                 host_of(_endpoints.ipgeo_2));
+    return read_plain_json_reply(ip_reply(_endpoints.ipgeo_2, QStringLiteral("/json/")), host_of(_endpoints.ipgeo_2));
 }
 
 Coordinates LocationWorker::_ip_loc_pair() {
-    return read_loc_pair_reply(http::get(http::make_url(_endpoints.ipgeo_3, QStringLiteral("/json")), IP_TIMEOUT_MS),
-                               host_of(_endpoints.ipgeo_3));
+    return read_loc_pair_reply(ip_reply(_endpoints.ipgeo_3, QStringLiteral("/json")), host_of(_endpoints.ipgeo_3));
 }
 
 }  // namespace vondrel

@@ -23,6 +23,8 @@ struct Coordinates {
 using PositionSource = std::function<Coordinates()>;
 
 inline constexpr int IP_TIMEOUT_MS = 10000;
+// An IP-geolocation reply is well under 1 KiB.
+inline constexpr qint64 IP_MAX_BYTES = 64 * 1024;
 inline constexpr int POSITION_TIMEOUT_MS = 30000;
 
 // The desktop's position service (Qt Positioning's default source), awaited on the calling thread

@@ -64,9 +64,13 @@ const kit::json::Value& setting(const Settings& cfg, const char* key, const kit:
 }
 
 QString first_chars(const QString& text, int n) {
-    const QList<uint> cps = text.toUcs4();
-    if (cps.size() <= n) return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), n);
+    // Walks no further than the n-th code point, however long the text.
+    qsizetype end = 0;
+    for (int count = 0; count < n && end < text.size(); ++count) {
+        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return end == text.size() ? text : text.left(end);
 }
 
 }  // namespace vondrel

@@ -33,7 +33,7 @@ void Vondrel::refresh() {
         return;
     }
     r_time->v->setText(rows.time);
-    r_loc->v->setText(rows.loc);
+    r_loc->v->setText(_with_settings_note(rows.loc));
     r_sky->v->setText(rows.sky);
     r_dew->v->setText(rows.dew);
     r_pres->v->setText(rows.pres);

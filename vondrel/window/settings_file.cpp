@@ -6,7 +6,10 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace vondrel {
 
@@ -40,30 +43,47 @@ QString _config_path() {
 QByteArray config_text(const Settings& cfg) { return QByteArray::fromStdString(kit::json::write(cfg, 2, "\r\n")); }
 
 namespace {
+
 bool is_regular_file(const QString& path) {
     QFileInfo info(path);
     return info.exists() && info.isFile();
 }
+
+// Keeps the unusable settings file at `path` as <path>.bad: a copy of `bytes` when it could be
+// read, else the file itself moved there. False when neither worked.
+bool set_aside(const QString& path, const std::optional<QByteArray>& bytes) {
+    const QString bad = path + QStringLiteral(".bad");
+    if (bytes && !kit::io::write_file_atomic(bad, *bytes)) return true;
+    return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0;
+}
+
 }  // namespace
 
-Settings load_or_create_config(const QString& path, const QString& legacy_path) {
+Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place) {
     Settings settings = default_config();
+    bool keep = false;
+    const bool at_path = QFileInfo::exists(path);
     QString source = path;
-    if (!is_regular_file(source) && is_regular_file(legacy_path)) source = legacy_path;
     if (!is_regular_file(source)) {
+        // Something that is no file (a folder, say) stands where the settings file belongs.
+        if (at_path) keep = !set_aside(path, std::nullopt);
+        source = is_regular_file(legacy_path) ? legacy_path : QString();
+    }
+    if (!source.isEmpty()) {
+        auto bytes = kit::io::read_file(source, nullptr, kit::io::MAX_OWN_FILE_BYTES);
+        std::optional<kit::json::Value> parsed;
+        if (bytes) parsed = kit::json::read(*bytes).value;
+        if (parsed && parsed->is_object()) {
+            for (auto it = parsed->begin(); it != parsed->end(); ++it) settings[it.key()] = it.value();
+        } else if (source == path) {
+            // Unusable (unreadable, too large, not UTF-8, a byte-order mark, not JSON, not an
+            // object): the defaults serve this run, and the user's file is kept for them.
+            keep = !set_aside(path, bytes);
+        }
+    } else if (!at_path) {
         save_config(path, settings);
-        return settings;
     }
-    auto bytes = kit::io::read_file(source);
-    std::optional<kit::json::Value> parsed;
-    if (bytes) parsed = kit::json::read(*bytes).value;
-    if (parsed && parsed->is_object()) {
-        for (auto it = parsed->begin(); it != parsed->end(); ++it) settings[it.key()] = it.value();
-    } else if (bytes && source == path) {
-        // Unusable (not UTF-8, a byte-order mark, not JSON, not an object): the defaults serve this
-        // run, and the next save would replace the file, so keep the user's bytes beside it.
-        kit::io::write_file_atomic(path + QStringLiteral(".bad"), *bytes);
-    }
+    if (keep_in_place) *keep_in_place = keep;
     return settings;
 }
 

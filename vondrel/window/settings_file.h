@@ -22,9 +22,12 @@ QString _config_path();
 QByteArray config_text(const Settings& cfg);
 
 // Loads `path` (or, when that is no regular file, `legacy_path`) over the defaults. When neither
-// exists, writes the defaults to `path`. A settings file that cannot be read as a JSON object is
-// first kept beside itself as <path>.bad, since the next save replaces it. Never throws.
-Settings load_or_create_config(const QString& path, const QString& legacy_path);
+// exists, writes the defaults to `path`. The next save replaces the settings file, so one that is
+// there but cannot be used is kept first as <path>.bad: copied when it can be read (not UTF-8, not
+// JSON, not an object), moved there when it cannot (no right to read it, larger than any settings
+// file, a folder). When it can be neither copied nor moved, `keep_in_place` is set: nothing may
+// write over it. Never throws.
+Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place = nullptr);
 
 // Writes `cfg` to `path` atomically; failures are ignored. Returns whether it was written.
 bool save_config(const QString& path, const Settings& cfg);

@@ -8,6 +8,7 @@
 #include "title_bar.h"
 #include "tray_popup.h"
 
+#include "conditions/forecast.h"
 #include "widgets/palette.h"
 
 #include <QApplication>
@@ -34,6 +35,9 @@ std::optional<bool>& tray_override() {
     return value;
 }
 
+const QString SETTINGS_UNREADABLE = QStringLiteral("Settings file unreadable");
+const QString SETTINGS_NOT_SAVED = QStringLiteral("Settings not saved");
+
 int to_int_clamped(std::int64_t v) {
     return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 4, std::numeric_limits<int>::max() / 4));
 }
@@ -50,6 +54,7 @@ void override_tray_availability(std::optional<bool> available) { tray_override()
 Vondrel::Vondrel() : QWidget(nullptr) {
     cfg_path = _config_path();
     cfg = load_or_create_config();
+    if (_cfg_file_kept) _settings_note = SETTINGS_UNREADABLE;
     _apply_window_flags();
     setWindowOpacity(0.0);
     _pos_save_timer = new QTimer(this);
@@ -78,6 +83,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
     r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
     r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
+    if (!_settings_note.isEmpty()) r_loc->v->setText(_settings_note);
     QFont key_font(QStringLiteral("Calibri"), 12);
     key_font.setWeight(QFont::Weight(800));
     QFont value_font(QStringLiteral("Calibri"), 12);
@@ -223,10 +229,32 @@ void Vondrel::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 // ---- settings file
 
 Settings Vondrel::load_or_create_config() {
-    return vondrel::load_or_create_config(cfg_path, _app_dir() + '/' + QString::fromLatin1(CONFIG_NAME));
+    return vondrel::load_or_create_config(cfg_path, _app_dir() + '/' + QString::fromLatin1(CONFIG_NAME), &_cfg_file_kept);
 }
 
-void Vondrel::save_config() { vondrel::save_config(cfg_path, cfg); }
+void Vondrel::save_config() {
+    // The user's unreadable file may be all they have of their settings: changes last this run only.
+    if (_cfg_file_kept) return;
+    _set_settings_note(vondrel::save_config(cfg_path, cfg) ? QString() : SETTINGS_NOT_SAVED);
+}
+
+QString Vondrel::_with_settings_note(const QString& loc) const {
+    return _settings_note.isEmpty() ? loc : loc + QStringLiteral(" | ") + _settings_note;
+}
+
+// The note follows the coordinates in the LAT/LON row, or stands alone while the row has none to
+// show; a row that shows a failure keeps it, and the next refresh brings the note back.
+void Vondrel::_set_settings_note(const QString& note) {
+    if (note == _settings_note) return;
+    const QString dash = QStringLiteral("\u2014");
+    const QString loc = loc_row_text(row_settings(cfg));
+    const QString shown = r_loc->v->text();
+    const bool showing_loc = shown == _with_settings_note(loc);
+    const bool showing_no_loc = shown == (_settings_note.isEmpty() ? dash : _settings_note);
+    _settings_note = note;
+    if (showing_loc) r_loc->v->setText(_with_settings_note(loc));
+    else if (showing_no_loc) r_loc->v->setText(note.isEmpty() ? dash : note);
+}
 
 std::optional<QIcon> Vondrel::load_icon() {
     const QString path = resource_icon_path();

@@ -90,6 +90,14 @@ private:
     // Asks a running lookup to stop and waits briefly for it, so the window can go at any moment.
     void _stop_location_worker();
     void _apply_window_flags();
+
+    // A settings file that could be neither read nor kept aside: it is never written over.
+    bool _cfg_file_kept = false;
+    // What the LAT/LON row says about the settings file ("" while all is well).
+    QString _settings_note;
+    // The LAT/LON text `loc` with the settings note after it.
+    QString _with_settings_note(const QString& loc) const;
+    void _set_settings_note(const QString& note);
 };
 
 }  // namespace vondrel

@@ -12,6 +12,7 @@
 #include "text_edit.h"
 
 #include "pelcora/model/initial_form.h"
+#include "support/file_limits.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 
@@ -110,6 +111,9 @@ private slots:
     void profile_save_names();
     void profile_round_trip();
     void profile_save_failures();
+    void saves_out_of_room_keep_the_old_file();
+    void long_names_save_again_data();
+    void long_names_save_again();
     void profile_list_refresh_keeps_selection();
     void profile_load_lists_what_it_loads();
     void profile_load_partial_and_typed_values();
@@ -429,6 +433,74 @@ void TestPelcoraWindow::profile_save_failures() {
     QCOMPARE(file_bytes(home->documents() + "/Quorvel"), QByteArray("a file"));
 }
 
+void TestPelcoraWindow::saves_out_of_room_keep_the_old_file() {
+    MainWindow w;
+    w.profile_name->setText("night");
+    w.result_name->setText("night");
+    w.result_fmt->setCurrentText(".csv");
+    w.save_profile();
+    w.save_results();
+    const QByteArray profile = file_bytes(profiles() + "/night.json");
+    const QByteArray result = file_bytes(results() + "/night.csv");
+    QVERIFY(profile.size() > 256 && result.size() > 256);
+    w.user_notes->setPlainText("a longer note than before");
+    // Saves of a few KiB, far less than a write buffer holds, that the file system refuses past 256 bytes.
+    const auto status_of = [&](void (MainWindow::*save)()) {
+        testsupport::FileSizeLimit limit(256);
+        if (!limit.isActive()) return QStringLiteral("no file size limit");
+        (w.*save)();
+        return w.status->text();
+    };
+    QCOMPARE(status_of(&MainWindow::save_profile), QStringLiteral("Save error: File too large"));
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(status_of(&MainWindow::save_results), QStringLiteral("Save error: File too large"));
+    QCOMPARE(file_bytes(profiles() + "/night.json"), profile);
+    QCOMPARE(file_bytes(results() + "/night.csv"), result);
+    QCOMPARE(QDir(profiles()).entryList(QDir::Files | QDir::Hidden), QStringList{"night.json"});
+    QCOMPARE(QDir(results()).entryList(QDir::Files | QDir::Hidden), QStringList{"night.csv"});
+}
+
+void TestPelcoraWindow::long_names_save_again_data() {
+    // A file is replaced through a temporary file named after it plus seven bytes, and a file name
+    // has at most 255 bytes: a profile name may have 243 bytes (".json" makes 248), a result file
+    // name with ".txt" 244. Bytes count, not characters.
+    QTest::addColumn<bool>("result_file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("profile of 243") << false << QString(243, 'x') << true;
+    QTest::newRow("profile of 244") << false << QString(244, 'x') << false;
+    QTest::newRow("profile of 250") << false << QString(250, 'x') << false;
+    QTest::newRow("profile of 121 two-byte letters") << false << QString(121, u'\u00e9') << true;
+    QTest::newRow("profile of 122 two-byte letters") << false << QString(122, u'\u00e9') << false;
+    QTest::newRow("result file of 244") << true << QString(244, 'r') << true;
+    QTest::newRow("result file of 245") << true << QString(245, 'r') << false;
+}
+
+void TestPelcoraWindow::long_names_save_again() {
+    QFETCH(bool, result_file);
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    MainWindow w;
+    kit::NVLineEdit* field = result_file ? w.result_name : w.profile_name;
+    const auto save = result_file ? &MainWindow::save_results : &MainWindow::save_profile;
+    const QString folder = result_file ? results() : profiles();
+    w.result_fmt->setCurrentText(".txt");
+    field->setText(name);
+    for (const QString& notes : {QStringLiteral("first"), QStringLiteral("second")}) {
+        w.user_notes->setPlainText(notes);
+        (w.*save)();
+        if (!fits) {
+            QCOMPARE(w.status->text(), QStringLiteral("Save error: name too long"));
+            QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+            continue;
+        }
+        QVERIFY2(!w.status->text().startsWith("Save error"), qPrintable(w.status->text()));
+        const QString file = folder + '/' + name + (result_file ? ".txt" : ".json");
+        QVERIFY(file_bytes(file).contains(notes.toUtf8()));
+    }
+}
+
 void TestPelcoraWindow::profile_list_refresh_keeps_selection() {
     for (const char* n : {"b", "Zeta", "a9", "a10", "alpha"})
         write_bytes(profiles() + "/" + n + ".json", "{}");
@@ -519,6 +591,8 @@ void TestPelcoraWindow::profile_load_failures_data() {
     QTest::newRow("not UTF-8") << QByteArray("{\"Bortle\": \"5\", \"Notes\": \"\xC3\x28\"}");
     QTest::newRow("not JSON") << QByteArray("{\"Bortle\": \"5\",}");
     QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("larger than 1 MiB")
+        << QByteArray("{\"Bortle\": \"5\", \"Notes\": \"" + QByteArray(1 << 20, 'n') + "\"}");
 }
 
 void TestPelcoraWindow::profile_load_failures() {

@@ -112,6 +112,17 @@ void TestForecastRows::rows_for_changed_replies_data() {
     QTest::newRow("timezone an object holding a lone surrogate")
         << Changes{{"/timezone", R"({"z": "\udddd"})"}} << "metric" << "time"
         << QStringLiteral(R"(2026-12-15T21:45 ({"z":"\ufffd\ufffd\ufffd"}))");
+    // Texts far longer than a row are cut before they are formatted (whole code points kept).
+    const QByteArray huge(5'000'000, 'Z');
+    QTest::newRow("5 MB zone name") << Changes{{"/timezone", '"' + huge + '"'}} << "metric" << "time"
+                                    << "2026-12-15T21:45 (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ')';
+    QTest::newRow("5 MB time text") << Changes{{"/current/time", '"' + huge + '"'}} << "metric" << "time"
+                                    << QString(TIME_TEXT_MAX_CHARS, 'Z') + " (Europe/Berlin)";
+    QTest::newRow("zone cut after a pair") << Changes{{"/timezone", '"' + QByteArray(ZONE_NAME_MAX_CHARS - 1, 'a') + R"(\ud83c\udf0cb")"}}
+                                           << "metric" << "time"
+                                           << "2026-12-15T21:45 (" + QString(ZONE_NAME_MAX_CHARS - 1, 'a') + "\U0001F30C)";
+    QTest::newRow("zone a long list") << Changes{{"/timezone", '[' + QByteArray("1,").repeated(100000) + "1]"}} << "metric"
+                                      << "time" << "2026-12-15T21:45 ([" + QString("1,").repeated(31) + "1)";
     QTest::newRow("dew point missing") << Changes{{"/current/dew_point_2m", "null"}} << "metric" << "dew"
                                        << QStringLiteral("Dew \u2014\u00b0C | RH 91% | Spread \u2014\u00b0C | \u2014");
     QTest::newRow("dew above the air") << Changes{{"/current/dew_point_2m", "3.0"}} << "imperial" << "dew"

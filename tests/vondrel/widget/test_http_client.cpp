@@ -9,6 +9,8 @@ using testsupport::HttpReply;
 using testsupport::HttpServer;
 namespace http = vondrel::http;
 
+Q_DECLARE_METATYPE(testsupport::HttpReply)
+
 class TestHttpClient : public QObject {
     Q_OBJECT
 private slots:
@@ -20,6 +22,8 @@ private slots:
     void failures_carry_the_client_text();
     void slow_reply_times_out();
     void interruption_abandons_a_transfer();
+    void bodies_past_the_bound_fail_at_once_data();
+    void bodies_past_the_bound_fail_at_once();
 };
 
 void TestHttpClient::encodes_query_values_data() {
@@ -44,15 +48,15 @@ void TestHttpClient::answers_in_script_order() {
     QVERIFY(server.isListening());
     const QString url = http::make_url(server.url() + "/", "/v1/forecast", {{"latitude", "+1.5"}, {"x", "a,b"}});
     QCOMPARE(url, server.url() + "/v1/forecast?latitude=%2B1.5&x=a%2Cb");
-    QCOMPARE(http::get(url, 2000), QByteArray(R"({"a":1})"));
-    QCOMPARE(http::get(server.url() + "/json", 2000), QByteArray(R"({"b":2})"));
-    QCOMPARE(http::get(server.url() + "/json", 2000), QByteArray(R"({"b":2})"));  // the last repeats
+    QCOMPARE(http::get(url, 2000, 1 << 20), QByteArray(R"({"a":1})"));
+    QCOMPARE(http::get(server.url() + "/json", 2000, 1 << 20), QByteArray(R"({"b":2})"));
+    QCOMPARE(http::get(server.url() + "/json", 2000, 1 << 20), QByteArray(R"({"b":2})"));  // the last repeats
     QCOMPARE(server.requests(), (QList<QByteArray>{"/v1/forecast?latitude=%2B1.5&x=a%2Cb", "/json", "/json"}));
 }
 
 void TestHttpClient::sends_no_headers_of_its_own() {
     HttpServer server({HttpReply::json("{}")});
-    http::get(server.url() + "/", 2000);
+    http::get(server.url() + "/", 2000, 1 << 20);
     const QByteArray head = server.heads().value(0).toLower();
     QVERIFY(head.startsWith("get / http/1.1\r\n"));
     QVERIFY(!head.contains("user-agent"));
@@ -73,7 +77,7 @@ void TestHttpClient::failures_carry_the_client_text() {
     QFETCH(QString, text);
     HttpServer server({HttpReply::error(status, R"({"error":true})")});
     try {
-        http::get(server.url() + "/json/", 2000);
+        http::get(server.url() + "/json/", 2000, 1 << 20);
         QFAIL("an error status must fail");
     } catch (const http::Failure& f) {
         QCOMPARE(f.text(), text);
@@ -84,7 +88,7 @@ void TestHttpClient::slow_reply_times_out() {
     HttpServer server({HttpReply::slow(3000)});
     QElapsedTimer clock;
     clock.start();
-    QVERIFY_THROWS_EXCEPTION(http::Failure, http::get(server.url() + "/", 300));
+    QVERIFY_THROWS_EXCEPTION(http::Failure, http::get(server.url() + "/", 300, 1 << 20));
     QVERIFY(clock.elapsed() < 2500);
     // Nothing listens on a closed port: refused at once.
     int closed_port = 0;
@@ -93,13 +97,13 @@ void TestHttpClient::slow_reply_times_out() {
         closed_port = gone.port();
     }
     try {
-        http::get(QStringLiteral("http://127.0.0.1:%1/").arg(closed_port), 2000);
+        http::get(QStringLiteral("http://127.0.0.1:%1/").arg(closed_port), 2000, 1 << 20);
         QFAIL("a refused connection must fail");
     } catch (const http::Failure& f) {
         QVERIFY(!f.text().isEmpty());
     }
     // Anything but http and https is refused by the client itself.
-    QVERIFY_THROWS_EXCEPTION(http::Failure, http::get(QStringLiteral("file:///etc/passwd"), 2000));
+    QVERIFY_THROWS_EXCEPTION(http::Failure, http::get(QStringLiteral("file:///etc/passwd"), 2000, 1 << 20));
 }
 
 void TestHttpClient::interruption_abandons_a_transfer() {
@@ -107,7 +111,7 @@ void TestHttpClient::interruption_abandons_a_transfer() {
     QString failure;
     QThread* thread = QThread::create([&] {
         try {
-            http::get(server.url() + "/", 10000);
+            http::get(server.url() + "/", 10000, 1 << 20);
         } catch (const http::Failure& f) {
             failure = f.text();
         }
@@ -121,6 +125,45 @@ void TestHttpClient::interruption_abandons_a_transfer() {
     QVERIFY(clock.elapsed() < 4000);
     QVERIFY(!failure.isEmpty());
     delete thread;
+}
+
+void TestHttpClient::bodies_past_the_bound_fail_at_once_data() {
+    using Framing = HttpReply::Framing;
+    QTest::addColumn<HttpReply>("reply");
+    QTest::addColumn<qint64>("body_size");  // of a body within the bound; -1: the reply fails
+    const QByteArray mib(1 << 20, ' ');
+    const QByteArray kib(1024, ' ');
+    QTest::newRow("100 MiB with its length") << HttpReply::stream(mib, 100, Framing::length) << qint64(-1);
+    QTest::newRow("chunked without end") << HttpReply::stream(kib, -1, Framing::chunked) << qint64(-1);
+    QTest::newRow("no length, without end") << HttpReply::stream(kib, -1, Framing::until_close) << qint64(-1);
+    QTest::newRow("10 GB announced") << HttpReply::stream(kib, -1, Framing::length, qint64(10) << 30) << qint64(-1);
+    QTest::newRow("one byte over") << HttpReply::stream(mib + ' ', 1, Framing::until_close) << qint64(-1);
+    QTest::newRow("exactly the bound, chunked") << HttpReply::stream(kib, 1024, Framing::chunked) << qint64(1 << 20);
+    QTest::newRow("exactly the bound") << HttpReply::stream(mib, 1, Framing::length) << qint64(1 << 20);
+    // A length that claims less than is sent: the client reads what was announced and stops.
+    QTest::newRow("500 bytes announced, more sent") << HttpReply::stream(kib, -1, Framing::length, 500) << qint64(500);
+}
+
+void TestHttpClient::bodies_past_the_bound_fail_at_once() {
+    QFETCH(HttpReply, reply);
+    QFETCH(qint64, body_size);
+    HttpServer server({reply});
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    QByteArray body;
+    try {
+        body = http::get(server.url() + "/v1/forecast", 10000, 1 << 20);
+    } catch (const http::Failure& f) {
+        failure = f.text();
+    }
+    if (body_size < 0) {
+        QCOMPARE(failure, QStringLiteral("Reply too large (over 1 MiB)"));
+    } else {
+        QCOMPARE(failure, QString());
+        QCOMPARE(body.size(), body_size);
+    }
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -120,6 +120,13 @@ void TestLocationWorker::sources_in_order_data() {
     QTest::newRow("infinite, then valid")
         << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": "inf", "longitude": 0})"), ok2, ok3}
         << "3.5,-4.25,IP" << QList<int>{1, 1, 0};
+    // A position padded past the bound of an IP reply is that service's failure.
+    const HttpReply padded =
+        HttpReply::json(R"({"latitude": 1.5, "longitude": 2.5, "pad": ")" + QByteArray(IP_MAX_BYTES, 'x') + "\"}");
+    QTest::newRow("oversized, then valid") << "off" << QList<HttpReply>{padded, ok2, ok3} << "3.5,-4.25,IP"
+                                           << QList<int>{1, 1, 0};
+    QTest::newRow("all oversized") << "off" << QList<HttpReply>{padded, padded, padded}
+                                   << "failed:WinRT: off | IP: Reply too large (over 64 KiB)" << QList<int>{1, 1, 1};
     QTest::newRow("edges are valid") << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": -90, "longitude": 180})"), ok2, ok3}
                                      << "-90,180,IP" << QList<int>{1, 0, 0};
 }

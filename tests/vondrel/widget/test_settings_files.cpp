@@ -8,7 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using kit::json::Value;
 using namespace vondrel;
@@ -33,12 +40,34 @@ const QByteArray DEFAULTS_TEXT =
     "  \"tray_popup_dy\": 80\r\n"
     "}";
 
+constexpr uid_t NOBODY = 65534;
+
 QByteArray read_all(const QString& path) { return kit::io::read_file(path).value_or(QByteArray("<missing>")); }
 
 void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// A valid settings object larger than any real settings file.
+QByteArray oversized_settings() {
+    return R"({"latitude": "52.52", "longitude": "13.42", "pad": ")" + QByteArray(kit::io::MAX_OWN_FILE_BYTES, ' ') + "\"}";
+}
+
+// Runs `job` as a user whom file permissions bind: this process when it is not root, otherwise a
+// child that has become "nobody". Returns what `job` returns, or -1 when no such user can be had.
+int as_normal_user(const std::function<int()>& job) {
+    if (::geteuid() != 0) return job();
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(255);
+        ::_exit(job());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -51,6 +80,10 @@ private slots:
     void legacy_file_is_read_but_never_written();
     void unreadable_file_is_kept_aside_data();
     void unreadable_file_is_kept_aside();
+    void unusable_file_is_moved_aside();
+    void unmovable_file_is_kept_in_place();
+    void file_the_user_cannot_read_data();
+    void file_the_user_cannot_read();
     void save_writes_exact_ascii_text();
     void failed_save_leaves_the_old_file();
     void without_documents_the_home_folder_serves();
@@ -132,6 +165,104 @@ void TestSettingsFiles::unreadable_file_is_kept_aside() {
     QVERIFY(save_config(path, cfg));
     QCOMPARE(read_all(path), DEFAULTS_TEXT);
     QCOMPARE(read_all(path + ".bad"), bytes);  // the user's bytes survive the save
+}
+
+void TestSettingsFiles::unusable_file_is_moved_aside() {
+    // Larger than any settings file: not read, moved aside whole.
+    {
+        testsupport::TempHome home;
+        const QString path = _config_path();
+        const QByteArray big = oversized_settings();
+        write_bytes(path, big);
+        bool kept = true;
+        QCOMPARE(load_or_create_config(path, QString(), &kept), default_config());
+        QVERIFY(!kept);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(read_all(path + ".bad"), big);
+        QVERIFY(save_config(path, default_config()));
+        QCOMPARE(read_all(path), DEFAULTS_TEXT);
+    }
+    // A folder where the file belongs: moved aside with what it holds; the legacy file serves.
+    {
+        testsupport::TempHome home;
+        const QString path = _config_path();
+        QVERIFY(QDir().mkpath(path));
+        write_bytes(path + "/inside", "mine");
+        write_bytes(home.path("legacy.json"), R"({"units": "imperial"})");
+        bool kept = true;
+        QCOMPARE(load_or_create_config(path, home.path("legacy.json"), &kept)["units"], Value("imperial"));
+        QVERIFY(!kept);
+        QCOMPARE(read_all(path + ".bad/inside"), QByteArray("mine"));
+        QVERIFY(save_config(path, default_config()));
+        QCOMPARE(read_all(path), DEFAULTS_TEXT);
+    }
+}
+
+void TestSettingsFiles::unmovable_file_is_kept_in_place() {
+    // Where <path>.bad cannot be made (a folder with something in it stands there), the file can
+    // be neither copied nor moved: loading says so and leaves it as it is.
+    const QByteArray unusable[] = {oversized_settings(), QByteArray("{\"units\": ")};
+    for (const QByteArray& bytes : unusable) {
+        testsupport::TempHome home;
+        const QString path = _config_path();
+        write_bytes(path, bytes);
+        QVERIFY(QDir().mkpath(path + ".bad/old"));
+        bool kept = false;
+        QCOMPARE(load_or_create_config(path, QString(), &kept), default_config());
+        QVERIFY(kept);
+        QCOMPARE(read_all(path), bytes);
+        QVERIFY(QFileInfo(path + ".bad/old").isDir());
+    }
+    // A readable file with nothing wrong is never kept.
+    testsupport::TempHome home;
+    bool kept = true;
+    load_or_create_config(_config_path(), QString(), &kept);
+    QVERIFY(!kept);
+    load_or_create_config(_config_path(), QString(), &kept);
+    QVERIFY(!kept);
+}
+
+void TestSettingsFiles::file_the_user_cannot_read_data() {
+    QTest::addColumn<int>("file_mode");
+    QTest::addColumn<int>("folder_mode");
+    QTest::addColumn<bool>("kept");  // else moved to .bad
+    QTest::newRow("write only") << 0200 << 0700 << false;
+    QTest::newRow("no rights at all") << 0000 << 0700 << false;
+    QTest::newRow("write only, folder read-only") << 0200 << 0500 << true;
+}
+
+void TestSettingsFiles::file_the_user_cannot_read() {
+    QFETCH(int, file_mode);
+    QFETCH(int, folder_mode);
+    QFETCH(bool, kept);
+    // A folder of the user's own that the child (when this runs as root) can reach.
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+    const QString folder = base.path() + "/vondrel";
+    const QString path = folder + "/vondrel_config.json";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray mine = R"({"latitude": "52.52", "units": "imperial"})";
+    write_bytes(path, mine);
+    if (::geteuid() == 0) {
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), NOBODY, NOBODY) == 0);
+        QVERIFY(::chown(QFile::encodeName(path).constData(), NOBODY, NOBODY) == 0);
+    }
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(file_mode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folder_mode)) == 0);
+    const int outcome = as_normal_user([&] {
+        bool keep = false;
+        const Settings cfg = load_or_create_config(path, base.path() + "/none.json", &keep);
+        return (cfg == default_config() ? 2 : 0) + (keep ? 1 : 0);
+    });
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    if (outcome < 0) QSKIP("no user whom file permissions bind");
+    QCOMPARE(outcome, 2 + (kept ? 1 : 0));  // the defaults serve; kept or not
+    const QString left = kept ? path : path + ".bad";
+    QCOMPARE(QFileInfo::exists(path + ".bad"), !kept);
+    QCOMPARE(QFileInfo::exists(path), kept);
+    QVERIFY(::chmod(QFile::encodeName(left).constData(), 0600) == 0);
+    QCOMPARE(read_all(left), mine);
 }
 
 void TestSettingsFiles::save_writes_exact_ascii_text() {

@@ -8,10 +8,12 @@
 
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
+#include "conditions/forecast.h"
 #include "conditions/scheduling.h"
 
 #include "forecast_fixture.h"
 #include "io/atomic_file.h"
+#include "support/file_limits.h"
 #include "support/http_server.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
@@ -79,6 +81,8 @@ private slots:
     void hides_only_with_a_tray();
     void hide_button_is_disabled_without_a_tray();
     void autostart_failure_shows_in_the_time_row();
+    void failed_saves_show_in_the_loc_row();
+    void settings_file_it_cannot_keep_is_never_written_over();
     void settings_dialog_values_data();
     void settings_dialog_values();
     void accepted_settings_take_effect();
@@ -195,6 +199,10 @@ void TestVondrelWindow::refreshes_from_the_forecast_service() {
     w->refresh();
     QCOMPARE(w->r_time->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
     QCOMPARE(w->r_time->v->textFormat(), Qt::PlainText);
+    // A zone name of nearly a MiB reaches the row as its first 64 characters.
+    forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "current": {"time": "t"}})")});
+    w->refresh();
+    QCOMPARE(w->r_time->v->text(), "t (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
@@ -206,6 +214,10 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
     QTest::newRow("not an object") << HttpReply::json("[1, 2, 3]") << "reply is not a JSON object";
     QTest::newRow("weather code not a number") << HttpReply::json(R"({"current": {"weather_code": "sunny"}})")
                                                << "weather code is not a number";
+    QTest::newRow("100 MiB reply") << HttpReply::stream(QByteArray(1 << 20, ' '), 100, HttpReply::Framing::length)
+                                   << "Reply too large (over 1 MiB)";
+    QTest::newRow("endless reply") << HttpReply::stream(QByteArray(1024, ' '), -1, HttpReply::Framing::chunked)
+                                   << "Reply too large (over 1 MiB)";
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
@@ -549,6 +561,54 @@ void TestVondrelWindow::autostart_failure_shows_in_the_time_row() {
     QVERIFY(text.size() > QStringLiteral("Autostart error: ").size());
     QVERIFY(text.size() <= QStringLiteral("Autostart error: ").size() + 70);
     QCOMPARE(w->cfg["autostart"], Value(true));
+}
+
+void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(400);
+    const QByteArray before = kit::io::read_file(w->cfg_path).value();
+    {
+        // The settings file cannot grow past 64 bytes: the position save after a move fails.
+        testsupport::FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        w->move(140, 90);
+        QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
+    }
+    QCOMPARE(kit::io::read_file(w->cfg_path).value(), before);
+    // Every refresh says so until a save goes through.
+    w->refresh();
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
+    w->move(150, 95);
+    QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    QVERIFY(kit::io::read_file(w->cfg_path).value().contains("\"window_x\": 150,"));
+}
+
+void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
+    // A file too large to be settings, and a folder with something in it where its .bad copy would go.
+    const QString path = _config_path();
+    const QByteArray big = R"({"latitude": "1", "longitude": "2", "auto_location": false, "pad": ")" +
+                           QByteArray(kit::io::MAX_OWN_FILE_BYTES, ' ') + "\"}";
+    write_settings(big);
+    QVERIFY(QDir().mkpath(path + ".bad/old"));
+    auto w = make_window();
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("Settings file unreadable"));
+    QCOMPARE(w->cfg, default_config());
+    // The defaults look the position up (and fail here); the user types coordinates meanwhile.
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
+    w->cfg["latitude"] = "52.52";
+    w->cfg["longitude"] = "13.42";
+    w->save_config();
+    w->refresh();
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings file unreadable"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->move(140, 90);
+    QTest::qWait(400);
+    QCOMPARE(kit::io::read_file(path).value(), big);
 }
 
 void TestVondrelWindow::settings_dialog_values_data() {

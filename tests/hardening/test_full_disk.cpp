@@ -1,0 +1,109 @@
+// Saves that run out of room: vondrel's settings file, a pelcora profile and a pelcora result file,
+// each saved through the program's own saving code, must report the failure and leave the old file
+// exactly as it was, also when the save is far smaller than any write buffer.
+
+#include "saved_files.h"
+
+#include "io/atomic_file.h"
+#include "support/file_limits.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// A generation whose three files, and those of the next one, are small: some hundred bytes, less
+// than the 16 KiB a write buffer holds.
+qint64 small_generation() {
+    auto small = [](qint64 g) {
+        for (const hardening::SavedFile& file : hardening::SAVED_FILES) {
+            const qsizetype size = file.bytes(g).size();
+            if (size < 300 || size >= 16 * 1024) return false;
+        }
+        return true;
+    };
+    for (qint64 g = 1; g < 100000; ++g) {
+        if (small(g) && small(g + 1)) return g;
+    }
+    return -1;
+}
+
+QString file_path(const QString& folder, std::size_t index) {
+    return QDir(folder).filePath(QString::fromLatin1(hardening::SAVED_FILES[index].relative_path));
+}
+
+// The names in the file's folder: nothing but the file itself (and the other saved files) once a
+// save is over.
+QStringList names_beside(const QString& folder, std::size_t index) {
+    QDir dir = QFileInfo(file_path(folder, index)).dir();
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("filler"));
+    return names;
+}
+
+QByteArray run_saver(const QString& folder, qint64 generation, qint64 limit) {
+    QProcess saver;
+    saver.start(QStringLiteral(HARDENING_SAVER), {folder, QString::number(generation), QString::number(limit)});
+    if (!saver.waitForFinished(30000)) return "the saver did not finish";
+    return saver.readAllStandardOutput() + saver.readAllStandardError();
+}
+
+}  // namespace
+
+class TestFullDisk : public QObject {
+    Q_OBJECT
+private slots:
+    void saves_past_a_file_size_limit_fail();
+    void a_full_disk_keeps_the_old_files();
+};
+
+void TestFullDisk::saves_past_a_file_size_limit_fail() {
+    testsupport::TempHome home;
+    const QString folder = home.path(QStringLiteral("saves"));
+    const qint64 g = small_generation();
+    QVERIFY(g > 0);
+    QVERIFY(hardening::save_generation(folder, g));
+    const QStringList before = names_beside(folder, 1);
+
+    // A child whose writes fail with EFBIG past 256 bytes.
+    QCOMPARE(run_saver(folder, g + 1, 256), QByteArray("0 failed\n1 failed\n2 failed\n"));
+    for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
+        QCOMPARE(kit::io::read_file(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
+    }
+    QCOMPARE(names_beside(folder, 1), before);  // no temporary file left behind
+
+    // The same child with room enough saves all three.
+    QCOMPARE(run_saver(folder, g + 1, qint64(1) << 20), QByteArray("0 saved\n1 saved\n2 saved\n"));
+    for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
+        QCOMPARE(kit::io::read_file(file_path(folder, i)),
+                 std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g + 1)));
+    }
+}
+
+void TestFullDisk::a_full_disk_keeps_the_old_files() {
+    testsupport::SmallTmpfs disk(256 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.why_not()));
+    const QString folder = disk.path();
+    const qint64 g = small_generation();
+    QVERIFY(g > 0);
+    QVERIFY(hardening::save_generation(folder, g));
+    QVERIFY(disk.fill());
+    for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
+        QVERIFY2(!hardening::save_file(folder, i, g + 1), hardening::SAVED_FILES[i].relative_path);
+        QCOMPARE(kit::io::read_file(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
+    }
+    QVERIFY(kit::io::write_file_atomic(folder + "/vondrel_config.json", "{}").value_or(QString()).contains("space"));
+    // Room again: the saves go through.
+    QVERIFY(QFile::remove(folder + "/filler"));
+    QVERIFY(hardening::save_generation(folder, g + 1));
+    for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
+        QCOMPARE(kit::io::read_file(file_path(folder, i)),
+                 std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g + 1)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFullDisk)
+#include "test_full_disk.moc"

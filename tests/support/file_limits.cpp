@@ -1,0 +1,74 @@
+#include "file_limits.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    active_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    if (active_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+    if (saved_handler_ != SIG_ERR) std::signal(SIGXFSZ, saved_handler_);
+}
+
+bool limit_file_size(rlim_t bytes) {
+    if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return false;
+    rlimit limited{};
+    if (::getrlimit(RLIMIT_FSIZE, &limited) != 0) return false;
+    limited.rlim_cur = bytes;
+    return ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+}
+
+SmallTmpfs::SmallTmpfs(qint64 bytes) {
+    if (!dir_.isValid()) {
+        why_not_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                options.constData()) != 0) {
+        why_not_ = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallTmpfs::~SmallTmpfs() {
+    if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+bool SmallTmpfs::fill(const QString& name) {
+    const QByteArray path = QFile::encodeName(dir_.path() + '/' + name);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0) return false;
+    static const char block[4096] = {};
+    int last_error = 0;
+    // Whole blocks first, then single bytes into the last partly used page.
+    for (size_t step : {sizeof block, size_t(1)}) {
+        for (;;) {
+            const ssize_t n = ::write(fd, block, step);
+            if (n <= 0) {
+                last_error = errno;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return last_error == ENOSPC;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,53 @@
+#pragma once
+// Ways to make a save run out of room without a real full disk.
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+namespace testsupport {
+
+// While it lives, writes of this process to regular files fail with EFBIG past `bytes` (SIGXFSZ is
+// ignored, so the process is not killed); the former limit and signal handling come back at its end.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool isActive() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*saved_handler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+// Ignores SIGXFSZ and limits the file size for the rest of the process (for a child process).
+bool limit_file_size(rlim_t bytes);
+
+// A tmpfs of `bytes` mounted on a fresh folder, unmounted at the end. Mounting needs root (or
+// CAP_SYS_ADMIN); isMounted() tells whether it worked.
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(qint64 bytes);
+    ~SmallTmpfs();
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+    bool isMounted() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+    QString why_not() const { return why_not_; }
+
+    // Fills what room is left with the file `name`; true when the disk is full afterwards.
+    bool fill(const QString& name = QStringLiteral("filler"));
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    QString why_not_;
+};
+
+}  // namespace testsupport
