@@ -34,6 +34,7 @@ const QString TOO_DEEP = QStringLiteral("error expression nested too deeply (mor
 const QString DOMAIN = QStringLiteral("error math domain error");
 const QString DIV_ZERO = QStringLiteral("error division by zero");
 const QString INVALID = QStringLiteral("error Invalid expression.");
+const QString ZERO_NEGATIVE = QStringLiteral("error zero cannot be raised to a negative power");
 
 }  // namespace
 
@@ -116,8 +117,15 @@ void TestSafeEval::evaluate_data() {
     row("inf minus inf", "1e309-1e309", "real nan");
     row("zero to zero", "0**0", "int 1");
     row("exact big power", "3**40", "int 12157665459056928801");
-    row("zero to a negative power", "0**-1", "error zero cannot be raised to a negative power");
-    row("real zero to a negative power", "0.0**-2.5", "error zero cannot be raised to a negative power");
+    row("zero to a negative power", "0**-1", ZERO_NEGATIVE);
+    row("real zero to a negative power", "0.0**-2.5", ZERO_NEGATIVE);
+    row("zero to a negative fraction", "0**-1.5", ZERO_NEGATIVE);
+    row("negative zero to a negative power", "(-0.0)**-1", ZERO_NEGATIVE);
+    row("zero to minus inf", "0**-1e309", ZERO_NEGATIVE);
+    row("negated zero to minus inf", "-0**-1e309", ZERO_NEGATIVE);
+    row("negative zero to minus inf", "(-0.0)**-(1e309)", ZERO_NEGATIVE);
+    row("zero to inf", "0**1e309", "real 0.0");
+    row("zero to nan", "0**(1e309-1e309)", "real nan");
     row("complex power refused", "(-8)**(1/3)", "error complex result: a negative number raised to a fractional power");
     row("negative base whole exponent", "(-2.0)**3", "real -8.0");
     row("one to nan", "1**(1e309-1e309)", "real 1.0");
@@ -275,6 +283,10 @@ void TestSafeEval::evaluate_data() {
     row("pow large", "pow(3, 40)", "real 1.2157665459056929e+19");
     row("pow negative base", "pow(-8, 1/3)", DOMAIN);
     row("pow zero negative", "pow(0, -1)", DOMAIN);
+    row("pow zero to a negative fraction", "pow(0, -1.5)", DOMAIN);
+    row("pow zero to minus inf", "pow(0, -1e309)", DOMAIN);
+    row("pow negative zero to minus inf", "pow(-0.0, -1e309)", DOMAIN);
+    row("pow zero to inf", "pow(0, 1e309)", "real 0.0");
     row("pow overflow", "pow(10, 400)", "error range error: result too large");
     row("pow inf base odd", "pow(-1e309, 3)", "real -inf");
     row("pow one to nan", "pow(1, 1e309-1e309)", "real 1.0");
