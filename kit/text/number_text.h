@@ -58,7 +58,7 @@ inline QString qfixed(double v, int decimals) { return QString::fromStdString(fi
 inline QString qshortest(double v) { return QString::fromStdString(shortest(v)); }
 inline QString qgeneral(double v, int precision = 6) { return QString::fromStdString(general(v, precision)); }
 
-// True for the characters that count as white space around a number text.
+// True for the characters that count as white space around a number text: Unicode white space.
 bool is_space(char32_t c);
 
 }  // namespace kit::text

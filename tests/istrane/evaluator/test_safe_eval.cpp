@@ -76,6 +76,14 @@ void TestSafeEval::evaluate_data() {
     row("minus sign is no operator", QStringLiteral("5\u22123"), QStringLiteral("error Syntax error at position 2: invalid character '\u2212' (U+2212)"));
     row("control character", QStringLiteral("1+\u0007"), "error Syntax error at position 3: invalid character U+0007");
     row("newline inside", "1\n+2", "error Syntax error at position 2: invalid character U+000A");
+    // White space in the Unicode sense: U+001C..U+001F are separators but no white space.
+    row("U+001C after a number", QStringLiteral("1\u001c"), "error Syntax error at position 2: invalid character U+001C");
+    row("U+001F before a number", QStringLiteral("\u001f1"), "error Syntax error at position 1: invalid character U+001F");
+    row("U+0085 and U+00A0 are white space", QStringLiteral("\u00851\u00a0"), "int 1");
+    row("U+2028 and U+3000 are white space", QStringLiteral("\u20281\u3000"), "int 1");
+    row("U+180E is no white space", QStringLiteral("1\u180e"), "error Syntax error at position 2: invalid character U+180E");
+    row("U+200B is no white space", QStringLiteral("\u200b1"), "error Syntax error at position 1: invalid character U+200B");
+    row("U+FEFF is no white space", QStringLiteral("1\ufeff"), "error Syntax error at position 2: invalid character U+FEFF");
 
     // Operator levels and grouping.
     row("unary minus looser than power", "-2**2", "int -4");
