@@ -740,6 +740,7 @@ private:
         }
         while (!is_op("}")) {
             if (accept_op("**")) {
+                Nest nest(*this);
                 parts.push_back(parse_binary(0));
             } else {
                 parts.push_back(parse_expr());

@@ -401,6 +401,7 @@ void TestSafeEval::bounds_fail_fast_data() {
     QTest::newRow("deep subscripts") << "a" + QString("[1]").repeated(3000);
     QTest::newRow("deep not") << QString("not ").repeated(2500) + "1";
     QTest::newRow("deep power chain") << QString("1**").repeated(3300) + "1";
+    QTest::newRow("deep dict unpacking") << QString("{**").repeated(3333);
     QTest::newRow("deep lists") << QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']'));
     QTest::newRow("far too long") << QString(200000, QLatin1Char('1'));
 }
