@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 using istrane::EvalError;
 using istrane::SafeEval;
@@ -47,6 +48,8 @@ private slots:
     void result_text_data();
     void result_text();
     void memory_line();
+    void long_chains_data();
+    void long_chains();
     void bounds_fail_fast_data();
     void bounds_fail_fast();
     void largest_allowed_values();
@@ -324,11 +327,15 @@ void TestSafeEval::evaluate_data() {
     row("factorial beyond the bound", "fact(10**9)", TOO_LARGE);
     row("factorial of a huge real", "fact(1e300)", TOO_LARGE);
     row("text too long", "1+" + QString(9998, QLatin1Char(' ')) + "1", "error expression too long (more than 10000 characters)");
-    row("chain too deep", "1" + QString("+1").repeated(300), TOO_DEEP);
-    row("chain at the bound", "1" + QString("+1").repeated(299), "int 300");
+    row("sum of 301 terms", "1" + QString("+1").repeated(300), "int 301");
+    row("power chain of 301 terms", QString("1**").repeated(300) + "1", "int 1");
+    row("power chain from the right", "2**2**2**2", "int 65536");
+    row("calls too deep", QString("abs(").repeated(300) + "1" + QString(300, QLatin1Char(')')), TOO_DEEP);
+    row("calls within the bound", QString("abs(").repeated(299) + "1" + QString(299, QLatin1Char(')')), "int 1");
     row("parentheses too deep", QString(301, QLatin1Char('(')) + "1" + QString(301, QLatin1Char(')')), TOO_DEEP);
     row("parentheses within the bound", QString(250, QLatin1Char('(')) + "1" + QString(250, QLatin1Char(')')), "int 1");
     row("signs too deep", QString(301, QLatin1Char('-')) + "1", TOO_DEEP);
+    row("signs in a power chain count", QString("2**-").repeated(301) + "1", TOO_DEEP);
     row("unclosed parentheses too deep", QString(9000, QLatin1Char('[')), TOO_DEEP);
 }
 
@@ -388,19 +395,54 @@ void TestSafeEval::memory_line() {
     QCOMPARE(istrane::memory_line(QStringLiteral("True"), QStringLiteral("True")), QStringLiteral("True = True"));
 }
 
+// A chain of operators at one level evaluates up to the text bound, quickly and on a small stack:
+// nothing recurses once per link (parser, check, evaluation, freeing the tree).
+void TestSafeEval::long_chains_data() {
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sum of 5000 terms") << "1" + QString("+1").repeated(4999) << "int 5000";
+    QTest::newRow("product") << "1" + QString("*1").repeated(4999) << "int 1";
+    QTest::newRow("difference") << "5000" + QString("-1").repeated(4998) << "int 2";
+    QTest::newRow("mixed sum and product") << QString("1*2+").repeated(2499) + "1" << "int 4999";
+    QTest::newRow("real quotients") << "1e300" + QString("/10").repeated(3300) << "real 0.0";
+    QTest::newRow("floor division and modulo") << "7**3000" + QString("//7").repeated(2999) + "%5" << "int 2";
+    QTest::newRow("sum of signed terms") << "0" + QString("+-1").repeated(3333) << "int -3333";
+    QTest::newRow("power chain") << QString("1**").repeated(3332) + "1" << "int 1";
+    QTest::newRow("sum inside parentheses") << "(" + QString("1+").repeated(4990) + "1)*2" << "int 9982";
+}
+
+void TestSafeEval::long_chains() {
+    QFETCH(QString, expr);
+    QFETCH(QString, expected);
+    QVERIFY(expr.size() <= 10000);
+    QString got;
+    QElapsedTimer timer;
+    // 256 KiB: a few frames per nesting level fit many times over, one frame per link would not.
+    QThread* thread = QThread::create([&] {
+        timer.start();
+        got = outcome(expr, false);
+    });
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    delete thread;
+    QCOMPARE(got, expected);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+}
+
 // Inputs that would take long or nest deeply fail at once, without touching the stack much.
 void TestSafeEval::bounds_fail_fast_data() {
     QTest::addColumn<QString>("expr");
     QTest::newRow("tower of powers") << "9**9**9**9";
     QTest::newRow("huge factorial") << "fact(10**4000)";
     QTest::newRow("huge exponent") << "2**(10**4000)";
-    QTest::newRow("long flat sum") << "1" + QString("+1").repeated(4999);
     QTest::newRow("deep parentheses") << QString(5000, QLatin1Char('(')) + "1" + QString(5000, QLatin1Char(')'));
     QTest::newRow("deep calls") << QString("abs(").repeated(2400) + "1" + QString(2400, QLatin1Char(')'));
     QTest::newRow("deep member chain") << "a" + QString(".b").repeated(4999);
     QTest::newRow("deep subscripts") << "a" + QString("[1]").repeated(3000);
     QTest::newRow("deep not") << QString("not ").repeated(2500) + "1";
-    QTest::newRow("deep power chain") << QString("1**").repeated(3300) + "1";
+    QTest::newRow("long tower of twos") << QString("2**").repeated(3332) + "2";
+    QTest::newRow("deep signs in a power chain") << QString("2**-").repeated(2499) + "1";
     QTest::newRow("deep dict unpacking") << QString("{**").repeated(3333);
     QTest::newRow("deep lists") << QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']'));
     QTest::newRow("far too long") << QString(200000, QLatin1Char('1'));

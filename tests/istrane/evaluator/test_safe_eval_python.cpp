@@ -209,6 +209,8 @@ void TestSafeEvalPython::agrees_with_python() {
         "acos(-1)", "asin(1+1e-16)", "1e-320 / 3", "2**1023 * 2.0", "1 - 0.9", "-0.0 % 5",
         "7 // -0.0", "-7.0 // 2.0", "1e-310 // 1e-320", "sin(30,)", "(sin)(pi)", "0x_ff + 0b1_0",
         "pow(0, -1e309)", "pow(-0.0, -1e309)", "pow(0, 1e309)", "pow(0, -1.5)", "0**-1.5", "(-0.0)**-1", "0**1e309",
+        "2**2**2**2", "1" + QString("+1").repeated(400), QString("2*").repeated(400) + "1",
+        "1" + QString("-0.5*3").repeated(300),
     };
     Generator gen(20240611);
     QList<QStringList> modes;
