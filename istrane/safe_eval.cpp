@@ -4,6 +4,7 @@
 #include "safe_eval_parser.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace istrane {
 
@@ -14,6 +15,14 @@ bool is_allowed(NodeKind kind) {
 }
 
 [[noreturn]] void fail(const QString& message) { throw EvalError(message); }
+
+NodeKind operator_of(const Tree& tree, const Node& binop) { return tree.at(binop.parts[1]).kind; }
+
+// A BinOp node whose operator is ** (power true) or one of the others (power false).
+bool is_binop(const Tree& tree, NodeId id, bool power) {
+    const Node& node = tree.at(id);
+    return node.kind == NodeKind::BinOp && (operator_of(tree, node) == NodeKind::Pow) == power;
+}
 
 }  // namespace
 
@@ -57,9 +66,29 @@ Value SafeEval::_eval(const Tree& tree, NodeId id, bool deg_mode) const {
         if (!node.value) fail(QStringLiteral("Only numbers are allowed."));
         return *node.value;
     case NodeKind::BinOp: {
-        const Value left = _eval(tree, node.parts[0], deg_mode);
-        const Value right = _eval(tree, node.parts[2], deg_mode);
-        return numbers::binary(tree.at(node.parts[1]).kind, left, right);
+        // A chain of operators is walked in a loop, so a long one does not deepen the stack; the
+        // operands are still evaluated in order, left before right.
+        if (operator_of(tree, node) == NodeKind::Pow) {
+            // a ** b ** c ...: every base from the left, the last exponent, then powers from the right.
+            std::vector<Value> bases;
+            NodeId link = id;
+            for (; is_binop(tree, link, true); link = tree.at(link).parts[2])
+                bases.push_back(_eval(tree, tree.at(link).parts[0], deg_mode));
+            Value result = _eval(tree, link, deg_mode);
+            for (std::size_t k = bases.size(); k-- > 0;) result = numbers::binary(NodeKind::Pow, bases[k], result);
+            return result;
+        }
+        // a + b * c - d ...: down the left operands to the first, then each right operand in turn.
+        std::vector<NodeId> links;
+        NodeId first = id;
+        for (; is_binop(tree, first, false); first = tree.at(first).parts[0]) links.push_back(first);
+        Value result = _eval(tree, first, deg_mode);
+        for (std::size_t k = links.size(); k-- > 0;) {
+            const Node& link = tree.at(links[k]);
+            const Value right = _eval(tree, link.parts[2], deg_mode);
+            result = numbers::binary(operator_of(tree, link), result, right);
+        }
+        return result;
     }
     case NodeKind::UnaryOp:
         return numbers::unary(tree.at(node.parts[0]).kind, _eval(tree, node.parts[1], deg_mode));

@@ -17,6 +17,7 @@ namespace {
 const QString DIVISION_BY_ZERO = QStringLiteral("division by zero");
 const QString DOMAIN_ERROR = QStringLiteral("math domain error");
 const QString FACT_NEEDS = QStringLiteral("fact() needs a non-negative integer");
+const QString ZERO_TO_NEGATIVE = QStringLiteral("zero cannot be raised to a negative power");
 
 [[noreturn]] void fail(const QString& message) { throw EvalError(message); }
 
@@ -217,6 +218,8 @@ Value power(const Args& a, bool) {
     expect_args("pow", a, 2);
     const double x = to_real(a[0]);
     const double y = to_real(a[1]);
+    // Also for y = -inf, where the special cases below would give +inf.
+    if (x == 0.0 && y < 0.0) fail(DOMAIN_ERROR);
     if (!std::isfinite(x) || !std::isfinite(y)) {
         if (std::isnan(x)) return Value(y == 0.0 ? 1.0 : x);
         if (std::isnan(y)) return Value(x == 1.0 ? 1.0 : y);
@@ -233,10 +236,7 @@ Value power(const Args& a, bool) {
     }
     const double r = std::pow(x, y);
     if (std::isnan(r)) fail(DOMAIN_ERROR);
-    if (std::isinf(r)) {
-        if (x == 0.0) fail(DOMAIN_ERROR);
-        fail(QStringLiteral("range error: result too large"));
-    }
+    if (std::isinf(r)) fail(QStringLiteral("range error: result too large"));
     return Value(r);
 }
 
@@ -337,9 +337,11 @@ Value unary(NodeKind op, const Value& a) {
 }
 
 double real_pow(double a, double b) {
-    if (b == 0.0) return 1.0;
+    if (b == 0.0 || a == 1.0) return 1.0;
+    // Before the special cases of infinities: 0 ** -inf fails like 0 ** -1.
+    if (a == 0.0 && b < 0.0) fail(ZERO_TO_NEGATIVE);
     if (std::isnan(a)) return a;
-    if (std::isnan(b)) return a == 1.0 ? 1.0 : b;
+    if (std::isnan(b)) return b;
     if (std::isinf(b)) {
         const double m = std::fabs(a);
         if (m == 1.0) return 1.0;
@@ -350,10 +352,7 @@ double real_pow(double a, double b) {
         if (b > 0.0) return odd ? a : std::fabs(a);
         return odd ? std::copysign(0.0, a) : 0.0;
     }
-    if (a == 0.0) {
-        if (b < 0.0) fail(QStringLiteral("zero cannot be raised to a negative power"));
-        return is_odd_integer(b) ? a : 0.0;
-    }
+    if (a == 0.0) return is_odd_integer(b) ? a : 0.0;
     bool negate = false;
     if (a < 0.0) {
         if (b != std::floor(b))

@@ -100,6 +100,7 @@ public:
 
     std::vector<Token> run() {
         std::vector<Token> out;
+        out.reserve(n_ + 1);  // every token takes at least one character
         if (n_ > 0 && is_blank(s_[0])) fail(0, QStringLiteral("blank at the start of the expression"));
         std::size_t i = 0;
         while (true) {
@@ -333,7 +334,10 @@ private:
 class Parser {
 public:
     Parser(const std::u32string& text, std::vector<Token> tokens, int offset)
-        : text_(text), t_(std::move(tokens)), offset_(offset) {}
+        : text_(text), t_(std::move(tokens)), offset_(offset) {
+        // About two nodes a token (an operator and its BinOp), so the arena is not moved as it grows.
+        tree_.nodes.reserve(2 * t_.size() + 2);
+    }
 
     Tree run() {
         load_ = add(NodeKind::Load, {});
@@ -362,7 +366,8 @@ private:
     NodeId load_ = -1;
 
     // One level of nesting in the text; fails beyond MAX_DEPTH. Every way the parser can call
-    // itself again passes parse_expr, parse_not, parse_factor or parse_power, which count a level.
+    // itself again passes parse_expr, parse_not, parse_factor or a dict's ** item, which count a
+    // level. A chain of operators at one level (1+2+3, 2**3**4) is read in a loop and counts none.
     class Nest {
     public:
         explicit Nest(Parser& p) : p_(p) {
@@ -419,12 +424,26 @@ private:
         Node node;
         node.kind = kind;
         int below = 0;
-        for (NodeId p : parts) below = std::max(below, tree_.at(p).height);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const int h = tree_.at(parts[k]).height;
+            below = std::max(below, continues_chain(kind, parts, k) ? h - 1 : h);
+        }
         node.height = (is_leaf_marker(kind) || kind == NodeKind::Expression) ? below : below + 1;
         if (node.height > MAX_DEPTH) too_deep();
         node.parts = std::move(parts);
         tree_.nodes.push_back(std::move(node));
         return NodeId(tree_.nodes.size() - 1);
+    }
+    // Whether part k of a new node of this kind is the next link of the same operator chain: the
+    // left operand of a left-grouping operator, or the right operand of **, that is itself such an
+    // operation. The evaluator walks a chain in a loop, so a link adds no level.
+    bool continues_chain(NodeKind kind, const std::vector<NodeId>& parts, std::size_t k) const {
+        if (kind != NodeKind::BinOp || k == 1) return false;
+        const Node& part = tree_.at(parts[k]);
+        if (part.kind != NodeKind::BinOp) return false;
+        const bool power = tree_.at(parts[1]).kind == NodeKind::Pow;
+        const bool part_power = tree_.at(part.parts[1]).kind == NodeKind::Pow;
+        return power ? (k == 2 && part_power) : (k == 0 && !part_power);
     }
     NodeId sequence(NodeKind kind, std::vector<NodeId> elts) {
         elts.push_back(load_);
@@ -591,15 +610,24 @@ private:
         return add(NodeKind::UnaryOp, {op, operand});
     }
 
-    // a ** b: the left operand a call or simpler form, the right one a unary form.
+    // a ** b: the left operand a call or simpler form, the right one a unary form. A chain
+    // a ** b ** c ... is read in a loop and grouped from the right; an exponent that begins with
+    // a sign ends the chain.
     NodeId parse_power() {
-        const NodeId base = parse_primary();
-        if (!is_op("**")) return base;
-        Nest nest(*this);
-        ++i_;
-        const NodeId op = add(NodeKind::Pow, {});
-        const NodeId exponent = parse_factor();
-        return add(NodeKind::BinOp, {base, op, exponent});
+        std::vector<NodeId> operands{parse_primary()};
+        while (accept_op("**")) {
+            if (is_op("+") || is_op("-") || is_op("~")) {
+                operands.push_back(parse_factor());
+                break;
+            }
+            operands.push_back(parse_primary());
+        }
+        NodeId node = operands.back();
+        for (std::size_t k = operands.size() - 1; k-- > 0;) {
+            const NodeId op = add(NodeKind::Pow, {});
+            node = add(NodeKind::BinOp, {operands[k], op, node});
+        }
+        return node;
     }
 
     // An atom followed by calls, member accesses and subscripts.
@@ -740,6 +768,7 @@ private:
         }
         while (!is_op("}")) {
             if (accept_op("**")) {
+                Nest nest(*this);
                 parts.push_back(parse_binary(0));
             } else {
                 parts.push_back(parse_expr());

@@ -39,7 +39,9 @@ struct Node {
     QString identifier;
     // Call: how many of its parts (at the end) are keyword arguments.
     int keywords = 0;
-    // Levels of expression nodes from here down (operators and markers count 0).
+    // Levels the evaluation recurses through from here down: operators and markers count 0, and
+    // the next link of an operator chain (the left operand of + - * / // % that is itself such an
+    // operation, the right operand of ** that is itself a power) shares this node's level.
     int height = 0;
 };
 

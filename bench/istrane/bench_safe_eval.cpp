@@ -10,11 +10,18 @@ namespace {
 
 QString repeat(const QString& s, int n) { return s.repeated(n); }
 
-// A 10,000-character sum of 32-digit terms, within the nesting bound.
+// A 10,000-character sum of 32-digit terms.
 QString long_sum() {
     const QString term = QStringLiteral("12345678901234567890123456789012");
     QString s = term;
     while (s.size() + 1 + term.size() <= 10000) s += QLatin1Char('+') + term;
+    return s;
+}
+
+// Up to 10,000 characters of `term` joined by `op`.
+QString chain(const QString& term, const QString& op) {
+    QString s = term;
+    while (s.size() + op.size() + term.size() <= 10000) s += op + term;
     return s;
 }
 
@@ -57,15 +64,26 @@ BENCHMARK_CAPTURE(run, huge_factorial, QStringLiteral("fact(10**9)"));
 BENCHMARK_CAPTURE(run, literal_beyond_bound, QString(9999, QLatin1Char('9')));
 // Nesting at and beyond the bound.
 BENCHMARK_CAPTURE(run, deepest_parentheses, QString(299, QLatin1Char('(')) + "1" + QString(299, QLatin1Char(')')));
-BENCHMARK_CAPTURE(run, deepest_chain, "1" + repeat(QStringLiteral("+1"), 299));
 BENCHMARK_CAPTURE(run, deepest_signs, QString(299, QLatin1Char('-')) + "1");
 BENCHMARK_CAPTURE(run, deepest_calls, repeat(QStringLiteral("sin("), 149) + "1" + QString(149, QLatin1Char(')')), true);
-BENCHMARK_CAPTURE(run, deepest_powers, repeat(QStringLiteral("1**"), 299) + "1");
+BENCHMARK_CAPTURE(run, deepest_signed_powers, repeat(QStringLiteral("2**-"), 149) + "1");
 BENCHMARK_CAPTURE(run, too_deep_parentheses, QString(5000, QLatin1Char('(')) + "1" + QString(4999, QLatin1Char(')')));
+BENCHMARK_CAPTURE(run, too_deep_dict_unpacking, repeat(QStringLiteral("{**"), 3333));
 // The longest texts.
 BENCHMARK_CAPTURE(run, long_sum_within_bound, long_sum());
 BENCHMARK_CAPTURE(run, balanced_sum, balanced_sum(11).left(10000));
-BENCHMARK_CAPTURE(run, flat_sum_too_deep, "1" + repeat(QStringLiteral("+1"), 4999));
+// Chains of operators at one level, as long as the text allows.
+BENCHMARK_CAPTURE(run, flat_sum, chain(QStringLiteral("1"), QStringLiteral("+")));
+BENCHMARK_CAPTURE(run, flat_mixed_sum_and_product, chain(QStringLiteral("1*2"), QStringLiteral("+")));
+BENCHMARK_CAPTURE(run, flat_power_chain, chain(QStringLiteral("1"), QStringLiteral("**")));
+BENCHMARK_CAPTURE(run, flat_tower_of_twos, chain(QStringLiteral("2"), QStringLiteral("**")));
+// Costly terms, paired as a - a so that the running value stays within the integer bound.
+BENCHMARK_CAPTURE(run, flat_chain_of_factorials, chain(QStringLiteral("fact(1558)-fact(1558)"), QStringLiteral("+")));
+BENCHMARK_CAPTURE(run, flat_chain_of_large_powers, chain(QStringLiteral("7**5088-7**5088"), QStringLiteral("+")));
+BENCHMARK_CAPTURE(run, flat_chain_of_large_products,
+                  chain(QStringLiteral("(10**2149+3)*(10**2149+7)-(10**2149+3)*(10**2149+7)"), QStringLiteral("+")));
+BENCHMARK_CAPTURE(run, flat_chain_of_large_logarithms, chain(QStringLiteral("ln(7**5088)"), QStringLiteral("+")));
+BENCHMARK_CAPTURE(run, flat_chain_of_large_remainders, "7**5088" + repeat(QStringLiteral("%(7**5087+1)"), 832));
 BENCHMARK_CAPTURE(run, long_real_literal, QString(9990, QLatin1Char('1')) + QStringLiteral(".5e-9000"));
 BENCHMARK_CAPTURE(run, long_text_literal, "'" + QString(9998, QLatin1Char('a')) + "'");
 BENCHMARK_CAPTURE(run, long_refused_tuple, repeat(QStringLiteral("1,"), 5000));

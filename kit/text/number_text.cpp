@@ -11,10 +11,11 @@
 
 namespace kit::text {
 
+// The characters with the Unicode White_Space property. The information separators U+001C..U+001F
+// are not among them, nor are U+180E, U+200B, U+2060 and U+FEFF.
 bool is_space(char32_t c) {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
-    case 0x1C: case 0x1D: case 0x1E: case 0x1F: case 0x20:
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
     case 0x85: case 0xA0: case 0x1680:
     case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
         return true;

@@ -61,7 +61,7 @@ inline QString qgeneral(double v, int precision = 6) { return QString::fromStdSt
 // A byte count as a short text: "64 KiB", "1 MiB", or "300 bytes" when it is no whole KiB.
 QString size_text(qint64 bytes);
 
-// True for the characters that count as white space around a number text.
+// True for the characters that count as white space around a number text: Unicode white space.
 bool is_space(char32_t c);
 
 }  // namespace kit::text

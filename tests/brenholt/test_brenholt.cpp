@@ -94,6 +94,7 @@ void TestBrenholt::result_and_error_cases_data() {
     QTest::newRow("nikon 35") << "APS-C (Nikon/Sony/Fujifilm/Pentax 1.5)" << "35" << ok("9.5");
     QTest::newRow("spaces around") << ff << "  50 \t" << ok("10.0");
     QTest::newRow("unicode spaces") << ff << QStringLiteral("\u3000" "50\u00a0") << ok("10.0");
+    QTest::newRow("information separator is no white space") << ff << QStringLiteral("50\u001f") << ERROR_TEXT;
     QTest::newRow("underscore") << ff << "1_000" << ok("0.5");
     QTest::newRow("inf") << ff << "inf" << ok("0.0");
     QTest::newRow("Infinity") << ff << "+Infinity" << ok("0.0");

@@ -14,6 +14,9 @@ private slots:
     void parse_data();
     void parse();
     void parse_special();
+    void white_space_data();
+    void white_space();
+    void white_space_is_unicode_white_space();
     void integers_data();
     void integers();
     void fixed_form_data();
@@ -85,6 +88,38 @@ void TestNumberText::parse_special() {
     QCOMPARE(*parse_number(u"-inf"), -std::numeric_limits<double>::infinity());
     for (const char* t : {"nan", "NaN", "-nan", "+NAN"}) QVERIFY(std::isnan(*parse_number(QString::fromLatin1(t))));
     QVERIFY(std::signbit(*parse_number(u"-0")));
+}
+
+// Each character around a number: ignored when it is Unicode white space, else the text is no number.
+void TestNumberText::white_space_data() {
+    QTest::addColumn<uint>("c");
+    QTest::addColumn<bool>("space");
+    const struct { uint c; bool space; } rows[] = {
+        {0x08, false}, {0x09, true}, {0x0D, true}, {0x0E, false}, {0x1B, false},
+        {0x1C, false}, {0x1D, false}, {0x1E, false}, {0x1F, false}, {0x20, true},
+        {0x7F, false}, {0x85, true}, {0xA0, true}, {0x1680, true}, {0x180E, false},
+        {0x1FFF, false}, {0x2000, true}, {0x200A, true}, {0x200B, false}, {0x2028, true},
+        {0x2029, true}, {0x202F, true}, {0x205F, true}, {0x2060, false}, {0x3000, true},
+        {0xFEFF, false},
+    };
+    for (const auto& r : rows)
+        QTest::addRow("U+%04X", r.c) << r.c << r.space;
+}
+
+void TestNumberText::white_space() {
+    QFETCH(uint, c);
+    QFETCH(bool, space);
+    const QString ch{QChar(char16_t(c))};  // all in the BMP; fromUcs4 would drop U+FEFF as a byte-order mark
+    QCOMPARE(is_space(c), space);
+    QCOMPARE(parse_number(QStringLiteral("24") + ch).has_value(), space);
+    QCOMPARE(parse_number(ch + QStringLiteral("24")).has_value(), space);
+    QCOMPARE(parse_integer(ch + QStringLiteral("24") + ch).has_value(), space);
+}
+
+// Qt classifies by the same property (categories Zs, Zl, Zp and the controls U+0009..U+000D, U+0085).
+void TestNumberText::white_space_is_unicode_white_space() {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c)
+        if (is_space(c) != QChar::isSpace(c)) QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
 }
 
 void TestNumberText::integers_data() {

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 using istrane::EvalError;
 using istrane::SafeEval;
@@ -34,6 +35,7 @@ const QString TOO_DEEP = QStringLiteral("error expression nested too deeply (mor
 const QString DOMAIN = QStringLiteral("error math domain error");
 const QString DIV_ZERO = QStringLiteral("error division by zero");
 const QString INVALID = QStringLiteral("error Invalid expression.");
+const QString ZERO_NEGATIVE = QStringLiteral("error zero cannot be raised to a negative power");
 
 }  // namespace
 
@@ -46,6 +48,8 @@ private slots:
     void result_text_data();
     void result_text();
     void memory_line();
+    void long_chains_data();
+    void long_chains();
     void bounds_fail_fast_data();
     void bounds_fail_fast();
     void largest_allowed_values();
@@ -75,6 +79,14 @@ void TestSafeEval::evaluate_data() {
     row("minus sign is no operator", QStringLiteral("5\u22123"), QStringLiteral("error Syntax error at position 2: invalid character '\u2212' (U+2212)"));
     row("control character", QStringLiteral("1+\u0007"), "error Syntax error at position 3: invalid character U+0007");
     row("newline inside", "1\n+2", "error Syntax error at position 2: invalid character U+000A");
+    // White space in the Unicode sense: U+001C..U+001F are separators but no white space.
+    row("U+001C after a number", QStringLiteral("1\u001c"), "error Syntax error at position 2: invalid character U+001C");
+    row("U+001F before a number", QStringLiteral("\u001f1"), "error Syntax error at position 1: invalid character U+001F");
+    row("U+0085 and U+00A0 are white space", QStringLiteral("\u00851\u00a0"), "int 1");
+    row("U+2028 and U+3000 are white space", QStringLiteral("\u20281\u3000"), "int 1");
+    row("U+180E is no white space", QStringLiteral("1\u180e"), "error Syntax error at position 2: invalid character U+180E");
+    row("U+200B is no white space", QStringLiteral("\u200b1"), "error Syntax error at position 1: invalid character U+200B");
+    row("U+FEFF is no white space", QStringLiteral("1\ufeff"), "error Syntax error at position 2: invalid character U+FEFF");
 
     // Operator levels and grouping.
     row("unary minus looser than power", "-2**2", "int -4");
@@ -116,8 +128,15 @@ void TestSafeEval::evaluate_data() {
     row("inf minus inf", "1e309-1e309", "real nan");
     row("zero to zero", "0**0", "int 1");
     row("exact big power", "3**40", "int 12157665459056928801");
-    row("zero to a negative power", "0**-1", "error zero cannot be raised to a negative power");
-    row("real zero to a negative power", "0.0**-2.5", "error zero cannot be raised to a negative power");
+    row("zero to a negative power", "0**-1", ZERO_NEGATIVE);
+    row("real zero to a negative power", "0.0**-2.5", ZERO_NEGATIVE);
+    row("zero to a negative fraction", "0**-1.5", ZERO_NEGATIVE);
+    row("negative zero to a negative power", "(-0.0)**-1", ZERO_NEGATIVE);
+    row("zero to minus inf", "0**-1e309", ZERO_NEGATIVE);
+    row("negated zero to minus inf", "-0**-1e309", ZERO_NEGATIVE);
+    row("negative zero to minus inf", "(-0.0)**-(1e309)", ZERO_NEGATIVE);
+    row("zero to inf", "0**1e309", "real 0.0");
+    row("zero to nan", "0**(1e309-1e309)", "real nan");
     row("complex power refused", "(-8)**(1/3)", "error complex result: a negative number raised to a fractional power");
     row("negative base whole exponent", "(-2.0)**3", "real -8.0");
     row("one to nan", "1**(1e309-1e309)", "real 1.0");
@@ -275,6 +294,10 @@ void TestSafeEval::evaluate_data() {
     row("pow large", "pow(3, 40)", "real 1.2157665459056929e+19");
     row("pow negative base", "pow(-8, 1/3)", DOMAIN);
     row("pow zero negative", "pow(0, -1)", DOMAIN);
+    row("pow zero to a negative fraction", "pow(0, -1.5)", DOMAIN);
+    row("pow zero to minus inf", "pow(0, -1e309)", DOMAIN);
+    row("pow negative zero to minus inf", "pow(-0.0, -1e309)", DOMAIN);
+    row("pow zero to inf", "pow(0, 1e309)", "real 0.0");
     row("pow overflow", "pow(10, 400)", "error range error: result too large");
     row("pow inf base odd", "pow(-1e309, 3)", "real -inf");
     row("pow one to nan", "pow(1, 1e309-1e309)", "real 1.0");
@@ -304,11 +327,15 @@ void TestSafeEval::evaluate_data() {
     row("factorial beyond the bound", "fact(10**9)", TOO_LARGE);
     row("factorial of a huge real", "fact(1e300)", TOO_LARGE);
     row("text too long", "1+" + QString(9998, QLatin1Char(' ')) + "1", "error expression too long (more than 10000 characters)");
-    row("chain too deep", "1" + QString("+1").repeated(300), TOO_DEEP);
-    row("chain at the bound", "1" + QString("+1").repeated(299), "int 300");
+    row("sum of 301 terms", "1" + QString("+1").repeated(300), "int 301");
+    row("power chain of 301 terms", QString("1**").repeated(300) + "1", "int 1");
+    row("power chain from the right", "2**2**2**2", "int 65536");
+    row("calls too deep", QString("abs(").repeated(300) + "1" + QString(300, QLatin1Char(')')), TOO_DEEP);
+    row("calls within the bound", QString("abs(").repeated(299) + "1" + QString(299, QLatin1Char(')')), "int 1");
     row("parentheses too deep", QString(301, QLatin1Char('(')) + "1" + QString(301, QLatin1Char(')')), TOO_DEEP);
     row("parentheses within the bound", QString(250, QLatin1Char('(')) + "1" + QString(250, QLatin1Char(')')), "int 1");
     row("signs too deep", QString(301, QLatin1Char('-')) + "1", TOO_DEEP);
+    row("signs in a power chain count", QString("2**-").repeated(301) + "1", TOO_DEEP);
     row("unclosed parentheses too deep", QString(9000, QLatin1Char('[')), TOO_DEEP);
 }
 
@@ -368,19 +395,55 @@ void TestSafeEval::memory_line() {
     QCOMPARE(istrane::memory_line(QStringLiteral("True"), QStringLiteral("True")), QStringLiteral("True = True"));
 }
 
+// A chain of operators at one level evaluates up to the text bound, quickly and on a small stack:
+// nothing recurses once per link (parser, check, evaluation, freeing the tree).
+void TestSafeEval::long_chains_data() {
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sum of 5000 terms") << "1" + QString("+1").repeated(4999) << "int 5000";
+    QTest::newRow("product") << "1" + QString("*1").repeated(4999) << "int 1";
+    QTest::newRow("difference") << "5000" + QString("-1").repeated(4998) << "int 2";
+    QTest::newRow("mixed sum and product") << QString("1*2+").repeated(2499) + "1" << "int 4999";
+    QTest::newRow("real quotients") << "1e300" + QString("/10").repeated(3300) << "real 0.0";
+    QTest::newRow("floor division and modulo") << "7**3000" + QString("//7").repeated(2999) + "%5" << "int 2";
+    QTest::newRow("sum of signed terms") << "0" + QString("+-1").repeated(3333) << "int -3333";
+    QTest::newRow("power chain") << QString("1**").repeated(3332) + "1" << "int 1";
+    QTest::newRow("sum inside parentheses") << "(" + QString("1+").repeated(4990) + "1)*2" << "int 9982";
+}
+
+void TestSafeEval::long_chains() {
+    QFETCH(QString, expr);
+    QFETCH(QString, expected);
+    QVERIFY(expr.size() <= 10000);
+    QString got;
+    QElapsedTimer timer;
+    // 256 KiB: a few frames per nesting level fit many times over, one frame per link would not.
+    QThread* thread = QThread::create([&] {
+        timer.start();
+        got = outcome(expr, false);
+    });
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    delete thread;
+    QCOMPARE(got, expected);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+}
+
 // Inputs that would take long or nest deeply fail at once, without touching the stack much.
 void TestSafeEval::bounds_fail_fast_data() {
     QTest::addColumn<QString>("expr");
     QTest::newRow("tower of powers") << "9**9**9**9";
     QTest::newRow("huge factorial") << "fact(10**4000)";
     QTest::newRow("huge exponent") << "2**(10**4000)";
-    QTest::newRow("long flat sum") << "1" + QString("+1").repeated(4999);
     QTest::newRow("deep parentheses") << QString(5000, QLatin1Char('(')) + "1" + QString(5000, QLatin1Char(')'));
     QTest::newRow("deep calls") << QString("abs(").repeated(2400) + "1" + QString(2400, QLatin1Char(')'));
     QTest::newRow("deep member chain") << "a" + QString(".b").repeated(4999);
     QTest::newRow("deep subscripts") << "a" + QString("[1]").repeated(3000);
     QTest::newRow("deep not") << QString("not ").repeated(2500) + "1";
-    QTest::newRow("deep power chain") << QString("1**").repeated(3300) + "1";
+    QTest::newRow("long tower of twos") << QString("2**").repeated(3332) + "2";
+    QTest::newRow("deep signs in a power chain") << QString("2**-").repeated(2499) + "1";
+    QTest::newRow("deep dict unpacking") << QString("{**").repeated(3333);
     QTest::newRow("deep lists") << QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']'));
     QTest::newRow("far too long") << QString(200000, QLatin1Char('1'));
 }

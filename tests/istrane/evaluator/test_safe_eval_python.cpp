@@ -1,6 +1,11 @@
 // Differential test: for expressions inside the grammar the evaluator shares with CPython, the
 // value, its kind and its text must agree with Python's eval and repr. Python runs as a child
 // process with a function table written the same way; the test skips when python3 is missing.
+//
+// One deliberate difference: a zero base with the exponent -inf fails here like any other negative
+// exponent, where CPython (3.11 on) gives inf, for ** and math.pow alike. The Python table's pow
+// applies the calculator's rule; 0 ** -inf with the operator is left to the table test, and the
+// generator never makes an infinite exponent for **.
 
 #include "result_text.h"
 #include "safe_eval.h"
@@ -33,6 +38,10 @@ def table(deg):
         return (lambda x: f(math.radians(x))) if deg else (lambda x: f(x))
     def inverse(f):
         return (lambda x: math.degrees(f(x))) if deg else (lambda x: f(x))
+    def power(x, y):
+        if x == 0 and y < 0:
+            raise ValueError("zero to a negative power")
+        return math.pow(x, y)
     def fact(n):
         if not n >= 0 or n != int(n):
             raise ValueError("fact")
@@ -40,7 +49,7 @@ def table(deg):
     return {"sin": trig(math.sin), "cos": trig(math.cos), "tan": trig(math.tan),
             "asin": inverse(math.asin), "acos": inverse(math.acos), "atan": inverse(math.atan),
             "sqrt": math.sqrt, "ln": math.log, "log": lambda x: math.log10(x),
-            "log10": lambda x: math.log10(x), "exp": lambda x: math.e ** x, "pow": math.pow,
+            "log10": lambda x: math.log10(x), "exp": lambda x: math.e ** x, "pow": power,
             "abs": abs, "fact": fact, "pi": math.pi, "e": math.e}
 
 def shown(v):
@@ -199,6 +208,9 @@ void TestSafeEvalPython::agrees_with_python() {
         "pow(0, 0)", "pow(1e308, 2)", "sqrt(-0.0)", "sin(1e22)", "tan(1e300)", "atan(1e309)",
         "acos(-1)", "asin(1+1e-16)", "1e-320 / 3", "2**1023 * 2.0", "1 - 0.9", "-0.0 % 5",
         "7 // -0.0", "-7.0 // 2.0", "1e-310 // 1e-320", "sin(30,)", "(sin)(pi)", "0x_ff + 0b1_0",
+        "pow(0, -1e309)", "pow(-0.0, -1e309)", "pow(0, 1e309)", "pow(0, -1.5)", "0**-1.5", "(-0.0)**-1", "0**1e309",
+        "2**2**2**2", "1" + QString("+1").repeated(400), QString("2*").repeated(400) + "1",
+        "1" + QString("-0.5*3").repeated(300),
     };
     Generator gen(20240611);
     QList<QStringList> modes;
