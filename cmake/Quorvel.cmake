@@ -26,10 +26,12 @@ function(quorvel_add_program name)
   endif()
 endfunction()
 
-# quorvel_add_test(NAME SOURCES ... LIBS ...): one Qt Test executable registered with CTest,
-# run under the offscreen platform in a private temporary home folder.
+# quorvel_add_test(NAME [WINDOW] SOURCES ... LIBS ...): one Qt Test executable registered with CTest,
+# run under the offscreen platform in a private temporary home folder. WINDOW marks a test that
+# builds widgets: it carries the label "window", which ./quorvel fonttest runs again under a
+# second font set.
 function(quorvel_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support Qt6::Test quorvel_flags)
   add_test(NAME ${name} COMMAND ${name})
@@ -38,6 +40,9 @@ function(quorvel_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(T_WINDOW)
+    set_tests_properties(${name} PROPERTIES LABELS window)
+  endif()
 endfunction()
 
 # quorvel_add_core(NAME PROGRAM): every source file of the calling folder but main.cpp in the static

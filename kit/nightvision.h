@@ -4,6 +4,7 @@
 #include "io/atomic_file.h"
 #include "json/json_text.h"
 #include "platform/platform.h"
+#include "platform/window_frames.h"
 #include "text/floor_math.h"
 #include "text/number_text.h"
 #include "widgets/colours.h"

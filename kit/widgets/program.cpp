@@ -2,6 +2,7 @@
 
 #include "palette.h"
 #include "platform/platform.h"
+#include "platform/window_frames.h"
 
 #include <QApplication>
 #include <QFile>
@@ -66,6 +67,7 @@ int main(int argc, char** argv, const ProgramInfo& info) {
     _set_windows_app_id();
 
     QApplication app(argc, argv);
+    platform::follow_window_frames();
     QApplication::setApplicationName(info.tool_name);
     QApplication::setApplicationVersion(info.version);
     QApplication::setStyle(new NVProxyStyle(QStringLiteral("Fusion")));

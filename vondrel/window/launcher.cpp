@@ -5,6 +5,7 @@
 #include "vondrel_window.h"
 
 #include "platform/platform.h"
+#include "platform/window_frames.h"
 #include "widgets/palette.h"
 #include "widgets/program.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     set_windows_appusermodelid();
     kit::platform::prefer_movable_windows();
     QApplication app(argc, argv);
+    kit::platform::follow_window_frames();
     QApplication::setApplicationName(QString::fromLatin1(APP_NAME));
     QApplication::setApplicationVersion(QString::fromLatin1(VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -547,18 +547,19 @@ void TestMainWindow::angle_mode() {
 }
 
 void TestMainWindow::crossfade_switches_keypad() {
+    // The texts first: in some fonts a status text is lower than an empty status line, and the
+    // heights below are those of the window as laid out with them.
+    w->btn_deg->click();  // radians, to see the mode survive the switch
+    w->display->setText(QStringLiteral("sin(pi/2)"));
+    w->_status(QStringLiteral("kept"));
+    w->_append_memory(QStringLiteral("1 = 1"));
     show_active(*w);
+    w->mem->setFocus();
     const QSize size = w->size();
     QWidget* display_frame = w->findChild<QWidget*>(QStringLiteral("display"));
     const int frame_height = display_frame->height();
     const int mode_row_height = w->btn_mode->height();
     const int pad_key_height = key(*w, QStringLiteral("7"))->height();
-
-    w->btn_deg->click();  // radians, to see the mode survive the switch
-    w->display->setText(QStringLiteral("sin(pi/2)"));
-    w->_status(QStringLiteral("kept"));
-    w->_append_memory(QStringLiteral("1 = 1"));
-    w->mem->setFocus();
 
     w->btn_mode->click();
     QVERIFY(w->scientific);  // nothing changes before the overlay is opaque

@@ -719,8 +719,10 @@ void TestPelcoraWindow::caret_follows_focus() {
     }
     QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
 
-    // Typing past the last visible line scrolls; the bar ends over the new caret.
-    for (int i = 0; i < 20; ++i) QTest::keyClick(w.user_notes, Qt::Key_Return);
+    // Typing past the last visible line scrolls; the bar ends over the new caret. Enough lines to
+    // fill the field's viewport in its own font, and two more.
+    const int visible_lines = w.user_notes->viewport()->height() / w.user_notes->fontMetrics().lineSpacing();
+    for (int i = 0; i < visible_lines + 2; ++i) QTest::keyClick(w.user_notes, Qt::Key_Return);
     QVERIFY(w.user_notes->verticalScrollBar()->value() > 0);
     QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
 

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The programs on an X11 desktop with a reparenting window manager: Xvfb with openbox.
+#   1. test_window_manager (Qt Test, on the xcb platform): first-show placement, drop-down lists
+#      under their box (also right after a drag of the title bar), growth keeping the top-left
+#      corner, vondrel's remembered position and its dialogs beside the widget.
+#   2. The real vondrel program, started five times: it opens at the stored position, saves that
+#      position a quarter of a second after it shows, and opens there again at the next start.
+# Every wait polls with a deadline. Ends with "wmtest: N passed, N failed".
+#
+# usage: wm_check.sh BUILD_DIR
+# QUORVEL_WM_DISPLAY=:N picks the display number; without it Xvfb takes a free one.
+set -euo pipefail
+
+build="$(cd "${1:?usage: wm_check.sh BUILD_DIR}" && pwd)"
+test_exe="$build/tests/window_manager/test_window_manager"
+vondrel="$build/bin/vondrel"
+for f in "$test_exe" "$vondrel"; do
+  [ -x "$f" ] || { echo "wm_check: $f is not built" >&2; exit 2; }
+done
+for tool in Xvfb openbox xprop wmctrl xdotool; do
+  command -v "$tool" >/dev/null || { echo "wm_check: $tool is missing (./quorvel sets it up)" >&2; exit 2; }
+done
+
+work="$(mktemp -d)"
+pids=()
+vondrel_pid=""
+cleanup() {
+  local p
+  [ -z "$vondrel_pid" ] || kill "$vondrel_pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds or the deadline passes.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# The X server, 1920 x 1080 like a common desktop screen.
+if [ -n "${QUORVEL_WM_DISPLAY:-}" ]; then
+  display="$QUORVEL_WM_DISPLAY"
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+else
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log" >&2; echo "wm_check: Xvfb did not start" >&2; exit 1; }
+  display=":$(head -n1 "$work/display")"
+fi
+export DISPLAY="$display"
+wait_for 20 xprop -root -display "$display" >/dev/null 2>&1 || { cat "$work/xvfb.log" >&2; echo "wm_check: no X server on $display" >&2; exit 1; }
+
+# The window manager, with a home of its own so that no user configuration counts.
+mkdir -p "$work/openbox-home"
+HOME="$work/openbox-home" openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 20 wm_running || { cat "$work/openbox.log" >&2; echo "wm_check: openbox did not start" >&2; exit 1; }
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "PASS   : $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL!  : $1"; }
+
+# 1. The Qt Test executable.
+set +e
+(cd "$work" && QT_QPA_PLATFORM=xcb "$test_exe") | tee "$work/qt.log"
+qt_status=${PIPESTATUS[0]}
+set -e
+totals="$(grep -E '^Totals:' "$work/qt.log" | tail -n1)"
+if [[ "$totals" =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+  passed=$((passed + BASH_REMATCH[1]))
+  failed=$((failed + BASH_REMATCH[2]))
+fi
+if [ "$qt_status" -ne 0 ] && [[ ! "$totals" =~ [1-9][0-9]*\ failed ]]; then
+  fail "test_window_manager ended with status $qt_status"
+fi
+
+# 2. The real vondrel program with a stored position.
+home="$work/vondrel-home"
+settings="$home/Documents/Quorvel/vondrel/vondrel_config.json"
+mkdir -p "$(dirname "$settings")"
+stored_x=300
+stored_y=200
+# No coordinates and no automatic location: the widget asks no server for anything.
+printf '{"latitude": "", "longitude": "", "auto_location": false, "allow_ip_fallback": false, "window_x": %d, "window_y": %d}' \
+  "$stored_x" "$stored_y" >"$settings"
+
+start_vondrel() {
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" QT_QPA_PLATFORM=xcb "$vondrel" >>"$work/vondrel.log" 2>&1 &
+  vondrel_pid=$!
+}
+stop_vondrel() {
+  kill "$vondrel_pid" 2>/dev/null || true
+  wait "$vondrel_pid" 2>/dev/null || true
+  vondrel_pid=""
+}
+# The "x y" of the program's window as the window manager reports it.
+vondrel_position() { wmctrl -lpG | awk -v pid="$vondrel_pid" '$3 == pid { print $4, $5; exit }'; }
+vondrel_shown() { [ -n "$(vondrel_position)" ]; }
+vondrel_at() { [ "$(vondrel_position)" = "$1" ]; }
+# The program saves by writing a new file and renaming it over the old one: a new inode.
+inode() { stat -c %i "$settings" 2>/dev/null || echo none; }
+saved_since() { [ "$(inode)" != "$1" ]; }
+saved_position() {
+  local x y
+  x="$(grep -o '"window_x": *-\?[0-9]*' "$settings" | grep -o -- '-\?[0-9]*$')"
+  y="$(grep -o '"window_y": *-\?[0-9]*' "$settings" | grep -o -- '-\?[0-9]*$')"
+  echo "$x $y"
+}
+
+# Qt reads the window manager's first events in a race with the framing of the window: several
+# starts, each from the file the one before saved.
+for start in 1 2 3 4 5; do
+  before="$(inode)"
+  expected="$(saved_position)"
+  start_vondrel
+  if ! wait_for 20 vondrel_shown; then
+    fail "start $start: vondrel did not show its window"
+    stop_vondrel
+    continue
+  fi
+  if wait_for 10 vondrel_at "$expected"; then
+    pass "start $start: vondrel opens at the stored position $expected"
+  else
+    fail "start $start: vondrel opens at $(vondrel_position), stored $expected"
+  fi
+  if wait_for 20 saved_since "$before"; then
+    saved="$(saved_position)"
+    [ "$saved" = "$stored_x $stored_y" ] && pass "start $start: vondrel saves the position it stands at" ||
+      fail "start $start: vondrel saved $saved while it stands at $(vondrel_position)"
+  else
+    fail "start $start: vondrel did not save its position"
+  fi
+  stop_vondrel
+done
+
+echo "wmtest: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
