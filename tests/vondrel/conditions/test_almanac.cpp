@@ -147,7 +147,8 @@ void TestAlmanac::days() {
     QCOMPARE(texts(calc_sun_moon_times(lat, lon, zone, now)), expected);
 }
 
-// Every event of the reference table (made by tools/almanac_reference.py) within one minute.
+// Every event of the reference table (made by tools/almanac_reference.py): the sun's within half a
+// minute, the moon's within a minute, and the same events present and absent.
 // ALMANAC_REFERENCE names another table, e.g. a whole year from `almanac_reference.py --year`.
 void TestAlmanac::reference_table() {
     const QString path = qEnvironmentVariableIsSet("ALMANAC_REFERENCE") ? qEnvironmentVariable("ALMANAC_REFERENCE")
@@ -155,6 +156,7 @@ void TestAlmanac::reference_table() {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
     const std::array<const char*, 4> names{"sunrise", "sunset", "moonrise", "moonset"};
+    const std::array<qint64, 4> tolerance_ms{30000, 30000, 60000, 60000};
     std::array<qint64, 4> worst{};
     std::array<QString, 4> worst_row;
     QStringList failures;
@@ -187,12 +189,13 @@ void TestAlmanac::reference_table() {
                 worst[i] = diff;
                 worst_row[i] = cells[2] + QLatin1Char(' ') + cells[3];
             }
-            if (std::llabs(diff) > 60000) {
+            if (std::llabs(diff) > tolerance_ms[i]) {
                 failures << QStringLiteral("%1: %2 off by %3 s").arg(line, QLatin1String(names[i])).arg(diff / 1000.0);
             }
         }
     }
     QVERIFY(rows > 0);
+    qInfo("%lld events off or not matched", qlonglong(failures.size()));
     for (std::size_t i = 0; i < 4; ++i) {
         qInfo("%s: largest difference %.1f s (%s), %d rows", names[i], worst[i] / 1000.0, qPrintable(worst_row[i]), rows);
     }
