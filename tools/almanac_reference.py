@@ -3,7 +3,7 @@
 
 Prints a table for the almanac test: one row per site and local date with the latitude, the
 longitude, the IANA zone, the local date and the UTC instants (to the second) of the four events,
-each the first one from local midnight to the next local midnight, "-" when there is none.
+each the first one from the date's first local midnight to the next date's, "-" when there is none.
 
 Conventions are those of vondrel's almanac: no refraction model of its own (pressure 0) and the
 horizon at -0:34 for the upper limb, observer at sea level, topocentric positions.
@@ -80,6 +80,15 @@ FAR_ROWS = [
     (-72.0, 2.53, "Antarctica/Troll", datetime.date(2100, 9, 23)),
     (66.0, -150.0, "America/Anchorage", datetime.date(2100, 6, 10)),
     (-45.0, 170.5, "Pacific/Auckland", datetime.date(1950, 12, 25)),
+]
+
+# Dates whose midnight comes twice (clocks back from 01:00 to 00:00) or not at all: each date runs
+# from its first midnight (or the end of the gap) to the next date's.
+CLOCK_CHANGE_ROWS = [
+    (43.0, -12.003, "Atlantic/Azores", datetime.date(2054, 10, 24)),  # no moonrise
+    (43.0, -12.003, "Atlantic/Azores", datetime.date(2054, 10, 25)),  # moonrise 00:37:21 in the first hour
+    (23.1136, -82.3666, "America/Havana", datetime.date(2054, 3, 8)),   # midnight skipped
+    (23.1136, -82.3666, "America/Havana", datetime.date(2054, 11, 1)),  # midnight twice
 ]
 
 # Sites of the sweep: latitudes from 72 degrees south to 72 degrees north, each at two longitudes
@@ -219,7 +228,7 @@ def small_table():
         rows.append(row(lat, lon, zone, date))
     lat, lon, zone = SITES[1]
     rows.append(row(lat, lon, zone, first_day_without_moonrise(lat, lon, zone)))
-    for lat, lon, zone, date in GRAZING_ROWS + FAR_ROWS:
+    for lat, lon, zone, date in GRAZING_ROWS + FAR_ROWS + CLOCK_CHANGE_ROWS:
         rows.append(row(lat, lon, zone, date))
     return rows
 

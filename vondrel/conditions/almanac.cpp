@@ -391,12 +391,31 @@ QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc) {
     return QTimeZone(now_utc.toLocalTime().offsetFromUtc());
 }
 
+// The first instant of a local date. Where the clocks go back across midnight (from 01:00 to 00:00),
+// midnight comes twice and the date begins at the first of them, while QDate::startOfDay takes the
+// second; where midnight is skipped, the date begins where startOfDay puts it, at the end of the gap.
+QDateTime start_of_local_date(QDate date, const QTimeZone& zone) {
+    const QDateTime found = date.startOfDay(zone);
+    if (!found.isValid()) return found;
+    // Each offset in force around that midnight names one instant that may show it on the clock.
+    QList<int> offsets{zone.offsetFromUtc(found.addDays(-1)), zone.offsetFromUtc(found)};
+    for (const QTimeZone::OffsetData& change : zone.transitions(found.addDays(-1), found.addDays(1)))
+        offsets.append(change.offsetFromUtc);
+    const QDateTime midnight_as_utc(date, QTime(0, 0), QTimeZone::utc());
+    QDateTime first = found;
+    for (const int offset : offsets) {
+        const QDateTime t = midnight_as_utc.addSecs(-offset);
+        if (t < first && zone.offsetFromUtc(t) == offset) first = t;
+    }
+    return first;
+}
+
 }  // namespace
 
 SunMoonEvents sun_moon_events(double lat, double lon, const QTimeZone& zone, QDate local_date) {
     if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0) return {};
-    const QDateTime start = local_date.startOfDay(zone);
-    const QDateTime end = local_date.addDays(1).startOfDay(zone);
+    const QDateTime start = start_of_local_date(local_date, zone);
+    const QDateTime end = start_of_local_date(local_date.addDays(1), zone);
     if (!start.isValid() || !end.isValid()) return {};
     const double jd0 = to_jd(start);
     const double jd1 = to_jd(end);

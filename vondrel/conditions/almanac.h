@@ -43,7 +43,8 @@ std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVari
                                                 const QDateTime& now_utc);
 
 // The four events of one local date at a site, as UTC instants: for each, the first one from the
-// start of that date in `zone` to the start of the next date. Latitudes outside -90..90 and
+// start of that date in `zone` (its first midnight, where the clocks go back across midnight) to the
+// start of the next date. Latitudes outside -90..90 and
 // coordinates that are not finite give no events.
 struct SunMoonEvents {
     std::optional<QDateTime> sunrise;

@@ -32,6 +32,7 @@ private slots:
     void zones_data();
     void zones();
     void local_date_crosses_midnight();
+    void midnight_twice();
     void days_data();
     void days();
     void reference_table();
@@ -109,6 +110,25 @@ void TestAlmanac::local_date_crosses_midnight() {
     const auto tokyo = calc_sun_moon_times(35.6762, 139.6503, QStringLiteral("Asia/Tokyo"), utc(2024, 12, 31, 22));
     QVERIFY(tokyo);
     QCOMPARE(tokyo->sunrise, QStringLiteral("06:51"));
+}
+
+// In the Azores on 25 October 2054 the clocks go back from 01:00 to 00:00: the date begins at the
+// first midnight, so the moonrise at 00:37 in its first hour is the 25th's, and the 24th has none.
+void TestAlmanac::midnight_twice() {
+    const QString azores = QStringLiteral("Atlantic/Azores");
+    const auto on_25th = calc_sun_moon_times(43.0, -12.003, azores, utc(2054, 10, 25, 12));
+    const auto on_24th = calc_sun_moon_times(43.0, -12.003, azores, utc(2054, 10, 24, 12));
+    QVERIFY(on_25th && on_24th);
+    QCOMPARE(on_25th->moonrise, QStringLiteral("00:37"));
+    QCOMPARE(on_24th->moonrise, DASH);
+    // Asked during the first hour itself.
+    const auto in_first_hour = calc_sun_moon_times(43.0, -12.003, azores, utc(2054, 10, 25, 0, 40));
+    QVERIFY(in_first_hour);
+    QCOMPARE(texts(in_first_hour), texts(on_25th));
+    // The hour in between belongs to the 25th only.
+    const SunMoonEvents e = sun_moon_events(43.0, -12.003, QTimeZone(azores.toUtf8()), QDate(2054, 10, 25));
+    QVERIFY(e.moonrise);
+    QCOMPARE(e.moonrise->toSecsSinceEpoch() / 60, utc(2054, 10, 25, 0, 37).toSecsSinceEpoch() / 60);
 }
 
 void TestAlmanac::days_data() {
