@@ -34,6 +34,7 @@ constexpr double REFRACTION_DEG = 34.0 / 60.0;        // standard refraction at 
 constexpr double J2000_OBLIQUITY_DEG = 23.4392911;
 constexpr double ABERRATION_ARCSEC = 20.4898;
 constexpr double UNIX_EPOCH_JD = 2440587.5;
+constexpr qsizetype ZONE_NAME_MAX_CHARS = 64;
 constexpr double MS_PER_DAY = 86400000.0;
 constexpr double SCAN_STEP_DAYS = 1.0 / 24.0;
 constexpr double TOLERANCE_DAYS = 0.1 / 86400.0;
@@ -373,19 +374,38 @@ QString fmt(const std::optional<QDateTime>& dt, const QTimeZone& zone) {
     return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
-// The zone the times are given in: a name with "/" that the zone database lists, else the
-// computer's UTC offset in force at `now_utc` (an offset only, without summer-time rules).
+// A zone name as the database writes them: at least two segments of letters, digits, "_", "+" and
+// "-", joined by single "/", at most 64 characters in all. Only such a name reaches QTimeZone, which
+// in Qt 6.4 opens the file the name makes under the database's folder: with no "." and no empty
+// segment, that file can only be inside it.
+bool is_zone_name(const QString& name) {
+    if (name.size() > ZONE_NAME_MAX_CHARS || !name.contains(QLatin1Char('/'))) return false;
+    bool segment_empty = true;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/')) {
+            if (segment_empty) return false;
+            segment_empty = true;
+            continue;
+        }
+        const bool allowed = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                             (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                             (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+                             c == QLatin1Char('+') || c == QLatin1Char('-');
+        if (!allowed) return false;
+        segment_empty = false;
+    }
+    return !segment_empty;
+}
+
+// The zone the times are given in: a zone name (above) that the zone database knows, aliases such
+// as US/Eastern included, else the computer's UTC offset in force at `now_utc` (an offset only,
+// without summer-time rules).
 QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc) {
     if (tz_name.typeId() == QMetaType::QString) {
         const QString name = tz_name.toString();
-        if (name.contains(QLatin1Char('/'))) {
-            // Only names the zone database lists: anything else (a path, a typo) is no zone.
-            const QByteArray id = name.toUtf8();
-            const QList<QByteArray> known = QTimeZone::availableTimeZoneIds();
-            if (std::find(known.begin(), known.end(), id) != known.end()) {
-                QTimeZone zone(id);
-                if (zone.isValid()) return zone;
-            }
+        if (is_zone_name(name)) {
+            QTimeZone zone(name.toLatin1());
+            if (zone.isValid()) return zone;
         }
     }
     return QTimeZone(now_utc.toLocalTime().offsetFromUtc());

@@ -36,8 +36,9 @@ struct SunMoonTimes {
 };
 
 // Today's times at the site. `lat` and `lon` are numbers or number texts (decimal degrees, north and
-// east positive); `tz_name` is the site's zone name or anything else. Only a name that contains "/"
-// and that the zone database lists is used; otherwise the computer's UTC offset at `now_utc` serves.
+// east positive); `tz_name` is the site's zone name or anything else. Only a name with "/", written
+// as the zone database writes its names and known to it, is used; otherwise the computer's UTC offset
+// at `now_utc` serves.
 // Nothing when the almanac is missing or a coordinate is no number.
 std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QVariant& tz_name,
                                                 const QDateTime& now_utc);

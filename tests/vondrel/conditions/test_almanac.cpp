@@ -31,6 +31,8 @@ private slots:
     void coordinates();
     void zones_data();
     void zones();
+    void zone_aliases_data();
+    void zone_aliases();
     void local_date_crosses_midnight();
     void midnight_twice();
     void days_data();
@@ -86,6 +88,42 @@ void TestAlmanac::zones_data() {
     QTest::newRow("path out of the database")
         << QVariant(QStringLiteral("Europe/../../../../usr/share/zoneinfo/Asia/Tokyo")) << fixed;
     QTest::newRow("absolute path") << QVariant(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo")) << fixed;
+    // Names that Qt itself would open as Tokyo's file, and other hostile ones.
+    QTest::newRow("dot-dot segment") << QVariant(QStringLiteral("Europe/../Asia/Tokyo")) << fixed;
+    QTest::newRow("dot segment") << QVariant(QStringLiteral("Asia/./Tokyo")) << fixed;
+    QTest::newRow("empty segment") << QVariant(QStringLiteral("Asia//Tokyo")) << fixed;
+    QTest::newRow("over 64 characters")
+        << QVariant(QStringLiteral("Asia") + QString(60, QLatin1Char('/')) + QStringLiteral("Tokyo")) << fixed;
+    QTest::newRow("password file") << QVariant(QStringLiteral("../../etc/passwd")) << fixed;
+    QTest::newRow("computer's zone file") << QVariant(QStringLiteral("/etc/localtime")) << fixed;
+    QTest::newRow("a//b") << QVariant(QStringLiteral("a//b")) << fixed;
+    QTest::newRow("climbing out") << QVariant(QStringLiteral("Europe/../../x")) << fixed;
+    QTest::newRow("trailing slash") << QVariant(QStringLiteral("Asia/Tokyo/")) << fixed;
+    QTest::newRow("blank around") << QVariant(QStringLiteral(" Asia/Tokyo")) << fixed;
+    QTest::newRow("a folder") << QVariant(QStringLiteral("America/Argentina")) << fixed;
+}
+
+// Names the zone database knows besides those it lists as zones of their own: old names and links
+// give the times of the zone they stand for.
+void TestAlmanac::zone_aliases_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("same_as");
+    QTest::newRow("US/Eastern") << "US/Eastern" << "America/New_York";
+    QTest::newRow("Asia/Calcutta") << "Asia/Calcutta" << "Asia/Kolkata";
+    QTest::newRow("Etc/GMT+5") << "Etc/GMT+5" << "America/Panama";
+    QTest::newRow("Etc/UTC") << "Etc/UTC" << "Africa/Abidjan";
+    QTest::newRow("America/Argentina/ComodRivadavia") << "America/Argentina/ComodRivadavia"
+                                                      << "America/Argentina/Catamarca";
+    QTest::newRow("Etc/GMT-14") << "Etc/GMT-14" << "Pacific/Kiritimati";
+}
+
+void TestAlmanac::zone_aliases() {
+    QFETCH(QString, name);
+    QFETCH(QString, same_as);
+    const QDateTime now = utc(2025, 3, 29, 23, 30);
+    const QStringList expected = texts(calc_sun_moon_times(52.52, 13.405, same_as, now));
+    QVERIFY(expected != texts(calc_sun_moon_times(52.52, 13.405, QStringLiteral("local"), now)));
+    QCOMPARE(texts(calc_sun_moon_times(52.52, 13.405, name, now)), expected);
 }
 
 void TestAlmanac::zones() {
