@@ -1,13 +1,14 @@
 #pragma once
 // Sunrise, sunset, moonrise and moonset for an observing site and its local date.
 //
-// Positions come from libnova (VSOP87 for the sun, ELP 2000-82B for the moon), precessed to the
-// equinox of date and made topocentric for an observer at sea level. The theories are costly, so
-// they are evaluated at a few instants of the day only and interpolated in between. An event is the moment the
-// upper limb touches the horizon under standard refraction (34'): the sun's centre at -0.8333
-// degrees, the moon's centre at -(34' + its semidiameter) seen from the site, so its parallax is
-// included. The events of a day are found by scanning the altitude hour by hour and refining each
-// horizon crossing by regula falsi to a fraction of a second.
+// Positions come from libnova (VSOP87 for the sun, ELP 2000-82B for the moon), taken to the apparent
+// place of date (precession, nutation and, for the sun, annual aberration) and made topocentric for an
+// observer at sea level. The theories are costly, so they are evaluated at a few instants of the day
+// only and interpolated in between. An event is the moment the upper limb touches the horizon under
+// standard refraction (34'): the centre at -(34' + the semidiameter seen from the site), so the
+// parallax and the changing distance of both bodies are included. The events of a day are found by
+// scanning the altitude hour by hour and refining each horizon crossing by regula falsi to a fraction
+// of a second.
 
 #include <QDateTime>
 #include <QString>
@@ -35,14 +36,16 @@ struct SunMoonTimes {
 };
 
 // Today's times at the site. `lat` and `lon` are numbers or number texts (decimal degrees, north and
-// east positive); `tz_name` is the site's zone name or anything else. Only a name that contains "/"
-// and that the zone database lists is used; otherwise the computer's UTC offset at `now_utc` serves.
+// east positive); `tz_name` is the site's zone name or anything else. Only a name with "/", written
+// as the zone database writes its names and known to it, is used; otherwise the computer's UTC offset
+// at `now_utc` serves.
 // Nothing when the almanac is missing or a coordinate is no number.
 std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QVariant& tz_name,
                                                 const QDateTime& now_utc);
 
 // The four events of one local date at a site, as UTC instants: for each, the first one from the
-// start of that date in `zone` to the start of the next date. Latitudes outside -90..90 and
+// start of that date in `zone` (its first midnight, where the clocks go back across midnight) to the
+// start of the next date. Latitudes outside -90..90 and
 // coordinates that are not finite give no events.
 struct SunMoonEvents {
     std::optional<QDateTime> sunrise;

@@ -31,7 +31,10 @@ private slots:
     void coordinates();
     void zones_data();
     void zones();
+    void zone_aliases_data();
+    void zone_aliases();
     void local_date_crosses_midnight();
+    void midnight_twice();
     void days_data();
     void days();
     void reference_table();
@@ -85,6 +88,42 @@ void TestAlmanac::zones_data() {
     QTest::newRow("path out of the database")
         << QVariant(QStringLiteral("Europe/../../../../usr/share/zoneinfo/Asia/Tokyo")) << fixed;
     QTest::newRow("absolute path") << QVariant(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo")) << fixed;
+    // Names that Qt itself would open as Tokyo's file, and other hostile ones.
+    QTest::newRow("dot-dot segment") << QVariant(QStringLiteral("Europe/../Asia/Tokyo")) << fixed;
+    QTest::newRow("dot segment") << QVariant(QStringLiteral("Asia/./Tokyo")) << fixed;
+    QTest::newRow("empty segment") << QVariant(QStringLiteral("Asia//Tokyo")) << fixed;
+    QTest::newRow("over 64 characters")
+        << QVariant(QStringLiteral("Asia") + QString(60, QLatin1Char('/')) + QStringLiteral("Tokyo")) << fixed;
+    QTest::newRow("password file") << QVariant(QStringLiteral("../../etc/passwd")) << fixed;
+    QTest::newRow("computer's zone file") << QVariant(QStringLiteral("/etc/localtime")) << fixed;
+    QTest::newRow("a//b") << QVariant(QStringLiteral("a//b")) << fixed;
+    QTest::newRow("climbing out") << QVariant(QStringLiteral("Europe/../../x")) << fixed;
+    QTest::newRow("trailing slash") << QVariant(QStringLiteral("Asia/Tokyo/")) << fixed;
+    QTest::newRow("blank around") << QVariant(QStringLiteral(" Asia/Tokyo")) << fixed;
+    QTest::newRow("a folder") << QVariant(QStringLiteral("America/Argentina")) << fixed;
+}
+
+// Names the zone database knows besides those it lists as zones of their own: old names and links
+// give the times of the zone they stand for.
+void TestAlmanac::zone_aliases_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("same_as");
+    QTest::newRow("US/Eastern") << "US/Eastern" << "America/New_York";
+    QTest::newRow("Asia/Calcutta") << "Asia/Calcutta" << "Asia/Kolkata";
+    QTest::newRow("Etc/GMT+5") << "Etc/GMT+5" << "America/Panama";
+    QTest::newRow("Etc/UTC") << "Etc/UTC" << "Africa/Abidjan";
+    QTest::newRow("America/Argentina/ComodRivadavia") << "America/Argentina/ComodRivadavia"
+                                                      << "America/Argentina/Catamarca";
+    QTest::newRow("Etc/GMT-14") << "Etc/GMT-14" << "Pacific/Kiritimati";
+}
+
+void TestAlmanac::zone_aliases() {
+    QFETCH(QString, name);
+    QFETCH(QString, same_as);
+    const QDateTime now = utc(2025, 3, 29, 23, 30);
+    const QStringList expected = texts(calc_sun_moon_times(52.52, 13.405, same_as, now));
+    QVERIFY(expected != texts(calc_sun_moon_times(52.52, 13.405, QStringLiteral("local"), now)));
+    QCOMPARE(texts(calc_sun_moon_times(52.52, 13.405, name, now)), expected);
 }
 
 void TestAlmanac::zones() {
@@ -109,6 +148,25 @@ void TestAlmanac::local_date_crosses_midnight() {
     const auto tokyo = calc_sun_moon_times(35.6762, 139.6503, QStringLiteral("Asia/Tokyo"), utc(2024, 12, 31, 22));
     QVERIFY(tokyo);
     QCOMPARE(tokyo->sunrise, QStringLiteral("06:51"));
+}
+
+// In the Azores on 25 October 2054 the clocks go back from 01:00 to 00:00: the date begins at the
+// first midnight, so the moonrise at 00:37 in its first hour is the 25th's, and the 24th has none.
+void TestAlmanac::midnight_twice() {
+    const QString azores = QStringLiteral("Atlantic/Azores");
+    const auto on_25th = calc_sun_moon_times(43.0, -12.003, azores, utc(2054, 10, 25, 12));
+    const auto on_24th = calc_sun_moon_times(43.0, -12.003, azores, utc(2054, 10, 24, 12));
+    QVERIFY(on_25th && on_24th);
+    QCOMPARE(on_25th->moonrise, QStringLiteral("00:37"));
+    QCOMPARE(on_24th->moonrise, DASH);
+    // Asked during the first hour itself.
+    const auto in_first_hour = calc_sun_moon_times(43.0, -12.003, azores, utc(2054, 10, 25, 0, 40));
+    QVERIFY(in_first_hour);
+    QCOMPARE(texts(in_first_hour), texts(on_25th));
+    // The hour in between belongs to the 25th only.
+    const SunMoonEvents e = sun_moon_events(43.0, -12.003, QTimeZone(azores.toUtf8()), QDate(2054, 10, 25));
+    QVERIFY(e.moonrise);
+    QCOMPARE(e.moonrise->toSecsSinceEpoch() / 60, utc(2054, 10, 25, 0, 37).toSecsSinceEpoch() / 60);
 }
 
 void TestAlmanac::days_data() {
@@ -147,7 +205,8 @@ void TestAlmanac::days() {
     QCOMPARE(texts(calc_sun_moon_times(lat, lon, zone, now)), expected);
 }
 
-// Every event of the reference table (made by tools/almanac_reference.py) within one minute.
+// Every event of the reference table (made by tools/almanac_reference.py): the sun's within half a
+// minute, the moon's within a minute, and the same events present and absent.
 // ALMANAC_REFERENCE names another table, e.g. a whole year from `almanac_reference.py --year`.
 void TestAlmanac::reference_table() {
     const QString path = qEnvironmentVariableIsSet("ALMANAC_REFERENCE") ? qEnvironmentVariable("ALMANAC_REFERENCE")
@@ -155,6 +214,7 @@ void TestAlmanac::reference_table() {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
     const std::array<const char*, 4> names{"sunrise", "sunset", "moonrise", "moonset"};
+    const std::array<qint64, 4> tolerance_ms{30000, 30000, 60000, 60000};
     std::array<qint64, 4> worst{};
     std::array<QString, 4> worst_row;
     QStringList failures;
@@ -187,12 +247,13 @@ void TestAlmanac::reference_table() {
                 worst[i] = diff;
                 worst_row[i] = cells[2] + QLatin1Char(' ') + cells[3];
             }
-            if (std::llabs(diff) > 60000) {
+            if (std::llabs(diff) > tolerance_ms[i]) {
                 failures << QStringLiteral("%1: %2 off by %3 s").arg(line, QLatin1String(names[i])).arg(diff / 1000.0);
             }
         }
     }
     QVERIFY(rows > 0);
+    qInfo("%lld events off or not matched", qlonglong(failures.size()));
     for (std::size_t i = 0; i < 4; ++i) {
         qInfo("%s: largest difference %.1f s (%s), %d rows", names[i], worst[i] / 1000.0, qPrintable(worst_row[i]), rows);
     }
