@@ -2,6 +2,7 @@
 
 #include "exposure.h"
 #include "widgets/colours.h"
+#include "widgets/fitted_label.h"
 #include "widgets/palette.h"
 
 #include <QFont>
@@ -63,7 +64,8 @@ void MainWindow::_build_ui() {
     button_row->addStretch(1);
     body->addLayout(button_row);
 
-    result_label = new QLabel(QStringLiteral("Max Exposure: \u2014 sec."));
+    // One line: a result too long for the window is cut with an ellipsis and shows whole in the tooltip.
+    result_label = new kit::FittedLabel(QStringLiteral("Max Exposure: \u2014 sec."));
     result_label->setObjectName(QStringLiteral("result"));
     result_label->setAlignment(Qt::AlignHCenter);
     QFont font(QStringLiteral("Consolas"), 16);

@@ -26,23 +26,48 @@ function(quorvel_add_program name)
   endif()
 endfunction()
 
-# quorvel_add_test(NAME [WINDOW] SOURCES ... LIBS ...): one Qt Test executable registered with CTest,
-# run under the offscreen platform in a private temporary home folder. WINDOW marks a test that
-# builds widgets: it carries the label "window", which ./quorvel fonttest runs again under a
-# second font set.
+# quorvel_offscreen_platform(<var> <width>x<height>): the QT_QPA_PLATFORM value of Qt's offscreen
+# platform with one screen of that size (its available area is the whole screen).
+function(quorvel_offscreen_platform var screen)
+  string(REGEX MATCH "^([0-9]+)x([0-9]+)$" ok "${screen}")
+  if(NOT ok)
+    message(FATAL_ERROR "screen size must read WIDTHxHEIGHT, not '${screen}'")
+  endif()
+  set(config "${CMAKE_BINARY_DIR}/test_screens/${screen}.json")
+  file(WRITE "${config}.in" "{ \"screens\": [ { \"name\": \"screen-${screen}\", \"x\": 0, \"y\": 0, \"width\": ${CMAKE_MATCH_1}, \"height\": ${CMAKE_MATCH_2}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+  configure_file("${config}.in" "${config}" COPYONLY)
+  set(${var} "offscreen:configfile=${config}" PARENT_SCOPE)
+endfunction()
+
+# quorvel_add_test(NAME [WINDOW] SOURCES ... LIBS ... [SCREENS <w>x<h> ...]): one Qt Test executable
+# registered with CTest, run under the offscreen platform in a private temporary home folder. The
+# offscreen screen is a desktop's 1920x1080 unless SCREENS names others; with several sizes the
+# executable runs once on each, as NAME_<w>x<h>. WINDOW marks a test that builds widgets: it carries
+# the label "window", which ./quorvel fonttest runs again under a second font set.
 function(quorvel_add_test name)
-  cmake_parse_arguments(T "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOW" "TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support Qt6::Test quorvel_flags)
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  if(T_WINDOW)
-    set_tests_properties(${name} PROPERTIES LABELS window)
+  if(NOT T_SCREENS)
+    set(T_SCREENS 1920x1080)
   endif()
+  list(LENGTH T_SCREENS screen_count)
+  foreach(screen IN LISTS T_SCREENS)
+    set(test_name ${name})
+    if(screen_count GREATER 1)
+      set(test_name ${name}_${screen})
+    endif()
+    quorvel_offscreen_platform(platform ${screen})
+    add_test(NAME ${test_name} COMMAND ${name})
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(T_WINDOW)
+      set_tests_properties(${test_name} PROPERTIES LABELS window)
+    endif()
+  endforeach()
 endfunction()
 
 # quorvel_add_core(NAME PROGRAM): every source file of the calling folder but main.cpp in the static

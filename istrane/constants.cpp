@@ -1,5 +1,7 @@
 #include "constants.h"
 
+#include "widgets/style_sheet.h"
+
 #include <QStringList>
 
 namespace istrane {
@@ -74,12 +76,12 @@ QString compose_stylesheet() {
     s += line_rule("QListWidget#memlist::item", {"padding: 2px 4px"});
     s += line_rule("QListWidget#memlist::item:selected", {"background: " + sel, "color: " + hot});
     s += "\n";
-    s += line_rule("QScrollBar:vertical", {"background: " + bg, "width: 10px", "margin: 0", "border: none"});
-    s += line_rule("QScrollBar::handle:vertical", {"background: " + dim, "border-radius: 4px", "min-height: 24px"});
-    s += line_rule("QScrollBar::handle:vertical:hover", {"background: " + red});
-    s += line_rule("QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical",
-                   {"height: 0", "background: none", "border: none"});
-    s += line_rule("QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical", {"background: " + bg});
+    s += kit::scroll_bar_rules(Qt::Vertical);
+    // A memory line longer than the list scrolls sideways on a bar of the same look.
+    s += kit::scroll_bar_rules(Qt::Horizontal);
+    // The entry's context menu.
+    s += "\n";
+    s += kit::menu_rules();
     return s;
 }
 

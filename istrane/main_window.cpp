@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "text/number_text.h"
+#include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 #include "widgets/title_bar.h"
@@ -100,9 +101,9 @@ QVBoxLayout* MainWindow::_build_left() {
                            QStringLiteral("; border:none; }"));
     frame_layout->addWidget(display);
 
-    status = new QLabel;
+    // One line under the entry: a long message is cut with an ellipsis and shows whole in the tooltip.
+    status = new kit::FittedLabel;
     status->setObjectName(QStringLiteral("status"));
-    status->setTextFormat(Qt::PlainText);
     frame_layout->addWidget(status);
     col->addWidget(frame);
 
@@ -379,7 +380,9 @@ void MainWindow::_place_on_first_show() {
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
     const int frame_allowance = std::max(0, frameGeometry().height() - height());
-    if (auto h = fitted_height(height(), avail.height(), frame_allowance, minimumHeight())) resize(width(), *h);
+    const int content_h = minimumHeight();
+    if (body_scrolls(avail.height(), frame_allowance, content_h)) _scroll_body();
+    if (auto h = fitted_height(height(), avail.height(), frame_allowance, content_h)) resize(width(), *h);
     move(first_show_origin(avail, size()));
 }
 

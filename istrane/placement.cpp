@@ -10,9 +10,18 @@ QSize first_show_size(const QSize& minimum_hint) {
     return {std::max(minimum_hint.width(), MIN_FIRST_WIDTH), std::max(minimum_hint.height(), MIN_FIRST_HEIGHT)};
 }
 
+namespace {
+int room_below(int available_height, int frame_allowance) { return available_height - BOTTOM_ROOM - frame_allowance; }
+}  // namespace
+
+bool body_scrolls(int available_height, int frame_allowance, int minimum_height) {
+    return minimum_height > room_below(available_height, frame_allowance);
+}
+
 std::optional<int> fitted_height(int height, int available_height, int frame_allowance, int minimum_height) {
-    const int room = available_height - BOTTOM_ROOM - frame_allowance;
+    const int room = room_below(available_height, frame_allowance);
     if (height <= room) return std::nullopt;
+    if (body_scrolls(available_height, frame_allowance, minimum_height)) return room;
     return std::max(room, minimum_height);
 }
 

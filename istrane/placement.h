@@ -18,8 +18,13 @@ inline constexpr int TOP_OFFSET = 24;   // below the top of the available area
 // The first size from the window's minimum size hint.
 QSize first_show_size(const QSize& minimum_hint);
 
+// Whether a window of `minimum_height` is taller than the room that the available height leaves
+// with the frame allowance and the free room below: then its body scrolls inside the window.
+bool body_scrolls(int available_height, int frame_allowance, int minimum_height);
+
 // The height the window must shrink to when it does not fit the available height with the frame
-// allowance and the free room below; nothing when it fits.
+// allowance and the free room below: that room, or the minimum height when it is larger and the
+// body does not scroll; nothing when it fits.
 std::optional<int> fitted_height(int height, int available_height, int frame_allowance, int minimum_height);
 
 // The top-left corner for a window of `size` in the available area (centred, floor division).

@@ -9,6 +9,7 @@
 #include "text/number_text.h"
 #include "widgets/colours.h"
 #include "widgets/combo_box.h"
+#include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/main_window_shell.h"
 #include "widgets/palette.h"

@@ -1,5 +1,7 @@
 #include "constants.h"
 
+#include "widgets/style_sheet.h"
+
 #include <QStringList>
 
 namespace pelcora {
@@ -84,19 +86,9 @@ QString compose_stylesheet() {
                                          {"border: 1px solid " + red},
                                          {"padding: 1px 8px", "border-radius: 2px"}});
     s += "\n/* Scrollbars -- black track, dim-red handle, no white anywhere (incl. popups) */\n";
-    for (const char* o : {"vertical", "horizontal"}) {
-        const QString ori = o;
-        const bool v = ori == "vertical";
-        const QString extent = v ? "height" : "width";
-        s += line("QScrollBar:" + ori, {"background: " + bg, QString(v ? "width" : "height") + ": 10px", "margin: 0",
-                                        "border: none"});
-        s += line("QScrollBar::handle:" + ori, {"background: " + dim, "border-radius: 4px",
-                                                QString(v ? "min-height" : "min-width") + ": 24px"});
-        s += line("QScrollBar::handle:" + ori + ":hover", {"background: " + red});
-        s += line("QScrollBar::add-line:" + ori + ", QScrollBar::sub-line:" + ori,
-                  {extent + ": 0", "background: none", "border: none"});
-        s += line("QScrollBar::add-page:" + ori + ", QScrollBar::sub-page:" + ori, {"background: " + bg});
-    }
+    s += kit::scroll_bar_rules(Qt::Vertical) + kit::scroll_bar_rules(Qt::Horizontal);
+    // Context menus of the text fields, and the frame of the focused button.
+    s += "\n" + kit::menu_rules() + kit::focus_frame_rules(5, 14, 6, 20);
     return s;
 }
 

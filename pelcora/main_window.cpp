@@ -12,6 +12,7 @@
 #include "io/atomic_file.h"
 #include "text/number_text.h"
 #include "widgets/combo_box.h"
+#include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
@@ -67,6 +68,9 @@ const FieldRow NOISE_FIELDS[] = {
 };
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// The status line's height at most, in lines of text.
+constexpr int STATUS_LINES = 3;
 
 void set_tip(QWidget* field, QLabel* label, const QString& tip) {
     if (tip.isEmpty()) return;
@@ -258,12 +262,17 @@ QVBoxLayout* MainWindow::_build_right_column() {
     grid->addWidget(calc_title, n, 0, 1, 2);
     calc_notes = new NVTextEdit;
     calc_notes->setReadOnly(true);
+    // Nothing to type here: Tab passes it by; a click still focuses it to select and copy.
+    calc_notes->setFocusPolicy(Qt::ClickFocus);
+    calc_notes->setTabChangesFocus(true);
     calc_notes->setMinimumHeight(70);
     grid->addWidget(calc_notes, n + 1, 0, 1, 2);
     auto* user_title = new QLabel("Session Notes");
     user_title->setObjectName("groupTitle");
     grid->addWidget(user_title, n + 2, 0, 1, 2);
     user_notes = new NVTextEdit;
+    // Tab moves on to the next control, as everywhere else in the form, instead of typing a tab.
+    user_notes->setTabChangesFocus(true);
     user_notes->setMinimumHeight(90);
     user_notes->setPlaceholderText("Your own notes (saved with profiles / results)...");
     grid->addWidget(user_notes, n + 3, 0, 1, 2);
@@ -271,9 +280,10 @@ QVBoxLayout* MainWindow::_build_right_column() {
     frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(frame, 1);
 
-    status = new QLabel("Ready.");
+    // Wraps within the column, inside words too; beyond STATUS_LINES lines the rest is cut with an
+    // ellipsis and the whole text shows in the tooltip.
+    status = new kit::FittedLabel("Ready.", STATUS_LINES);
     status->setObjectName("status");
-    status->setTextFormat(Qt::PlainText);
     status->setWordWrap(true);
     column->addWidget(status, 0);
     return column;
@@ -450,7 +460,13 @@ void MainWindow::_place_on_first_show() {
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const int frame_h = frameGeometry().height() - height();
-    const QRect placed = first_show_geometry(screen->availableGeometry(), size(), minimumHeight(), frame_h);
+    const QRect avail = screen->availableGeometry();
+    const int content_h = minimumHeight();
+    const bool scrolls = body_scrolls(avail, content_h, frame_h);
+    if (scrolls) _scroll_body();
+    const QRect placed = first_show_geometry(avail, size(), content_h, frame_h);
+    // A scrolling body lets the window be as short as the room the screen has.
+    if (scrolls) setMinimumHeight(placed.height());
     if (placed.height() != height()) resize(width(), placed.height());
     move(placed.topLeft());
 }

@@ -3,20 +3,46 @@
 #include "colours.h"
 #include "platform/platform.h"
 #include "program.h"
+#include "style_sheet.h"
 #include "text/floor_math.h"
 #include "title_bar.h"
 
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace kit {
+
+BodyScrollArea::BodyScrollArea(QWidget* body, QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("bodyScroll"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setStyleSheet(scroll_bar_rules(Qt::Vertical));
+    setWidget(body);
+}
+
+QSize BodyScrollArea::minimumSizeHint() const {
+    const QSize own = QScrollArea::minimumSizeHint();
+    if (!widget()) return own;
+    const int bar = verticalScrollBar()->sizeHint().width();
+    return QSize(std::max(own.width(), widget()->minimumSizeHint().width() + bar), own.height());
+}
+
+QSize BodyScrollArea::sizeHint() const {
+    if (!widget()) return QScrollArea::sizeHint();
+    const QSize body = widget()->sizeHint();
+    return QSize(body.width() + verticalScrollBar()->sizeHint().width(), body.height());
+}
 
 ShellWindow::ShellWindow() : QMainWindow(nullptr) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
@@ -55,7 +81,25 @@ Chrome ShellWindow::_build_chrome(bool focusable_title_buttons) {
 
     c.body = new QWidget(c.inner);
     inner_layout->addWidget(c.body, 1);
+    _chrome = c;
     return c;
+}
+
+BodyScrollArea* ShellWindow::_scroll_body() {
+    if (_body_scroll || !_chrome.inner || !_chrome.body) return _body_scroll;
+    auto* inner_layout = qobject_cast<QBoxLayout*>(_chrome.inner->layout());
+    const int at = inner_layout ? inner_layout->indexOf(_chrome.body) : -1;
+    if (at < 0) return nullptr;
+    inner_layout->removeWidget(_chrome.body);
+    _body_scroll = new BodyScrollArea(_chrome.body, _chrome.inner);
+    inner_layout->insertWidget(at, _body_scroll, 1);
+    if (QLayout* own = layout()) own->activate();
+    const int need = minimumSizeHint().width();
+    if (need > width()) {
+        if (minimumWidth() > 0 && minimumWidth() < need) setMinimumWidth(need);
+        resize(need, height());
+    }
+    return _body_scroll;
 }
 
 QPoint ShellWindow::first_show_position(const QRect& avail, const QSize& size) {
@@ -75,7 +119,13 @@ void ShellWindow::_place_on_first_show() {
     resize(std::max(hint.width(), 460), hint.height());
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    move(first_show_position(screen->availableGeometry(), size()));
+    const QRect avail = screen->availableGeometry();
+    if (hint.height() > avail.height()) {
+        // Too tall for the screen: the body scrolls and the window takes the available height.
+        _scroll_body();
+        resize(width(), avail.height());
+    }
+    move(first_show_position(avail, size()));
 }
 
 void ShellWindow::_start_fade() {
@@ -97,6 +147,13 @@ void ShellWindow::showEvent(QShowEvent* event) {
         _place_on_first_show();
     }
     _start_fade();
+}
+
+bool ShellWindow::focusNextPrevChild(bool next) {
+    if (!QMainWindow::focusNextPrevChild(next)) return false;
+    QWidget* now = QApplication::focusWidget();
+    if (_body_scroll && now && _body_scroll->widget()->isAncestorOf(now)) _body_scroll->ensureWidgetVisible(now);
+    return true;
 }
 
 void ShellWindow::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 // step and Esc to close.
 
 #include <QMainWindow>
+#include <QScrollArea>
 
 #include <memory>
 
@@ -22,6 +23,18 @@ struct Chrome {
     QWidget* body = nullptr;      // the program's controls go here (stretch 1)
 };
 
+// The window body when the screen is too short for it: it scrolls vertically under the title bar,
+// with red scroll bars whatever the program's own sheet says, and asks for the body's whole width
+// plus its scroll bar, so nothing is ever cut at the side.
+class BodyScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit BodyScrollArea(QWidget* body, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+};
+
 class ShellWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,6 +50,9 @@ public:
 
     void _enable_taskbar_minimise();
 
+    // The body's scroll area once the body scrolls (the screen was too short), else none.
+    BodyScrollArea* body_scroll() const { return _body_scroll; }
+
     // Where the kit's first-show rule puts a window of `size` inside `avail`.
     static QPoint first_show_position(const QRect& avail, const QSize& size);
 
@@ -47,11 +63,22 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab into a scrolling body from outside it (the title bar) brings the new focus into view, as
+    // Tab inside it does.
+    bool focusNextPrevChild(bool next) override;
     // The first-show placement (called once, after _positioned_once was set). The kit's rule: at
     // least 460 px wide, the minimum-size-hint height, centred, one third of the free height down.
     virtual void _place_on_first_show();
     // The fade from opacity 0 to 1 over 260 ms (started once).
     void _start_fade();
+    // Puts the body into a scroll area under the title bar (once), so the window may be shorter than
+    // its content; widens the window when the scroll bar needs room. Placement calls it when the
+    // screen's available height is below the window's minimum height.
+    BodyScrollArea* _scroll_body();
+
+private:
+    Chrome _chrome;
+    BodyScrollArea* _body_scroll = nullptr;
 };
 
 }  // namespace kit

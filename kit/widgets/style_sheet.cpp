@@ -9,8 +9,8 @@ namespace kit {
 namespace {
 
 // One rule: selector and its declarations, each "property: value".
-QString rule(const char* selector, std::initializer_list<QString> declarations) {
-    QString out = QLatin1String(selector) + QStringLiteral(" {");
+QString rule(const QString& selector, std::initializer_list<QString> declarations) {
+    QString out = selector + QStringLiteral(" {");
     for (const QString& d : declarations) out += QLatin1Char(' ') + d + QLatin1Char(';');
     out += QStringLiteral(" }\n");
     return out;
@@ -44,6 +44,39 @@ QString title_rules() {
 
 }  // namespace
 
+QString menu_rules() {
+    return rule("QMenu", {"background: " + c(C_BG), "color: " + c(C_RED), "border: 1px solid " + c(C_RED),
+                          "padding: 3px"}) +
+           rule("QMenu::item", {"padding: 4px 18px", "background: transparent"}) +
+           rule("QMenu::item:selected", {"background: " + c(C_SEL), "color: " + c(C_RED_HOT)}) +
+           rule("QMenu::item:disabled", {"color: " + c(C_RED_DIM)}) +
+           rule("QMenu::separator", {"height: 1px", "background: " + c(C_RED_DIM), "margin: 3px 6px"});
+}
+
+QString scroll_bar_rules(Qt::Orientation orientation) {
+    const bool v = orientation == Qt::Vertical;
+    const QString o = QLatin1String(v ? "vertical" : "horizontal");
+    const QString thickness = QLatin1String(v ? "width" : "height");
+    const QString length = QLatin1String(v ? "height" : "width");
+    return rule("QScrollBar:" + o, {"background: " + c(C_BG), thickness + ": 10px", "margin: 0", "border: none"}) +
+           rule("QScrollBar::handle:" + o,
+                {"background: " + c(C_RED_DIM), "border-radius: 4px", "min-" + length + ": 24px"}) +
+           rule("QScrollBar::handle:" + o + ":hover", {"background: " + c(C_RED)}) +
+           rule("QScrollBar::add-line:" + o + ", QScrollBar::sub-line:" + o,
+                {length + ": 0", "background: none", "border: none"}) +
+           rule("QScrollBar::add-page:" + o + ", QScrollBar::sub-page:" + o, {"background: " + c(C_BG)});
+}
+
+QString focus_frame_rules(int plain_v, int plain_h, int accent_v, int accent_h) {
+    // Each object name needs its own rule to outweigh its resting one, and a button held down keeps
+    // its pressed look wherever these rules stand in a sheet.
+    const QString frame = "border: 2px solid " + c(C_RED_HOT);
+    auto padding = [](int v, int h) { return QStringLiteral("padding: %1px %2px").arg(v - 1).arg(h - 1); };
+    return rule("QPushButton:focus:!pressed", {frame, padding(plain_v, plain_h)}) +
+           rule("QPushButton#accent:focus:!pressed", {frame, padding(accent_v, accent_h)}) +
+           rule("QPushButton#titlebtn:focus:!pressed", {"border: 1px solid " + c(C_RED_HOT)});
+}
+
 QString shared_chrome_rules() { return label_rules() + tooltip_and_frame_rules() + title_rules(); }
 
 QString kit_stylesheet() {
@@ -70,12 +103,7 @@ QString kit_stylesheet() {
     s += rule("QComboBox QAbstractItemView",
               {"background: " + c(C_BG), "color: " + c(C_RED), "border: 1px solid " + c(C_RED), "outline: none",
                "selection-background-color: " + c(C_SEL), "selection-color: " + c(C_RED_HOT)});
-    s += rule("QMenu", {"background: " + c(C_BG), "color: " + c(C_RED), "border: 1px solid " + c(C_RED),
-                        "padding: 3px"});
-    s += rule("QMenu::item", {"padding: 4px 18px", "background: transparent"});
-    s += rule("QMenu::item:selected", {"background: " + c(C_SEL), "color: " + c(C_RED_HOT)});
-    s += rule("QMenu::item:disabled", {"color: " + c(C_RED_DIM)});
-    s += rule("QMenu::separator", {"height: 1px", "background: " + c(C_RED_DIM), "margin: 3px 6px"});
+    s += menu_rules();
     s += rule("QPushButton", {"background: " + c(C_BG), "color: " + c(C_RED), "border: 1px solid " + c(C_RED),
                               "border-radius: 2px", "padding: 5px 14px", "font-weight: bold", "min-width: 60px"});
     s += rule("QPushButton:hover", {"background: #1a0000", "color: " + c(C_RED_HOT), "border-color: " + c(C_RED_HOT)});
@@ -88,6 +116,7 @@ QString kit_stylesheet() {
     s += rule("QPushButton#accent:pressed",
               {"background: " + c(C_BG), "color: " + c(C_RED), "border-color: " + c(C_RED)});
     s += title_rules();
+    s += focus_frame_rules(5, 14, 6, 18);
     s += rule("QLabel#result", {"color: " + c(C_RED), "font-weight: bold", "background: transparent"});
     return s;
 }

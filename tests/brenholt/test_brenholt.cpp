@@ -3,7 +3,9 @@
 #include "exposure.h"
 #include "main_window.h"
 #include "program_info.h"
+#include "support/fit_check.h"
 #include "support/pixel_check.h"
+#include "widgets/title_bar.h"
 #include "widgets/colours.h"
 #include "widgets/palette.h"
 
@@ -40,6 +42,9 @@ private slots:
     void error_style_then_recovery();
     void layout_of_the_body();
     void window_is_red_on_black();
+    void long_result_keeps_window_size();
+    void context_menu_look();
+    void focused_buttons_show_a_frame();
 };
 
 void TestBrenholt::initTestCase() {
@@ -222,6 +227,54 @@ void TestBrenholt::window_is_red_on_black() {
     QVERIFY_NIGHT_VISION(popup, "open sensor list");
     QVERIFY_NIGHT_VISION_SCREEN("brenholt with its list open");
     w.sensor_combo->hidePopup();
+}
+
+void TestBrenholt::long_result_keeps_window_size() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize size = w.size();
+    // 500 / 1e-300 has 303 digits before the point: cut with an ellipsis, whole in the tooltip.
+    for (const char* focal : {"1e-300", "1e-100"}) {
+        w.focal_edit->setText(QString::fromLatin1(focal));
+        const QString result = w.result_label->text();
+        QVERIFY(result.startsWith(QStringLiteral("Max Exposure: ")));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), size);
+        QVERIFY(w.result_label->minimumSizeHint().width() <= w.result_label->width());
+        QVERIFY(w.result_label->parentWidget()->rect().contains(w.result_label->geometry()));
+        QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(w.result_label)),
+                 testsupport::without_spaces(result));
+        QVERIFY_NIGHT_VISION(w.result_label, focal);
+    }
+    // A result that fits needs no tooltip.
+    for (const char* focal : {"24", "5e-324"}) {
+        w.focal_edit->setText(QString::fromLatin1(focal));
+        QCOMPARE(testsupport::shown_tooltip(w.result_label), QString());
+    }
+    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: inf sec."));
+}
+
+void TestBrenholt::context_menu_look() {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // "24" not edited yet: Undo is unavailable.
+    const QString error = testsupport::context_menu_error(w.focal_edit, QPoint(5, 5), "focal field context menu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestBrenholt::focused_buttons_show_a_frame() {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* bar = w.findChild<kit::TitleBar*>();
+    for (QPushButton* b : {w.btn_calc, bar->btn_min, bar->btn_close}) {
+        const QString error = testsupport::focus_frame_error(b, "button " + b->text());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 }
 
 QTEST_MAIN(TestBrenholt)

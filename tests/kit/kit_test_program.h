@@ -28,7 +28,7 @@ inline kit::ProgramInfo test_program(kit::LineEditVariant edit = kit::LineEditVa
 // size hint is known.
 class KitWindow : public kit::ShellWindow {
 public:
-    explicit KitWindow(int body_width = 400) {
+    explicit KitWindow(int body_width = 400, int body_height = 20) {
         kit::Chrome chrome = _build_chrome();
         auto* layout = new QVBoxLayout(chrome.body);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +40,7 @@ public:
         button = new QPushButton(QStringLiteral("Calculate"));
         button->setObjectName(QStringLiteral("accent"));
         block = new QWidget;
-        block->setFixedSize(body_width, 20);
+        block->setFixedSize(body_width, body_height);
         for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(edit),
                            static_cast<QWidget*>(combo), static_cast<QWidget*>(button), block})
             layout->addWidget(w);

@@ -1,6 +1,7 @@
 // The title bar, the frameless window shell and the night-vision look of a whole kit window.
 
 #include "kit_test_program.h"
+#include "support/fit_check.h"
 #include "support/pixel_check.h"
 #include "widgets/colours.h"
 #include "widgets/palette.h"
@@ -10,6 +11,8 @@
 #include <QLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QWindow>
 #include <QtTest>
@@ -24,6 +27,7 @@ private slots:
     void title_bar_contents();
     void first_show_places_and_fades();
     void later_shows_neither_place_nor_fade();
+    void body_scrolls_on_a_short_screen();
     void drag_keeps_pressed_point_under_pointer();
     void other_buttons_do_not_drag();
     void title_buttons_minimise_and_close();
@@ -139,6 +143,32 @@ void TestShell::first_show_places_and_fades() {
     QVERIFY(show_active(&wide));
     QCOMPARE(wide.width(), wide.minimumSizeHint().width());
     QVERIFY(wide.width() > 700);
+    // A screen tall enough: the body stays where it was built.
+    QVERIFY(!w.findChild<QScrollArea*>());
+}
+
+void TestShell::body_scrolls_on_a_short_screen() {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    // A body taller than the screen.
+    kittest::KitWindow w(400, avail.height() + 300);
+    const int content_height = w.minimumSizeHint().height();
+    QVERIFY(content_height > avail.height());
+    QVERIFY(show_active(&w));
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(w.height(), avail.height());
+    QVERIFY(avail.contains(w.frameGeometry()));
+    QCOMPARE(w.pos(), kit::ShellWindow::first_show_position(avail, w.size()));
+    QVERIFY(scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(scroll->verticalScrollBar()->width(), 10);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // The title bar stays on top; the body scrolls under it.
+    QVERIFY(!scroll->isAncestorOf(w.title_bar));
+    QVERIFY_REACHABLE(w.button, "Calculate");
+    QVERIFY_REACHABLE(w.edit, "text field");
+    // Scrolled half way, with the bar under the pointer's hover colour or not: red on black.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    QVERIFY_NIGHT_VISION(&w, "window with a scrolling body");
 }
 
 void TestShell::later_shows_neither_place_nor_fade() {

@@ -3,11 +3,20 @@
 #include "widgets/palette.h"
 #include "widgets/style_sheet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -71,6 +80,116 @@ QString expect_all_windows_night_vision(const QString& what) {
         if (!e.isEmpty()) errors += (errors.isEmpty() ? QString() : QStringLiteral("\n")) + e;
     }
     if (seen == 0) return what + QStringLiteral(": no visible window");
+    return errors;
+}
+
+namespace {
+
+QString colour_at(const QImage& img, const QPoint& p) { return QColor(img.pixel(p)).name(); }
+
+// The brightest red of any pixel inside `r`.
+int brightest_red(const QImage& img, const QRect& r) {
+    int best = 0;
+    const QRect in = r.intersected(img.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) best = std::max(best, qRed(img.pixel(x, y)));
+    return best;
+}
+
+QString menu_look_error(QMenu* menu, const QString& what) {
+    QAction* available = nullptr;
+    QAction* unavailable = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        if (a->isEnabled() && !available) available = a;
+        if (!a->isEnabled() && !unavailable) unavailable = a;
+    }
+    if (!available || !unavailable)
+        return what + QStringLiteral(": the menu needs an available and an unavailable entry to be checked");
+    menu->setActiveAction(available);
+    const QImage img = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QString errors = night_vision_error(img, what);
+    auto add = [&errors](const QString& e) { errors += (errors.isEmpty() ? QString() : QStringLiteral("\n")) + e; };
+
+    const int w = img.width(), h = img.height();
+    for (const QPoint& p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)}) {
+        if (qRed(img.pixel(p)) < 0xc0)
+            add(QStringLiteral("%1: no red border at (%2, %3), %4").arg(what).arg(p.x()).arg(p.y()).arg(colour_at(img, p)));
+    }
+    // Left of the entries' text lies their ground: the highlight there, black beside the others.
+    const QRect current = menu->actionGeometry(available);
+    const QRect dimmed = menu->actionGeometry(unavailable);
+    const QPoint ground(current.left() + 2, current.center().y());
+    const QPoint other_ground(dimmed.left() + 2, dimmed.center().y());
+    if (qRed(img.pixel(ground)) < 0x30 || qRed(img.pixel(ground)) <= qRed(img.pixel(other_ground)))
+        add(QStringLiteral("%1: the current entry \"%2\" has no highlight (%3 beside %4)")
+                .arg(what, available->text(), colour_at(img, ground), colour_at(img, other_ground)));
+    const int bright = brightest_red(img, current);
+    const int dim = brightest_red(img, dimmed);
+    if (dim < 0x40 || dim > 0x90 || bright < 0xd0)
+        add(QStringLiteral("%1: the unavailable entry \"%2\" is not dimmed (brightest red %3 against %4)")
+                .arg(what, unavailable->text())
+                .arg(dim)
+                .arg(bright));
+    return errors;
+}
+
+}  // namespace
+
+QString context_menu_error(QWidget* target, const QPoint& local, const QString& what) {
+    if (!target) return what + QStringLiteral(": no widget to open a menu on");
+    QString result = what + QStringLiteral(": no context menu opened");
+    bool handled = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            if (clock.elapsed() > 5000) {
+                poll.stop();
+                handled = true;
+            }
+            return;
+        }
+        poll.stop();
+        result = menu_look_error(menu, what);
+        menu->close();
+        handled = true;
+    });
+    poll.start();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
+    QApplication::sendEvent(target, &event);  // a menu with its own loop returns once it has closed
+    QDeadlineTimer deadline(6000);
+    while (!handled && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return result;
+}
+
+QString focus_frame_error(QPushButton* button, const QString& what) {
+    if (!button) return what + QStringLiteral(": no button");
+    // The focus on the window itself: a dialog hands a cleared focus straight back to its button.
+    button->window()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    if (button->hasFocus()) return what + QStringLiteral(": the focus cannot be taken off the button");
+    const QImage rest = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    if (!button->hasFocus()) return what + QStringLiteral(": the button takes no focus (is its window active?)");
+    const QImage focused = button->grab().toImage();
+    const QColor hot(0xff, 0x55, 0x55);
+    QString errors;
+    for (const QPoint& p : {QPoint(0, focused.height() / 2), QPoint(focused.width() / 2, 0)}) {
+        const QColor c(focused.pixel(p));
+        const bool is_hot = std::abs(c.red() - hot.red()) <= 8 && std::abs(c.green() - hot.green()) <= 8 &&
+                            std::abs(c.blue() - hot.blue()) <= 8;
+        if (!is_hot || focused.pixel(p) == rest.pixel(p))
+            errors += QStringLiteral("%1: no focus frame at (%2, %3): %4 focused, %5 at rest\n")
+                          .arg(what)
+                          .arg(p.x())
+                          .arg(p.y())
+                          .arg(c.name(), colour_at(rest, p));
+    }
+    errors.chop(errors.endsWith(QLatin1Char('\n')) ? 1 : 0);
     return errors;
 }
 

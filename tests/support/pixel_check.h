@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTest>
 
+class QPushButton;
 class QWidget;
 
 namespace testsupport {
@@ -35,6 +36,19 @@ QString expect_night_vision_on_screen(QWidget* window, const QString& what);
 
 // Every visible top-level widget: windows, open popups, menus and tooltips.
 QString expect_all_windows_night_vision(const QString& what);
+
+// Opens the context menu of `target` (a right click at `local`), highlights its first available
+// entry and checks the open menu: the pixel rule above, a red border on all four sides, a visible
+// highlight behind the current entry, and an unavailable entry drawn dimmer than the available
+// ones. The menu must offer at least one unavailable entry (Undo in a field not yet edited). Works
+// for menus that run their own loop and for menus that pop up and return. Closes the menu; an empty
+// string when all holds.
+QString context_menu_error(QWidget* target, const QPoint& local, const QString& what);
+
+// The frame of a push button with the keyboard focus: the middle of its left and top edges turns
+// to the hot red (#ff5555) that focused text fields show, and differs from the resting button. The
+// button's window must be the active one. Leaves the focus on the button.
+QString focus_frame_error(QPushButton* button, const QString& what);
 
 // The look the launchers install: the caret-free proxy style over Fusion, the night palette and the
 // given style sheet (the kit's sheet when empty).

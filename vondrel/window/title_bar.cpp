@@ -1,5 +1,6 @@
 #include "title_bar.h"
 
+#include "widgets/fitted_label.h"
 #include "widgets/palette.h"
 
 #include <QHBoxLayout>
@@ -93,9 +94,10 @@ KeyValueRow::KeyValueRow(const QString& key, int key_width) : QFrame(nullptr) {
     k->setFixedWidth(key_width);
     k->setTextFormat(Qt::PlainText);
     // The values carry texts from the network and the settings file: never read them as markup.
-    v = new QLabel(QStringLiteral("\u2014"));
+    // One line that never widens the window: a long value is cut with an ellipsis and shows whole in
+    // its tooltip.
+    v = new kit::FittedLabel(QStringLiteral("\u2014"));
     v->setObjectName(QStringLiteral("kvVal"));
-    v->setTextFormat(Qt::PlainText);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QHBoxLayout(this);

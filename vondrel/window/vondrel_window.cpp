@@ -63,6 +63,9 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     connect(_pos_save_timer, &QTimer::timeout, this, &Vondrel::save_window_pos);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setCursor(kit::red_arrow_cursor());
+    // The widget sits on the desktop without being activated: a row cut short must still show its
+    // whole text when the pointer rests on it.
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
     icon = load_icon();
     if (icon) setWindowIcon(*icon);
 
@@ -180,7 +183,11 @@ void Vondrel::restore_window_pos() {
     QList<QRect> areas;
     for (QScreen* s : QGuiApplication::screens()) areas.append(s->availableGeometry());
     QScreen* primary = QGuiApplication::primaryScreen();
-    const auto p = restored_position(QPoint(to_int_clamped(*xi), to_int_clamped(*yi)), size(), areas,
+    // Clamp with the size the window will show at: its rows may need more than it was resized to.
+    ensurePolished();
+    if (layout()) layout()->activate();
+    const QSize shown = size().expandedTo(minimumSize());
+    const auto p = restored_position(QPoint(to_int_clamped(*xi), to_int_clamped(*yi)), shown, areas,
                                      primary ? primary->availableGeometry() : QRect());
     if (p) move(*p);
 }

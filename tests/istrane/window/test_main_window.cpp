@@ -6,6 +6,7 @@
 #include "placement.h"
 #include "program.h"
 
+#include "support/fit_check.h"
 #include "support/pixel_check.h"
 #include "widgets/line_edit.h"
 #include "widgets/title_bar.h"
@@ -20,6 +21,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -87,6 +89,7 @@ private slots:
     void equals_results_data();
     void equals_failure_keeps_entry();
     void equals_on_blanks_keeps_status();
+    void long_status_keeps_window_size();
     void result_continues();
     void return_evaluates_once();
     void return_evaluates_once_data();
@@ -104,25 +107,16 @@ private slots:
     void pixels_both_modes();
     void pixels_during_crossfade();
     void pixels_memory_selection();
+    void pixels_long_memory_line();
     void pixels_context_menu();
 
 private:
     std::unique_ptr<MainWindow> w;
 };
 
-namespace {
-QtMessageHandler default_handler = nullptr;
-// The offscreen platform cannot fade a window; its complaint on every fade step is noise here.
-void quiet_handler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
-    if (msg.contains(QLatin1String("does not support setting window opacity")) ||
-        msg.contains(QLatin1String("does not support propagateSizeHints")))
-        return;
-    default_handler(type, context, msg);
-}
-}  // namespace
 
 void TestMainWindow::initTestCase() {
-    default_handler = qInstallMessageHandler(quiet_handler);
+    testsupport::silence_offscreen_limits();
     const kit::ProgramInfo info = istrane::program_info();
     kit::set_program(info);
     testsupport::install_night_look(info.stylesheet);
@@ -381,6 +375,34 @@ void TestMainWindow::equals_on_blanks_keeps_status() {
         QCOMPARE(w->status->text(), QStringLiteral("Invalid expression: Unknown name: foo"));
         QCOMPARE(w->mem->count(), 0);
     }
+}
+
+void TestMainWindow::long_status_keeps_window_size() {
+    show_active(*w);
+    const QSize size = w->size();
+    QWidget* display_frame = w->findChild<QWidget*>(QStringLiteral("display"));
+    // A long name, a longer one and one without an end in sight: the status line stays within the
+    // display frame, the window keeps its size, and the tooltip has the whole message.
+    for (int letters : {200, 2000, 9000}) {
+        const QString name(letters, QLatin1Char('q'));
+        w->display->setText(name);
+        w->equals();
+        const QString message = QStringLiteral("Invalid expression: Unknown name: ") + name;
+        QCOMPARE(w->status->text(), message);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->size(), size);
+        QVERIFY(w->status->minimumSizeHint().width() <= w->status->width());
+        QVERIFY(display_frame->contentsRect().contains(w->status->geometry()));
+        if (letters == 200)
+            QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(w->status)),
+                     testsupport::without_spaces(message));
+        else
+            QVERIFY(testsupport::shown_tooltip(w->status).startsWith(QStringLiteral("Invalid expression:")));
+    }
+    // A message that fits has no tooltip.
+    w->display->setText(QStringLiteral("foo"));
+    w->equals();
+    QCOMPARE(testsupport::shown_tooltip(w->status), QString());
 }
 
 void TestMainWindow::result_continues() {
@@ -714,21 +736,25 @@ void TestMainWindow::pixels_memory_selection() {
     QVERIFY_NIGHT_VISION(w->mem, "memory list with a selected line");
 }
 
+void TestMainWindow::pixels_long_memory_line() {
+    show_active(*w);
+    w->display->setText(QStringLiteral("2**1000"));
+    w->equals();
+    QCoreApplication::processEvents();
+    // The 302 digits are longer than the list is wide: it scrolls sideways on a red bar.
+    QVERIFY(w->mem->horizontalScrollBar()->isVisible());
+    QVERIFY_NIGHT_VISION(w->mem, "memory list with a line longer than the list");
+    w->mem->horizontalScrollBar()->setValue(w->mem->horizontalScrollBar()->maximum() / 2);
+    QVERIFY_NIGHT_VISION(w->mem->horizontalScrollBar(), "horizontal scroll bar, scrolled");
+}
+
 void TestMainWindow::pixels_context_menu() {
     show_active(*w);
+    // Undo has nothing to undo yet: an unavailable entry beside the available ones.
     w->display->setText(QStringLiteral("2+3"));
     w->display->selectAll();
-    const QPoint at = w->display->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->display->mapToGlobal(at));
-    QApplication::sendEvent(w->display, &event);
-    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY(!menu->actions().isEmpty());
-    // Hover an entry, so the highlighted row is checked as well.
-    QAction* first = menu->actions().constFirst();
-    menu->setActiveAction(first);
-    const QString error = testsupport::expect_night_vision(menu, QStringLiteral("entry context menu"));
-    menu->close();
+    const QString error =
+        testsupport::context_menu_error(w->display, w->display->rect().center(), QStringLiteral("entry context menu"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

@@ -84,10 +84,20 @@ QScrollBar::handle:vertical { background: #7a0000; border-radius: 4px; min-heigh
 QScrollBar::handle:vertical:hover { background: #ff2b2b; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; background: none; border: none; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: #000000; }
+QScrollBar:horizontal { background: #000000; height: 10px; margin: 0; border: none; }
+QScrollBar::handle:horizontal { background: #7a0000; border-radius: 4px; min-width: 24px; }
+QScrollBar::handle:horizontal:hover { background: #ff2b2b; }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; background: none; border: none; }
+QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: #000000; }
+
+QMenu { background: #000000; color: #ff2b2b; border: 1px solid #ff2b2b; padding: 3px; }
+QMenu::item { padding: 4px 18px; background: transparent; }
+QMenu::item:selected { background: #551111; color: #ff5555; }
+QMenu::item:disabled { color: #7a0000; }
+QMenu::separator { height: 1px; background: #7a0000; margin: 3px 6px; }
 )";
     QCOMPARE(STYLESHEET, QString::fromLatin1(expected));
-    QCOMPARE(STYLESHEET.size(), 2558);
-    QCOMPARE(STYLESHEET.count(QLatin1Char('\n')), 58);
+    QCOMPARE(STYLESHEET.count(QLatin1Char('\n')), 69);
 }
 
 // Step by step as the window does it: the first size, the fit to the available height, the origin.
@@ -97,24 +107,28 @@ void TestSheet::placement_data() {
     QTest::addColumn<int>("frame");
     QTest::addColumn<int>("min_height");
     QTest::addColumn<QRect>("expected");
+    QTest::addColumn<bool>("scrolls");
     QTest::newRow("small hint, wide screen") << QSize(500, 400) << QRect(0, 0, 1920, 1040) << 0 << 0
-                                             << QRect(570, 24, 780, 640);
+                                             << QRect(570, 24, 780, 640) << false;
     QTest::newRow("larger hint kept") << QSize(900, 700) << QRect(0, 0, 1920, 1040) << 0 << 0
-                                      << QRect(510, 24, 900, 700);
+                                      << QRect(510, 24, 900, 700) << false;
     QTest::newRow("short screen") << QSize(500, 400) << QRect(0, 0, 1920, 600) << 0 << 0
-                                  << QRect(570, 24, 780, 564);
+                                  << QRect(570, 24, 780, 564) << false;
+    // The content cannot fit: the body scrolls and the window takes the room, not its minimum.
     QTest::newRow("short screen, larger minimum") << QSize(500, 400) << QRect(0, 0, 1920, 600) << 0 << 590
-                                                  << QRect(570, 24, 780, 590);
+                                                  << QRect(570, 24, 780, 564) << true;
+    QTest::newRow("minimum exactly fits") << QSize(500, 400) << QRect(0, 0, 1920, 600) << 0 << 564
+                                          << QRect(570, 24, 780, 564) << false;
     QTest::newRow("frame allowance") << QSize(500, 400) << QRect(0, 0, 1920, 600) << 30 << 0
-                                     << QRect(570, 24, 780, 534);
+                                     << QRect(570, 24, 780, 534) << false;
     QTest::newRow("exactly fits") << QSize(500, 400) << QRect(0, 0, 1920, 676) << 0 << 0
-                                  << QRect(570, 24, 780, 640);
+                                  << QRect(570, 24, 780, 640) << false;
     QTest::newRow("one pixel too wide") << QSize(781, 400) << QRect(0, 0, 780, 1040) << 0 << 0
-                                        << QRect(-1, 24, 781, 640);
+                                        << QRect(-1, 24, 781, 640) << false;
     QTest::newRow("three pixels too wide") << QSize(783, 400) << QRect(100, 50, 780, 1040) << 0 << 0
-                                           << QRect(98, 74, 783, 640);
+                                           << QRect(98, 74, 783, 640) << false;
     QTest::newRow("second screen") << QSize(500, 400) << QRect(1920, 0, 1280, 1000) << 0 << 0
-                                   << QRect(1920 + 250, 24, 780, 640);
+                                   << QRect(1920 + 250, 24, 780, 640) << false;
 }
 
 void TestSheet::placement() {
@@ -123,6 +137,8 @@ void TestSheet::placement() {
     QFETCH(int, frame);
     QFETCH(int, min_height);
     QFETCH(QRect, expected);
+    QFETCH(bool, scrolls);
+    QCOMPARE(body_scrolls(avail.height(), frame, min_height), scrolls);
     QSize size = first_show_size(hint);
     if (auto h = fitted_height(size.height(), avail.height(), frame, min_height)) size.setHeight(*h);
     QCOMPARE(QRect(first_show_origin(avail, size), size), expected);

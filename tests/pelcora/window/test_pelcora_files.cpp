@@ -52,8 +52,21 @@ private slots:
 };
 
 void TestPelcoraFiles::style_sheet_text() {
-    QCOMPARE(STYLESHEET.size(), 4382);
-    QCOMPARE(STYLESHEET.count(u'\n'), 148);
+    // The sheet's 43 rules, then the context menus and the focus frame of buttons.
+    const QString added =
+        "\n"
+        "QMenu { background: #000000; color: #ff2b2b; border: 1px solid #ff2b2b; padding: 3px; }\n"
+        "QMenu::item { padding: 4px 18px; background: transparent; }\n"
+        "QMenu::item:selected { background: #551111; color: #ff5555; }\n"
+        "QMenu::item:disabled { color: #7a0000; }\n"
+        "QMenu::separator { height: 1px; background: #7a0000; margin: 3px 6px; }\n"
+        "QPushButton:focus:!pressed { border: 2px solid #ff5555; padding: 4px 13px; }\n"
+        "QPushButton#accent:focus:!pressed { border: 2px solid #ff5555; padding: 5px 19px; }\n"
+        "QPushButton#titlebtn:focus:!pressed { border: 1px solid #ff5555; }\n";
+    QVERIFY(STYLESHEET.endsWith(added));
+    const QString rules = STYLESHEET.chopped(added.size());
+    QCOMPARE(rules.size(), 4382);
+    QCOMPARE(rules.count(u'\n'), 148);
     QVERIFY(STYLESHEET.startsWith("\nQWidget {\n    background-color: #000000;\n    color: #ff2b2b;\n"));
     for (QChar c : STYLESHEET) QVERIFY(c.unicode() < 128);
     QVERIFY(STYLESHEET.contains("QLabel { background: transparent; color: #ff2b2b; }\n"));
@@ -61,7 +74,7 @@ void TestPelcoraFiles::style_sheet_text() {
                                 "    border: 1px solid #ff2b2b;\n    padding: 1px 8px; border-radius: 2px;\n}\n"
                                 "\n/* Scrollbars -- black track, dim-red handle, no white anywhere (incl. popups) */\n"
                                 "QScrollBar:vertical { background: #000000; width: 10px; margin: 0; border: none; }\n"));
-    QVERIFY(STYLESHEET.endsWith(
+    QVERIFY(rules.endsWith(
         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; background: none; border: none; }\n"
         "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: #000000; }\n"));
     QVERIFY(STYLESHEET.contains("}\n\nQPushButton#accent {\n    background: #9e1a1a;\n    color: #000000;\n"));
@@ -278,13 +291,18 @@ void TestPelcoraFiles::first_show_placement_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("min_h");
     QTest::addColumn<QRect>("placed");
-    QTest::newRow("shortened to fit") << QRect(0, 0, 1280, 920) << QSize(900, 900) << 860 << QRect(190, 24, 900, 884);
-    QTest::newRow("held at the minimum") << QRect(0, 0, 1280, 880) << QSize(900, 900) << 860 << QRect(190, 24, 900, 860);
-    QTest::newRow("exactly fits") << QRect(0, 0, 1280, 936) << QSize(900, 900) << 860 << QRect(190, 24, 900, 900);
-    QTest::newRow("smaller keeps size") << QRect(0, 0, 1280, 1400) << QSize(900, 900) << 860 << QRect(190, 24, 900, 900);
-    QTest::newRow("odd overhang floors") << QRect(0, 0, 801, 1400) << QSize(900, 900) << 860 << QRect(-50, 24, 900, 900);
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("shortened to fit") << QRect(0, 0, 1280, 920) << QSize(900, 900) << 860 << QRect(190, 24, 900, 884) << false;
+    // The content cannot fit the room: the body scrolls and the window fills the room exactly.
+    QTest::newRow("content taller than the room") << QRect(0, 0, 1280, 880) << QSize(900, 900) << 860
+                                                  << QRect(190, 24, 900, 844) << true;
+    QTest::newRow("minimum exactly fits") << QRect(0, 0, 1280, 896) << QSize(900, 900) << 860
+                                          << QRect(190, 24, 900, 860) << false;
+    QTest::newRow("exactly fits") << QRect(0, 0, 1280, 936) << QSize(900, 900) << 860 << QRect(190, 24, 900, 900) << false;
+    QTest::newRow("smaller keeps size") << QRect(0, 0, 1280, 1400) << QSize(900, 900) << 860 << QRect(190, 24, 900, 900) << false;
+    QTest::newRow("odd overhang floors") << QRect(0, 0, 801, 1400) << QSize(900, 900) << 860 << QRect(-50, 24, 900, 900) << false;
     QTest::newRow("offset work area") << QRect(1920, 40, 1280, 1000) << QSize(900, 900) << 860
-                                      << QRect(2110, 64, 900, 900);
+                                      << QRect(2110, 64, 900, 900) << false;
 }
 
 void TestPelcoraFiles::first_show_placement() {
@@ -292,7 +310,9 @@ void TestPelcoraFiles::first_show_placement() {
     QFETCH(QSize, size);
     QFETCH(int, min_h);
     QFETCH(QRect, placed);
+    QFETCH(bool, scrolls);
     QCOMPARE(first_show_geometry(avail, size, min_h), placed);
+    QCOMPARE(body_scrolls(avail, min_h), scrolls);
 }
 
 QTEST_GUILESS_MAIN(TestPelcoraFiles)

@@ -13,6 +13,7 @@
 
 #include "pelcora/model/initial_form.h"
 #include "support/file_limits.h"
+#include "support/fit_check.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 
@@ -131,6 +132,10 @@ private slots:
     void first_show_placement();
     void line_edit_menu_and_cursor();
     void night_vision_pixels();
+    void long_status_wraps_within_its_box();
+    void context_menus_look();
+    void tab_leaves_the_notes();
+    void focused_buttons_show_a_frame();
 
 private:
     std::unique_ptr<testsupport::TempHome> home;
@@ -922,6 +927,105 @@ void TestPelcoraWindow::night_vision_pixels() {
 
     const QString on_screen = testsupport::expect_night_vision_on_screen(&w, "planner window on screen");
     QVERIFY2(on_screen.isEmpty(), qPrintable(on_screen));
+}
+
+void TestPelcoraWindow::long_status_wraps_within_its_box() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    const QSize size = w.size();
+    const int one_line = w.status->height();
+    QWidget* column = w.status->parentWidget();
+    // Texts measured against the status line's own width: about two lines of words, a word half as
+    // long again as the line, and one far beyond what any number of lines would hold.
+    const int line_width = w.status->contentsRect().width();
+    int word = 1;
+    while (w.status->fontMetrics().horizontalAdvance(QString(word, 'x')) < line_width * 3 / 2) ++word;
+    QString words = "Save error:";
+    while (w.status->fontMetrics().horizontalAdvance(words) < line_width * 3 / 2) words += " could not write";
+    struct Case {
+        const char* name;
+        QString text;
+        bool whole;  // all of it on the status line
+    };
+    const Case cases[] = {
+        {"words", words, true},
+        {"one unbreakable word", QString(word, 'x'), true},
+        {"far too long", "Save error: " + QString(5000, 'y'), false},
+    };
+    for (const Case& c : cases) {
+        w._set_status(c.text, true);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), size);
+        // Inside the column and never asking it for more width; taller by whole lines.
+        QVERIFY2(w.status->minimumSizeHint().width() <= w.status->width(), c.name);
+        QVERIFY2(column->rect().contains(w.status->geometry()), c.name);
+        QVERIFY2(w.status->height() > one_line, c.name);
+        QVERIFY2(w.status->height() >= w.status->heightForWidth(w.status->width()), c.name);
+        const QString tip = testsupport::shown_tooltip(w.status);
+        if (c.whole) {
+            QVERIFY2(tip.isEmpty(), c.name);
+        } else {
+            QCOMPARE(testsupport::without_spaces(tip).left(200), testsupport::without_spaces(c.text).left(200));
+        }
+        QVERIFY_NIGHT_VISION(w.status, c.name);
+    }
+    w._set_status("Calculated.");
+    QCoreApplication::processEvents();
+    QCOMPARE(w.status->height(), one_line);
+}
+
+void TestPelcoraWindow::context_menus_look() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    // Nothing edited yet: Undo is there and unavailable.
+    kit::NVLineEdit* edit = w.input("Focal Length (mm)");
+    QString error = testsupport::context_menu_error(edit, QPoint(5, 5), "line-edit context menu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    w.user_notes->setPlainText("notes");
+    error = testsupport::context_menu_error(w.user_notes->viewport(), QPoint(5, 5), "note field context menu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    w.calc_notes->setPlainText("\u2022 a note");
+    error = testsupport::context_menu_error(w.calc_notes->viewport(), QPoint(5, 5), "calculation notes context menu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestPelcoraWindow::tab_leaves_the_notes() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    w.user_notes->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.user_notes, "clear sky");
+    QTest::keyClick(w.user_notes, Qt::Key_Tab);
+    QVERIFY(!w.user_notes->hasFocus());
+    QCOMPARE(w.user_notes->toPlainText(), QString("clear sky"));
+    w.user_notes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.user_notes, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(!w.user_notes->hasFocus());
+    QCOMPARE(w.user_notes->toPlainText(), QString("clear sky"));
+
+    // Round the whole form by Tab: the session notes are a stop, the read-only notes are not.
+    w.input("Focal Length (mm)")->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 200 && !stops.contains(QApplication::focusWidget()); ++i) {
+        stops << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QVERIFY(stops.contains(w.user_notes));
+    QVERIFY(!stops.contains(w.calc_notes));
+    QVERIFY(stops.contains(w.findChild<QPushButton*>("accent")));
+    // A click still gives the read-only notes the focus, to select and copy.
+    QVERIFY(w.calc_notes->focusPolicy() & Qt::ClickFocus);
+}
+
+void TestPelcoraWindow::focused_buttons_show_a_frame() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    QList<QPushButton*> buttons = w.findChildren<QPushButton*>();
+    QVERIFY(buttons.size() >= 6);
+    for (QPushButton* b : buttons) {
+        if (!(b->focusPolicy() & Qt::TabFocus)) continue;
+        const QString error = testsupport::focus_frame_error(b, "button " + b->text());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 }
 
 QTEST_MAIN(TestPelcoraWindow)

@@ -14,6 +14,7 @@
 #include "forecast_fixture.h"
 #include "io/atomic_file.h"
 #include "support/file_limits.h"
+#include "support/fit_check.h"
 #include "support/http_server.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
@@ -89,6 +90,10 @@ private slots:
     void about_dialog_links_the_maker();
     void dialog_spin_box_ignores_the_unfocused_wheel();
     void everything_is_red_on_black();
+    void long_values_keep_the_width();
+    void clamps_with_the_shown_size();
+    void context_menu_look();
+    void focused_buttons_show_a_frame();
 
 private:
     // Writes the settings file before the window reads it.
@@ -758,6 +763,94 @@ void TestVondrelWindow::everything_is_red_on_black() {
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), settings.lat->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(settings.lat, &event);
+}
+
+void TestVondrelWindow::long_values_keep_the_width() {
+    // The first refresh ends inside the constructor; nothing writes the rows after it.
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QSize size = w->size();
+    // The longest reason a failed fetch shows (80 characters), with and without spaces, and a sky
+    // text from the forecast far wider than the widget.
+    const QString reason = QStringLiteral("HTTP error: could not connect to the forecast service at the given address now!!");
+    QCOMPARE(reason.size(), 80);
+    const QList<std::pair<KeyValueRow*, QString>> values{
+        {w->r_time, QStringLiteral("Fetch failed")},
+        {w->r_loc, reason},
+        {w->r_sky, QString(80, QLatin1Char('x'))},
+        {w->r_dew, QString(3000, QLatin1Char('w'))},
+    };
+    for (const auto& [row, text] : values) row->v->setText(text);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->size(), size);
+    for (const auto& [row, text] : values) {
+        QVERIFY(row->v->minimumSizeHint().width() <= row->v->width());
+        QVERIFY(w->root->contentsRect().contains(row->geometry()));
+        QVERIFY(row->rect().contains(row->v->geometry()));
+        QCOMPARE(row->v->text(), text);
+    }
+    // A cut value shows whole in its tooltip, even while the widget is not the active window; one
+    // that fits has none.
+    QVERIFY(w->testAttribute(Qt::WA_AlwaysShowToolTips));
+    QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(w->r_loc->v)), testsupport::without_spaces(reason));
+    QCOMPARE(testsupport::shown_tooltip(w->r_time->v), QString());
+    QVERIFY_NIGHT_VISION(w.get(), "conditions window with long values");
+    // Short values again: still the same width.
+    w->r_loc->v->setText(QStringLiteral("52.5200, 13.4200"));
+    QCoreApplication::processEvents();
+    QCOMPARE(w->size(), size);
+}
+
+void TestVondrelWindow::clamps_with_the_shown_size() {
+    write_settings(R"({"auto_location": false, "allow_ip_fallback": false, "window_x": 5000, "window_y": 5000})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The shown window, every row included, lies inside the work area with the 10 px margin.
+    QVERIFY(area.adjusted(10, 10, -10, -10).contains(w->frameGeometry()));
+    for (KeyValueRow* row : {w->r_time, w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon}) {
+        const QRect at(row->mapToGlobal(QPoint(0, 0)), row->size());
+        QVERIFY2(area.contains(at), qPrintable(row->k->text()));
+    }
+    QCOMPARE(w->pos(), QPoint(area.right() - w->width() - 10, area.bottom() - w->height() - 10));
+}
+
+void TestVondrelWindow::context_menu_look() {
+    auto w = make_window();
+    Settings cfg = w->cfg;
+    SettingsDialog settings(w.get(), cfg);
+    settings.show();
+    settings.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&settings));
+    // A text not edited yet: Undo is unavailable, Select All is not.
+    settings.lat->setText(QStringLiteral("52.52"));
+    const QString error = testsupport::context_menu_error(settings.lat, QPoint(10, 10), "latitude field context menu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestVondrelWindow::focused_buttons_show_a_frame() {
+    write_settings(R"({"auto_location": false, "allow_ip_fallback": false})");
+    auto w = make_window();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_min, w->tb->btn_close}) {
+        const QString error = testsupport::focus_frame_error(b, "title button " + b->text());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    Settings cfg = w->cfg;
+    SettingsDialog settings(w.get(), cfg);
+    settings.show();
+    settings.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&settings));
+    for (QPushButton* b : settings.findChildren<QPushButton*>()) {
+        if (!(b->focusPolicy() & Qt::TabFocus) || !b->isVisible()) continue;
+        const QString error = testsupport::focus_frame_error(b, "dialog button " + b->text());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 }
 
 QTEST_MAIN(TestVondrelWindow)

@@ -1,0 +1,61 @@
+#pragma once
+// A label whose text never widens its window: the text wraps within the label's width (at word
+// boundaries where it can, anywhere inside a word where it must), up to a number of lines; a text
+// that needs more is elided on its last line and the whole text shows in the tooltip. With one line
+// it is a single-line row that elides. The label asks its layout for no more width than an ellipsis.
+
+#include <QLabel>
+#include <QStringList>
+
+class QFont;
+
+namespace kit {
+
+// The lines of `text` within `width` px in `font`: wrapped at word boundaries or, for a word longer
+// than the width, anywhere; line breaks in the text start new lines. When more than `max_lines`
+// lines are needed, the last one holds the rest of the text (its breaks as spaces), elided at the
+// right, and `elided` is set.
+QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided = nullptr);
+
+class FittedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FittedLabel(const QString& text = QString(), int max_lines = 1, QWidget* parent = nullptr);
+
+    int max_lines() const { return _max_lines; }
+    void set_max_lines(int lines);
+
+    // The lines as shown at the label's current width, and whether the text had to be cut.
+    QStringList shown_lines() const;
+    bool is_elided() const;
+    // What the tooltip of a cut text shows: the whole text (up to some 50 lines of it), as rich
+    // text that wraps, inside long words too, and is never read as markup.
+    QString full_text_tip() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int _extra_width() const;
+    int _extra_height() const;
+    int _text_width(int width) const;
+    QStringList _lines_for(int text_width, bool* elided) const;
+    int _height_of(const QStringList& lines) const;
+
+    int _max_lines = 1;
+    // The last layout, kept because layouts ask for it several times per pass.
+    mutable QString _cached_text;
+    mutable QString _cached_font;
+    mutable int _cached_width = -1;
+    mutable int _cached_max = 0;
+    mutable QStringList _cached_lines;
+    mutable bool _cached_elided = false;
+};
+
+}  // namespace kit

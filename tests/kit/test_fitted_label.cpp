@@ -1,0 +1,170 @@
+// The label that never widens its window: wrapping inside words, the line limit with its ellipsis,
+// the whole text in the tooltip, and the sizes it asks of its layout.
+
+#include "kit_test_program.h"
+#include "support/fit_check.h"
+#include "support/pixel_check.h"
+#include "widgets/fitted_label.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QtTest>
+
+using kit::FittedLabel;
+using kit::fit_lines;
+
+class TestFittedLabel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lines_data();
+    void lines();
+    void lines_fit_the_width();
+    void asks_no_width_of_its_layout();
+    void one_line_row_elides_with_tooltip();
+    void wraps_and_grows_in_whole_lines();
+    void text_is_never_markup();
+};
+
+namespace {
+// Width in px of `n` characters 'm' in the application font.
+int width_of(int n) { return QFontMetrics(QApplication::font()).horizontalAdvance(QString(n, 'm')); }
+// A line width that holds `n` characters 'm' and not one more.
+int room_for(int n) { return width_of(n) + width_of(1) / 2; }
+}  // namespace
+
+void TestFittedLabel::initTestCase() {
+    kit::set_program(kittest::test_program());
+    testsupport::install_night_look();
+}
+
+void TestFittedLabel::lines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("chars");  // the width, in characters 'm'
+    QTest::addColumn<int>("max_lines");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("fits") << "mm mm" << 10 << 3 << QStringList{"mm mm"} << false;
+    QTest::newRow("breaks at the space") << "mmmm mmmm" << 6 << 3 << QStringList{"mmmm", "mmmm"} << false;
+    QTest::newRow("breaks inside a word") << QString(12, 'm') << 5 << 3
+                                          << QStringList{"mmmmm", "mmmmm", "mm"} << false;
+    QTest::newRow("own line breaks") << "a\nb\r\nc" << 10 << 3 << QStringList{"a", "b", "c"} << false;
+    QTest::newRow("empty") << "" << 10 << 2 << QStringList{""} << false;
+    QTest::newRow("one line, cut") << "mmmm mmmm" << 6 << 1 << QStringList{} << true;
+    QTest::newRow("two lines, rest cut") << QString(30, 'm') << 5 << 2 << QStringList{"mmmmm"} << true;
+    QTest::newRow("breaks as spaces on the last line") << "a\nb\nc" << 10 << 2 << QStringList{"a", "b c"} << false;
+}
+
+void TestFittedLabel::lines() {
+    QFETCH(QString, text);
+    QFETCH(int, chars);
+    QFETCH(int, max_lines);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, elided);
+    bool cut = !elided;
+    const QStringList got = fit_lines(text, QApplication::font(), room_for(chars), max_lines, &cut);
+    QCOMPARE(cut, elided);
+    if (!elided) {
+        QCOMPARE(got, expected);
+        return;
+    }
+    // The lines before the last as wrapped; the last ends in the ellipsis.
+    QCOMPARE(got.size(), max_lines);
+    QCOMPARE(got.mid(0, max_lines - 1), expected);
+    QVERIFY2(got.back().endsWith(QChar(0x2026)), qPrintable(got.back()));
+}
+
+void TestFittedLabel::lines_fit_the_width() {
+    const QFontMetrics fm(QApplication::font());
+    const QString text = "Invalid expression: Unknown name: " + QString(500, 'q') + " and then some words";
+    for (int width : {1, 20, 77, 300}) {
+        for (const QString& line : fit_lines(text, QApplication::font(), width, 1000))
+            QVERIFY2(fm.horizontalAdvance(line) <= std::max(width, fm.horizontalAdvance(line.left(1))), qPrintable(line));
+    }
+}
+
+void TestFittedLabel::asks_no_width_of_its_layout() {
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* label = new FittedLabel(QString(400, 'w'));
+    row->addWidget(label);
+    host.resize(200, 40);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(host.width(), 200);
+    QVERIFY(host.minimumSizeHint().width() < 100);
+    QVERIFY(label->sizeHint().width() > 200);  // what it would like, not what it needs
+    QCOMPARE(label->minimumSizeHint().height(), label->heightForWidth(label->width()));
+}
+
+void TestFittedLabel::one_line_row_elides_with_tooltip() {
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* label = new FittedLabel;
+    row->addWidget(label);
+    host.resize(width_of(20) + 30, 40);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const int height = label->height();
+    label->setText(QString(10, 'm'));
+    QVERIFY(!label->is_elided());
+    QCOMPARE(testsupport::shown_tooltip(label), QString());
+    const QString long_text = "Fetch failed: " + QString(80, 'm');
+    label->setText(long_text);
+    QCoreApplication::processEvents();
+    QVERIFY(label->is_elided());
+    QCOMPARE(label->shown_lines().size(), 1);
+    QVERIFY(label->shown_lines().front().endsWith(QChar(0x2026)));
+    QCOMPARE(label->height(), height);
+    QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(label)), testsupport::without_spaces(long_text));
+    // A tooltip of the label's own wins.
+    label->setToolTip("own tip");
+    QCOMPARE(testsupport::shown_tooltip(label), QString("own tip"));
+    QVERIFY_NIGHT_VISION(label, "elided row");
+}
+
+void TestFittedLabel::wraps_and_grows_in_whole_lines() {
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* label = new FittedLabel(QString(), 3);
+    label->setStyleSheet("QLabel { border: 1px solid #ff2b2b; padding: 5px 8px; }");
+    auto* filler = new QWidget;
+    filler->setMinimumHeight(20);
+    column->addWidget(label);
+    column->addWidget(filler, 1);
+    host.resize(width_of(20) + 60, 200);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const int one = label->height();
+    // A word of two lines and a bit, measured against the label's own width.
+    int n = 1;
+    while (label->fontMetrics().horizontalAdvance(QString(n, 'm')) < label->contentsRect().width() * 5 / 2) ++n;
+    label->setText(QString(n, 'm'));
+    QCoreApplication::processEvents();
+    QCOMPARE(label->shown_lines().size(), 3);
+    QVERIFY(!label->is_elided());
+    QVERIFY(label->height() > one);
+    QCOMPARE(label->height(), label->heightForWidth(label->width()));
+    QCOMPARE(host.size(), QSize(width_of(20) + 60, 200));
+    const int three = label->height();
+    label->setText(QString(5000, 'm'));
+    QCoreApplication::processEvents();
+    QCOMPARE(label->shown_lines().size(), 3);
+    QVERIFY(label->is_elided());
+    QCOMPARE(label->height(), three);
+    QVERIFY(testsupport::shown_tooltip(label).startsWith("mmm"));
+    QVERIFY_NIGHT_VISION(label, "three wrapped lines");
+}
+
+void TestFittedLabel::text_is_never_markup() {
+    FittedLabel label("<b>bold</b> & <i>more</i>");
+    QCOMPARE(label.textFormat(), Qt::PlainText);
+    label.resize(20, 30);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QCOMPARE(testsupport::shown_tooltip(&label), QString("<b>bold</b> & <i>more</i>"));
+}
+
+QTEST_MAIN(TestFittedLabel)
+#include "test_fitted_label.moc"

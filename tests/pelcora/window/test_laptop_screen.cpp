@@ -1,0 +1,112 @@
+// The planner on a laptop screen shorter than its form: the window stays on the screen and every
+// control, Calculate and the status line included, can be scrolled into view and used.
+
+#include "main_window.h"
+#include "program.h"
+#include "text_edit.h"
+
+#include "support/fit_check.h"
+#include "support/pixel_check.h"
+#include "support/temp_home.h"
+#include "widgets/line_edit.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+using pelcora::MainWindow;
+
+class TestLaptopScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void every_control_is_reachable();
+    void tab_brings_the_focus_into_view();
+
+private:
+    std::unique_ptr<testsupport::TempHome> home;
+};
+
+void TestLaptopScreen::initTestCase() {
+    home = std::make_unique<testsupport::TempHome>();
+    const kit::ProgramInfo info = pelcora::program_info();
+    kit::set_program(info);
+    testsupport::install_night_look(info.stylesheet);
+}
+
+namespace {
+bool show_active(QWidget* w) {
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w)) return false;
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+}  // namespace
+
+void TestLaptopScreen::every_control_is_reachable() {
+    MainWindow w;
+    const int content_height = w.minimumHeight();
+    QVERIFY(show_active(&w));
+    const QRect avail = w.screen()->availableGeometry();
+    QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
+
+    // Content taller than the room between the gaps: the body scrolls and the window fills the
+    // room exactly, 24 px under the top and 12 px above the bottom; otherwise nothing scrolls.
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    const int room = avail.height() - 24 - 12;
+    QCOMPARE(scroll != nullptr, content_height > room);
+    if (scroll) {
+        QCOMPARE(w.geometry().top(), avail.top() + 24);
+        QCOMPARE(w.height(), room);
+        QVERIFY(w.width() >= 900);
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->widget()->width() >= scroll->widget()->minimumSizeHint().width());
+        QVERIFY_NIGHT_VISION(&w, "planner window with its body scrolling");
+    }
+
+    QList<QWidget*> controls;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&w) || c->inherits("QScrollBar")) continue;
+        if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+            qobject_cast<QTextEdit*>(c))
+            controls << c;
+    }
+    controls << w.status;
+    QVERIFY(controls.size() > 30);
+    for (QWidget* c : controls) QVERIFY_REACHABLE(c, QString::fromLatin1(c->metaObject()->className()) + " " + c->objectName());
+
+    // Calculate, scrolled to, works; its status line shows below it.
+    auto* calc = w.findChild<QPushButton*>(QStringLiteral("accent"));
+    QVERIFY_REACHABLE(calc, "Calculate");
+    QTest::mouseClick(calc, Qt::LeftButton);
+    QVERIFY_REACHABLE(w.status, "status line");
+    QCOMPARE(w.status->text(), QStringLiteral("Calculated."));
+}
+
+void TestLaptopScreen::tab_brings_the_focus_into_view() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    if (!scroll) QSKIP("this screen holds the whole form");
+    w.input("Focal Length (mm)")->setFocus(Qt::TabFocusReason);
+    const QRect viewport(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+    // Twice round the form, the title bar included: wherever the focus goes, it comes into view.
+    for (int i = 0; i < 90; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        if (!scroll->widget()->isAncestorOf(f)) continue;
+        const QRect at(f->mapToGlobal(QPoint(0, 0)), f->size());
+        QVERIFY2(viewport.intersects(at), qPrintable(QString("Tab %1 went to a %2 out of view").arg(i).arg(f->metaObject()->className())));
+    }
+}
+
+QTEST_MAIN(TestLaptopScreen)
+#include "test_laptop_screen.moc"
