@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -152,10 +153,12 @@ QString FittedLabel::full_text_tip() const {
 
 QSize FittedLabel::sizeHint() const {
     // The text on as few lines as its own breaks allow; layouts give less when the window has less.
-    const QFontMetrics fm = fontMetrics();
+    // Letters take fractions of a pixel: rounding the width down would leave the text a fraction
+    // too wide for the line it asks for, and it would be cut.
+    const QFontMetricsF fm(font());
     int natural = 0;
     for (const QString& paragraph : with_plain_breaks(text()).split(QLatin1Char('\n')))
-        natural = std::max(natural, fm.horizontalAdvance(paragraph));
+        natural = std::max(natural, int(std::ceil(fm.horizontalAdvance(paragraph))));
     const int w = natural + _extra_width();
     return QSize(w, heightForWidth(w));
 }

@@ -22,6 +22,7 @@ private slots:
     void lines();
     void lines_fit_the_width();
     void asks_no_width_of_its_layout();
+    void shows_whole_at_its_size_hint();
     void one_line_row_elides_with_tooltip();
     void wraps_and_grows_in_whole_lines();
     void text_is_never_markup();
@@ -96,6 +97,36 @@ void TestFittedLabel::asks_no_width_of_its_layout() {
     QVERIFY(host.minimumSizeHint().width() < 100);
     QVERIFY(label->sizeHint().width() > 200);  // what it would like, not what it needs
     QCOMPARE(label->minimumSizeHint().height(), label->heightForWidth(label->width()));
+}
+
+// Laid out beside a stretch, as a key/value row is, the label gets exactly the width it asks for:
+// a text that fits there must show whole, whatever fractions of a pixel its letters take.
+void TestFittedLabel::shows_whole_at_its_size_hint() {
+    const QStringList texts{"Locating\u2026 (WinRT; IP fallback optional)", "52.520000, 13.405000",
+                            "Clear 12.5\u00b0C, cloud 0%", "1 ilj", "W", "Fetch failed"};
+    for (int pixels = 9; pixels <= 19; ++pixels) {
+        for (bool bold : {false, true}) {
+            QFont font = QApplication::font();
+            font.setPixelSize(pixels);
+            font.setBold(bold);
+            for (const QString& text : texts) {
+                QWidget host;
+                auto* row = new QHBoxLayout(&host);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->addStretch(1);
+                auto* label = new FittedLabel(text);
+                label->setFont(font);
+                row->addWidget(label);
+                host.resize(label->sizeHint().width() + 300, 40);
+                host.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&host));
+                const QString where = QStringLiteral("%1 px%2: %3").arg(pixels).arg(bold ? " bold" : "").arg(text);
+                QVERIFY2(label->width() == label->sizeHint().width(), qPrintable(where));
+                QVERIFY2(!label->is_elided(), qPrintable(where));
+                QVERIFY2(label->shown_lines() == QStringList{text}, qPrintable(where));
+            }
+        }
+    }
 }
 
 void TestFittedLabel::one_line_row_elides_with_tooltip() {
