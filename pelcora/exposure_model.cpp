@@ -12,6 +12,9 @@
 
 namespace pelcora {
 
+InputRangeError::InputRangeError(QString key_, QString must_)
+    : ModelError((key_ + QStringLiteral(" ") + must_).toStdString()), key(std::move(key_)), must(std::move(must_)) {}
+
 std::optional<QString> lookup(const TextPairs& pairs, QStringView key) {
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
         if (it->first == key) return it->second;
@@ -42,6 +45,20 @@ double to_number(const QString& text, QStringView key) {
 }
 
 double read_number(const TextPairs& inp, QStringView key) { return to_number(read_text(inp, key), key); }
+
+// NaN and the infinities are numbers to the grammar but no value of a real input.
+double finite(double value, QStringView key) {
+    if (!std::isfinite(value)) throw InputRangeError(key.toString(), QStringLiteral("must be a finite number."));
+    return value;
+}
+
+double positive(double value, QStringView key) {
+    if (!(finite(value, key) > 0.0)) throw InputRangeError(key.toString(), QStringLiteral("must be greater than 0."));
+    return value;
+}
+
+double read_finite(const TextPairs& inp, QStringView key) { return finite(read_number(inp, key), key); }
+double read_positive(const TextPairs& inp, QStringView key) { return positive(read_number(inp, key), key); }
 
 IntegerText read_integer(const TextPairs& inp, QStringView key) {
     auto value = kit::text::parse_integer_text(read_text(inp, key));
@@ -121,20 +138,20 @@ ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
     q = ExposureTrace{};
 
     // Optics and sensor.
-    const double fl = read_number(inp, u"Focal Length (mm)");
-    const double bar = read_number(inp, u"Barlow Multiplier");
+    const double fl = read_positive(inp, u"Focal Length (mm)");
+    const double bar = read_positive(inp, u"Barlow Multiplier");
     q.fl_eff = fl * bar;
-    const double sw = read_number(inp, u"Sensor Width (mm)");
-    const double sh = read_number(inp, u"Sensor Height (mm)");
-    const double ps = read_number(inp, u"Pixel Size (\u00b5m)");
-    const double fstop = read_number(inp, u"F-Stop");
+    const double sw = read_positive(inp, u"Sensor Width (mm)");
+    const double sh = read_positive(inp, u"Sensor Height (mm)");
+    const double ps = read_positive(inp, u"Pixel Size (\u00b5m)");
+    const double fstop = read_positive(inp, u"F-Stop");
     q.fov_w = degrees(2 * std::atan(divide(sw, 2 * q.fl_eff)));
     q.fov_h = degrees(2 * std::atan(divide(sh, 2 * q.fl_eff)));
     const double native_scale = divide(206.265 * ps, q.fl_eff);
 
     // Seeing.
     const QString seeing = lookup(inp, u"Seeing").value_or(QStringLiteral("Unknown"));
-    if (seeing != u"Unknown") q.fwhm = to_number(seeing, u"Seeing");
+    if (seeing != u"Unknown") q.fwhm = positive(to_number(seeing, u"Seeing"), u"Seeing");
 
     // Aperture and focal ratio.
     q.aper = divide(fl, fstop);
@@ -143,6 +160,8 @@ ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
     // Classes and types.
     const IntegerText bortle = read_integer(inp, u"Bortle");
     const IntegerText binning = read_integer(inp, u"Binning");
+    if (binning.negative || binning.digits == "0")
+        throw InputRangeError(QStringLiteral("Binning"), QStringLiteral("must be at least 1."));
     const QString filt = read_text(inp, u"Filter Type");
     const QString cam_type = lookup(inp, u"Camera Type").value_or(QStringLiteral("Monochrome"));
     const bool is_color = cam_type.toLower().startsWith(u"color");
@@ -150,7 +169,7 @@ ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
     // Band width (nm).
     double filter_bw;
     if (filt != FILTER_NONE)
-        filter_bw = read_number(inp, u"Filter Bandwidth");
+        filter_bw = read_positive(inp, u"Filter Bandwidth");
     else
         filter_bw = is_color ? 100.0 : 300.0;
 
@@ -159,12 +178,15 @@ ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
     if (q.fwhm && *q.fwhm != 0.0 && q.pix_scale != 0.0) q.fwhm_px = divide(*q.fwhm, q.pix_scale);
 
     // Noise figures.
-    double read_noise = read_number(inp, u"Read Noise");
-    double throughput = read_number(inp, u"Throughput");
-    double dark_current = read_number(inp, u"Dark Current");
+    double read_noise = read_finite(inp, u"Read Noise");
+    double throughput = read_finite(inp, u"Throughput");
+    double dark_current = read_finite(inp, u"Dark Current");
     const QString mu_override = trimmed(lookup(inp, u"Sky Brightness Override").value_or(QString()));
-    double snr_thresh = read_number(inp, u"SNR Threshold");
-    double sky_read_factor = read_number(inp, u"Sky/Read Factor");
+    std::optional<double> mu_given;
+    if (!mu_override.isEmpty())
+        mu_given = finite(to_number(mu_override, u"Sky Brightness Override"), u"Sky Brightness Override");
+    double snr_thresh = read_finite(inp, u"SNR Threshold");
+    double sky_read_factor = read_finite(inp, u"Sky/Read Factor");
     q.aper = at_least(q.aper, 1e-6);
     read_noise = at_least(read_noise, 0.1);
     throughput = at_most(at_least(throughput, 0.0), 1.0);
@@ -180,8 +202,7 @@ ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
     q.bw_m = at_least(filter_bw, 0.1) * 1e-9;
 
     // Sky brightness, with the red airglow boost of a dark site in the red lines.
-    q.mu_V = mu_override.isEmpty() ? table_value(BORTLE_MU, small_class(bortle), BORTLE_MU_DEFAULT)
-                                   : to_number(mu_override, u"Sky Brightness Override");
+    q.mu_V = mu_given ? *mu_given : table_value(BORTLE_MU, small_class(bortle), BORTLE_MU_DEFAULT);
     const double airglow = at_most(at_least((q.mu_V - 19.0) / 2.5, 0.0), 1.0);
     if (filt == FILTER_HA || filt == FILTER_SII) {
         const double red_boost = 0.7 * airglow;

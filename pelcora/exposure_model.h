@@ -31,11 +31,23 @@ struct ExposureResults {
     QStringList notes;
 };
 
-// A bad input: a required key absent, a text that is not a number or an integer, a division by zero
-// or a power of ten beyond the double range. compute_results throws nothing else.
+// A bad input: a required key absent, a text that is not a number or an integer, a value no optics
+// can have (see InputRangeError), a division by zero or a power of ten beyond the double range.
+// compute_results throws nothing else.
 class ModelError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A number that reads well but cannot be: NaN or infinite, a length, ratio, bandwidth or seeing of
+// 0 or less, a binning below 1. `key` names the input, `must` says what it must be ("must be greater
+// than 0.").
+class InputRangeError : public ModelError {
+public:
+    InputRangeError(QString key, QString must);
+
+    QString key;
+    QString must;
 };
 
 // The figures of one run behind the display texts (units as in the results panel: mm, degrees,

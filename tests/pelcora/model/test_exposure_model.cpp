@@ -60,7 +60,9 @@ private slots:
     void runs();
     void failures_data();
     void failures();
-    void nan_passes_clamps();
+    void impossible_inputs_data();
+    void impossible_inputs();
+    void clamps_still_hold();
     void huge_integers_stay_exact();
     void last_key_wins();
 };
@@ -214,12 +216,9 @@ void TestExposureModel::runs_data() {
         << TextPairs{{"Bortle", "-2"}}
         << TextPairs{{SKY_USED, "20.10"}, {"Limiting Mag (Visual)", "11.3"}} << QStringList{OIII_NOTE};
 
-    QTest::newRow("infinite override: no sky at all")
-        << TextPairs{{"Sky Brightness Override", "inf"}}
-        << TextPairs{{SKY_USED, "inf"}, {"Recommended Sub Exposure (sec)", "750"}}
-        << QStringList{QStringLiteral("Sky-limited sub (5400s) exceeds the practical cap; recommendation held at "
-                                      "750s."),
-                       OIII_NOTE};
+    QTest::newRow("a NaN bandwidth is not read without a filter")
+        << TextPairs{{"Filter Type", "None"}, {"Filter Bandwidth", "nan"}}
+        << TextPairs{{"Recommended Sub Exposure (sec)", "17"}} << QStringList{MONO_NOTE};
 }
 
 void TestExposureModel::runs() {
@@ -261,8 +260,6 @@ void TestExposureModel::failures_data() {
     QTest::newRow("seeing neither Unknown nor a number") << TextPairs{{"Seeing", "unknown"}};
     QTest::newRow("override not a number") << TextPairs{{"Sky Brightness Override", "dark"}};
     QTest::newRow("override beyond the double range") << TextPairs{{"Sky Brightness Override", "-800"}};
-    QTest::newRow("NaN read noise reaches the sub") << TextPairs{{"Read Noise", "nan"}};
-    QTest::newRow("NaN throughput reaches the sub") << TextPairs{{"Throughput", "NaN"}};
     QTest::newRow("binning beyond the double range") << TextPairs{{"Binning", "1" + QString(400, u'0')}};
 }
 
@@ -273,21 +270,91 @@ void TestExposureModel::failures() {
     QVERIFY_THROWS_EXCEPTION(pelcora::ModelError, pelcora::compute_results(form));
 }
 
-// A NaN seeing passes every clamp on its way: the star size shows "nan" and, with every SNR a NaN,
-// the search keeps halving down to its lower bound. The recommended sub does not depend on it.
-void TestExposureModel::nan_passes_clamps() {
-    pelcora::ExposureTrace t;
-    const auto r = pelcora::compute_results(form_with({{"Seeing", "nan"}}), &t);
-    QCOMPARE(text_of(r, "FWHM (arcsec)"), "nan");
-    QCOMPARE(text_of(r, "FWHM (px)"), "nan");
-    QCOMPARE(text_of(r, "Recommended Sub Exposure (sec)"), "596");
-    QCOMPARE(text_of(r, "Limiting Mag (Dynamic Exposure)"), "-5.0");
-    QVERIFY(std::isnan(t.npix_eff));
-    QCOMPARE(t.snr_evaluations, 72);
+namespace {
+const QString FINITE = QStringLiteral("must be a finite number.");
+const QString POSITIVE = QStringLiteral("must be greater than 0.");
+}  // namespace
 
-    // A NaN threshold fails every comparison the same way.
-    const auto r2 = pelcora::compute_results(form_with({{"SNR Threshold", "-nan"}}));
-    QCOMPARE(text_of(r2, "Limiting Mag (Dynamic Exposure)"), "-5.0");
+// Numbers that read well but that no setup can have fail the run, naming the input and what it
+// must be, before any clamp can hide them.
+void TestExposureModel::impossible_inputs_data() {
+    QTest::addColumn<TextPairs>("changes");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("must");
+
+    const char* const lengths[] = {"Focal Length (mm)", "Barlow Multiplier", "Sensor Width (mm)",
+                                   "Sensor Height (mm)", "Pixel Size (\u00b5m)", "F-Stop", "Filter Bandwidth"};
+    for (const char* k : lengths) {
+        const QString key = QString::fromUtf8(k);
+        for (const char* text : {"nan", "-NaN", "inf", "-Infinity", "1e400"})
+            QTest::addRow("%s %s", k, text) << TextPairs{{key, text}} << key << FINITE;
+        for (const char* text : {"0", "-0.0", "-5", "-1e-300"})
+            QTest::addRow("%s %s", k, text) << TextPairs{{key, text}} << key << POSITIVE;
+    }
+    // Read only when a filter is in: then with any narrowband filter.
+    QTest::newRow("bandwidth 0 with H-alpha") << TextPairs{{"Filter Type", HA}, {"Filter Bandwidth", "0"}}
+                                              << QStringLiteral("Filter Bandwidth") << POSITIVE;
+
+    const char* const figures[] = {"Read Noise", "Throughput", "Dark Current", "Sky Brightness Override",
+                                   "SNR Threshold", "Sky/Read Factor"};
+    for (const char* k : figures) {
+        const QString key = QString::fromUtf8(k);
+        for (const char* text : {"nan", " -nan ", "inf", "-INF", "-1e999"})
+            QTest::addRow("%s %s", k, text) << TextPairs{{key, text}} << key << FINITE;
+    }
+
+    for (const char* text : {"nan", "inf"})
+        QTest::addRow("Seeing %s", text) << TextPairs{{"Seeing", text}} << QStringLiteral("Seeing") << FINITE;
+    for (const char* text : {"0.0", "-2.0"})
+        QTest::addRow("Seeing %s", text) << TextPairs{{"Seeing", text}} << QStringLiteral("Seeing") << POSITIVE;
+
+    for (const char* text : {"0", "-0", "-2", "0_0"})
+        QTest::addRow("Binning %s", text) << TextPairs{{"Binning", text}} << QStringLiteral("Binning")
+                                          << QStringLiteral("must be at least 1.");
+
+    // The first impossible input in reading order is the one named.
+    QTest::newRow("first of two") << TextPairs{{"Read Noise", "nan"}, {"F-Stop", "-4.9"}}
+                                  << QStringLiteral("F-Stop") << POSITIVE;
+}
+
+void TestExposureModel::impossible_inputs() {
+    QFETCH(TextPairs, changes);
+    QFETCH(QString, key);
+    QFETCH(QString, must);
+    const TextPairs form = form_with(changes);
+    if (QTest::currentTestFailed()) return;
+    try {
+        pelcora::compute_results(form);
+        QFAIL("the run went through");
+    } catch (const pelcora::InputRangeError& e) {
+        QCOMPARE(e.key, key);
+        QCOMPARE(e.must, must);
+    } catch (const pelcora::ModelError& e) {
+        QFAIL(qPrintable(QStringLiteral("failed without naming the input: ") + QString::fromStdString(e.what())));
+    }
+}
+
+// Values beyond the clamps' bounds still run, as the bounds themselves: read noise at least 0.1,
+// throughput within 0..1, dark current at least 0, SNR threshold and sky/read factor at least 0.1.
+void TestExposureModel::clamps_still_hold() {
+    const TextPairs beyond[] = {
+        {{"Read Noise", "-4"}, {"Throughput", "-0.5"}, {"Dark Current", "-1"}, {"SNR Threshold", "-3"},
+         {"Sky/Read Factor", "0"}, {"Sky Brightness Override", "25"}},
+        {{"Read Noise", "0"}, {"Throughput", "7"}, {"Dark Current", "-1e300"}, {"SNR Threshold", "0.01"},
+         {"Sky/Read Factor", "-9"}},
+    };
+    const TextPairs bounds[] = {
+        {{"Read Noise", "0.1"}, {"Throughput", "0"}, {"Dark Current", "0"}, {"SNR Threshold", "0.1"},
+         {"Sky/Read Factor", "0.1"}, {"Sky Brightness Override", "25"}},
+        {{"Read Noise", "0.1"}, {"Throughput", "1"}, {"Dark Current", "0"}, {"SNR Threshold", "0.1"},
+         {"Sky/Read Factor", "0.1"}},
+    };
+    for (size_t i = 0; i < std::size(beyond); ++i) {
+        const auto r = pelcora::compute_results(form_with(beyond[i]));
+        const auto expected = pelcora::compute_results(form_with(bounds[i]));
+        QCOMPARE(r.values, expected.values);
+        QCOMPARE(r.notes, expected.notes);
+    }
 }
 
 // Integer texts are not cut to 64 bits: the Bortle class enters the visual limit exactly.
