@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace pelcora {
 
 namespace {
@@ -72,6 +74,12 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 // The status line's height at most, in lines of text.
 constexpr int STATUS_LINES = 3;
 
+// The keys of the five choice inputs, in the order they are gathered.
+const char* const CHOICE_KEYS[] = {"Camera Type", "Bortle", "Binning", "Filter Type", "Seeing"};
+
+const QString STALE_NOTE = QStringLiteral(" -- figures dimmed until the next Calculate.");
+const QString INVALID = QStringLiteral("Enter valid numbers to calculate.");
+
 void set_tip(QWidget* field, QLabel* label, const QString& tip) {
     if (tip.isEmpty()) return;
     field->setToolTip(tip);
@@ -110,7 +118,48 @@ void MainWindow::_build_ui() {
     body_layout->setSpacing(10);
     body_layout->addLayout(_build_left_column(), 0);
     body_layout->addLayout(_build_right_column(), 1);
+    _body_layout = body_layout;
     setCentralWidget(chrome.rim);
+    // Any change of an input leaves the figures shown behind.
+    for (const auto& [key, edit] : inputs) connect(edit, &QLineEdit::textChanged, this, [this] { _inputs_edited(); });
+    for (const char* key : CHOICE_KEYS)
+        connect(choice(key), &QComboBox::currentTextChanged, this, [this] { _inputs_edited(); });
+}
+
+void MainWindow::_arrange_form(int columns) {
+    columns = std::clamp(columns, 1, 2);
+    // The form's columns come first in the body, the results column last; empty them all.
+    while (_body_layout->count() > 2) {
+        QLayoutItem* extra = _body_layout->takeAt(1);
+        if (QLayout* column = extra->layout())
+            while (QLayoutItem* item = column->takeAt(0)) delete item;
+        delete extra;
+    }
+    auto* first = qobject_cast<QVBoxLayout*>(_body_layout->itemAt(0)->layout());
+    while (QLayoutItem* item = first->takeAt(0)) delete item;
+    auto [scope, sky, files, calc] = _form_parts;
+    if (columns == 1) {
+        for (QWidget* part : {scope, sky, files, calc}) first->addWidget(part);
+    } else {
+        // Telescope and files on the left; the sky group, the longest, beside them with Calculate
+        // under it, next to the figures.
+        first->addWidget(scope);
+        first->addWidget(files);
+        auto* second = new QVBoxLayout;
+        second->setSpacing(first->spacing());
+        second->addWidget(sky);
+        second->addWidget(calc);
+        second->addStretch(1);
+        _body_layout->insertLayout(1, second, 0);
+    }
+    first->addStretch(1);
+    _form_columns = columns;
+    // Size hints are cached up the chain of layouts: drop them so the window's hint is the new one.
+    for (QWidget* w = scope->parentWidget(); w; w = w->parentWidget()) {
+        if (QLayout* l = w->layout()) l->invalidate();
+        w->updateGeometry();
+    }
+    if (QLayout* own = layout()) own->activate();
 }
 
 std::pair<QFrame*, QGridLayout*> MainWindow::_group(const QString& title) {
@@ -136,6 +185,7 @@ kit::NVLineEdit* MainWindow::_add_line(QGridLayout* grid, int row, const QString
     auto* lab = new QLabel(label + ":");
     grid->addWidget(lab, row, 0, Qt::AlignLeft);
     auto* edit = new kit::NVLineEdit(def);
+    lab->setBuddy(edit);
     grid->addWidget(edit, row, 1);
     set_tip(edit, lab, tip);
     return edit;
@@ -146,6 +196,7 @@ kit::NoScrollComboBox* MainWindow::_add_combo(QGridLayout* grid, int row, const 
     auto* lab = new QLabel(label + ":");
     grid->addWidget(lab, row, 0, Qt::AlignLeft);
     auto* combo = new kit::NoScrollComboBox;
+    lab->setBuddy(combo);
     combo->addItems(items);
     if (items.contains(def)) combo->setCurrentIndex(int(items.indexOf(def)));
     set_tip(combo, lab, tip);
@@ -158,6 +209,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
     column->setSpacing(8);
 
     auto [scope_frame, scope] = _group("Telescope & Sensor");
+    _form_parts[0] = scope_frame;
     int row = 0;
     for (const FieldRow& f : TELESCOPE_FIELDS) {
         const QString key = u8(f.key);
@@ -193,6 +245,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
         inputs.emplace_back(u8(f.key), _add_line(sky, row++, u8(f.label), u8(f.def), u8(f.tip)));
     }
     column->addWidget(sky_frame);
+    _form_parts[1] = sky_frame;
 
     auto [files_frame, files] = _group("Profiles & Export");
     profile_combo = new ProfileCombo([this] { _refresh_profiles(); });
@@ -227,12 +280,14 @@ QVBoxLayout* MainWindow::_build_left_column() {
     files->addWidget(result_fmt, 2, 2);
     files->addWidget(save_res, 3, 1, 1, 2);
     column->addWidget(files_frame);
+    _form_parts[2] = files_frame;
 
     auto* calc = new QPushButton("Calculate");
     calc->setObjectName("accent");
     calc->setMinimumHeight(34);
     connect(calc, &QPushButton::clicked, this, [this] { calculate(); });
     column->addWidget(calc);
+    _form_parts[3] = calc;
     column->addStretch(1);
     return column;
 }
@@ -308,6 +363,25 @@ kit::NVLineEdit* MainWindow::input(const QString& key) const {
     return nullptr;
 }
 
+kit::NoScrollComboBox* MainWindow::choice(const QString& key) const {
+    const std::pair<const char*, kit::NoScrollComboBox*> combos[] = {
+        {"Camera Type", cmb_camera}, {"Bortle", cmb_bortle}, {"Binning", cmb_binning},
+        {"Filter Type", cmb_filter}, {"Seeing", cmb_seeing}};
+    for (const auto& [k, combo] : combos)
+        if (key == QLatin1String(k)) return combo;
+    return nullptr;
+}
+
+QString MainWindow::form_label(const QString& key) const {
+    QWidget* field = input(key);
+    if (!field) field = choice(key);
+    if (field) {
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label->buddy() == field) return label->text().chopped(label->text().endsWith(u':') ? 1 : 0);
+    }
+    return key;
+}
+
 QLabel* MainWindow::result_label(const QString& name) const {
     for (const auto& [k, label] : result_labels)
         if (k == name) return label;
@@ -317,21 +391,20 @@ QLabel* MainWindow::result_label(const QString& name) const {
 Record MainWindow::_gather_inputs() const {
     Record out;
     for (const auto& [key, edit] : inputs) out.emplace_back(key, edit->text());
-    out.emplace_back("Camera Type", cmb_camera->currentText());
-    out.emplace_back("Bortle", cmb_bortle->currentText());
-    out.emplace_back("Binning", cmb_binning->currentText());
-    out.emplace_back("Filter Type", cmb_filter->currentText());
-    out.emplace_back("Seeing", cmb_seeing->currentText());
+    for (const char* key : CHOICE_KEYS) out.emplace_back(key, choice(key)->currentText());
     return out;
 }
 
-void MainWindow::calculate() {
+std::optional<QString> MainWindow::_run_model() {
     ExposureResults results;
     try {
         results = compute_results(_gather_inputs());
+    } catch (const InputRangeError& e) {
+        _set_figures_stale(true);
+        return INVALID + u' ' + form_label(e.key) + u' ' + e.must;
     } catch (const std::exception&) {
-        _set_status("Enter valid numbers to calculate.", true);
-        return;
+        _set_figures_stale(true);
+        return INVALID;
     }
     for (const auto& [name, text] : results.values) {
         if (QLabel* label = result_label(name)) label->setText(text);
@@ -339,7 +412,34 @@ void MainWindow::calculate() {
     QStringList lines;
     for (const QString& note : results.notes) lines << u"\u2022 "_qs + note;
     calc_notes->setPlainText(lines.join(u'\n'));
+    _has_figures = true;
+    _set_figures_stale(false);
+    return std::nullopt;
+}
+
+void MainWindow::calculate() {
+    if (auto failure = _run_model()) {
+        _set_status(*failure, true);
+        return;
+    }
     _set_status("Calculated.");
+}
+
+void MainWindow::_inputs_edited() {
+    if (!_has_figures || _figures_stale) return;
+    _set_figures_stale(true);
+    _set_status("Inputs changed" + STALE_NOTE);
+}
+
+void MainWindow::_set_figures_stale(bool stale) {
+    if (!_has_figures) stale = false;
+    if (stale == _figures_stale) return;
+    _figures_stale = stale;
+    // Dim red, never grey: the figures stay readable at the telescope but plainly not current.
+    const QString dim = stale ? QStringLiteral("color:%1;").arg(QString::fromLatin1(C_RED_DIM)) : QString();
+    for (const auto& [name, label] : result_labels) label->setStyleSheet(dim);
+    calc_notes->setStyleSheet(dim);
+    calc_notes->viewport()->update();
 }
 
 void MainWindow::_set_status(const QString& text, bool error) {
@@ -393,19 +493,19 @@ void MainWindow::save_profile() {
 }
 
 void MainWindow::load_profile() {
+    // A profiles folder that cannot be had (a file in its place) is said as such, not as an empty list.
+    QString error;
+    const QString dir = _profiles_dir(&error);
     const int index = profile_combo->currentIndex();
-    if (index < 0) {
+    if (error.isEmpty() && index < 0) {
         _set_status("No profiles yet -- save one first.", true);
         return;
     }
     const QString name = profile_combo->currentText().trimmed();
-    // The very file that was listed, whatever the letter case of its extension or blanks in its name.
-    const QString file_name = profile_combo->itemData(index).toString();
-    QString error;
-    const QString dir = _profiles_dir(&error);
     ProfileRead read;
     if (error.isEmpty()) {
-        read = read_profile(QDir(dir).filePath(file_name));
+        // The very file that was listed, whatever the letter case of its extension or blanks in its name.
+        read = read_profile(QDir(dir).filePath(profile_combo->itemData(index).toString()));
         error = read.error;
     }
     if (!read.object) {
@@ -417,14 +517,10 @@ void MainWindow::load_profile() {
         auto it = obj.find(key.toStdString());
         if (it != obj.end()) edit->setText(value_as_text(*it));
     }
-    const std::pair<const char*, kit::NoScrollComboBox*> combos[] = {{"Camera Type", cmb_camera},
-                                                                     {"Bortle", cmb_bortle},
-                                                                     {"Binning", cmb_binning},
-                                                                     {"Filter Type", cmb_filter},
-                                                                     {"Seeing", cmb_seeing}};
-    for (const auto& [key, combo] : combos) {
+    for (const char* key : CHOICE_KEYS) {
         auto it = obj.find(key);
         if (it == obj.end() || it->is_null()) continue;
+        kit::NoScrollComboBox* combo = choice(key);
         const int i = combo->findText(value_as_text(*it));
         if (i >= 0) combo->setCurrentIndex(i);
     }
@@ -432,10 +528,15 @@ void MainWindow::load_profile() {
     user_notes->setPlainText(notes == obj.end() ? QString() : value_as_text(*notes));
     _update_camera_fields();
     _update_filter_field();
-    _set_status("Profile loaded: " + name);
+    _set_status("Profile loaded: " + name + (_figures_stale ? STALE_NOTE : QString()));
 }
 
 void MainWindow::save_results() {
+    // The file's figures are always those of the inputs written beside them.
+    if (auto failure = _run_model()) {
+        _set_status("Save error: " + *failure, true);
+        return;
+    }
     const QString typed = result_name->text().trimmed();
     const QString name = _safe_name(typed.isEmpty() ? dated_result_name(QDate::currentDate()) : typed);
     const QString ext = result_fmt->currentText();
@@ -461,13 +562,27 @@ void MainWindow::_place_on_first_show() {
     if (!screen) return;
     const int frame_h = frameGeometry().height() - height();
     const QRect avail = screen->availableGeometry();
-    const int content_h = minimumHeight();
+    int content_h = minimumHeight();
+    QSize size = this->size();
+    if (body_scrolls(avail, content_h, frame_h)) {
+        // Too short for the form in one column: its groups spread over two, beside the results,
+        // when that fits the screen's width.
+        _arrange_form(2);
+        const QSize spread = minimumSizeHint();
+        if (spread.width() <= avail.width()) {
+            content_h = spread.height();
+            size = QSize(std::max(spread.width(), minimumWidth()), content_h + 40);
+            setMinimumSize(size.width(), content_h);
+        } else {
+            _arrange_form(1);
+        }
+    }
     const bool scrolls = body_scrolls(avail, content_h, frame_h);
     if (scrolls) _scroll_body();
-    const QRect placed = first_show_geometry(avail, size(), content_h, frame_h);
+    const QRect placed = first_show_geometry(avail, scrolls ? QSize(width(), size.height()) : size, content_h, frame_h);
     // A scrolling body lets the window be as short as the room the screen has.
     if (scrolls) setMinimumHeight(placed.height());
-    if (placed.height() != height()) resize(width(), placed.height());
+    if (placed.size() != this->size()) resize(placed.size());
     move(placed.topLeft());
 }
 

@@ -8,11 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 class QGridLayout;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -57,7 +59,19 @@ public:
 
     // The line edit filed under `key`, or none.
     kit::NVLineEdit* input(const QString& key) const;
+    // The combo box read under `key` ("Camera Type", "Bortle", "Binning", "Filter Type", "Seeing").
+    kit::NoScrollComboBox* choice(const QString& key) const;
+    // The form's label of the input read under `key`, without its colon ("Read Noise (e- RMS)").
+    QString form_label(const QString& key) const;
     QLabel* result_label(const QString& name) const;
+
+    // Whether the figures shown were made from inputs other than those in the form now (after an
+    // edit, a profile load or a failed Calculate); they show dimmed until the next Calculate.
+    bool figures_stale() const { return _figures_stale; }
+    // How many columns the input form takes: 1 as built, 2 on a screen too short for one.
+    int form_columns() const { return _form_columns; }
+    // Lays the form's groups out in one column or in two beside the results.
+    void _arrange_form(int columns);
 
     Fields<kit::NVLineEdit> inputs;
     Fields<QLabel> result_labels;
@@ -76,6 +90,19 @@ public:
 
 protected:
     void _place_on_first_show() override;
+
+private:
+    // Runs the model on the form and shows its figures and notes. On failure shows nothing new,
+    // dims the figures and returns the status text that says why.
+    std::optional<QString> _run_model();
+    void _inputs_edited();
+    void _set_figures_stale(bool stale);
+
+    bool _has_figures = false;
+    bool _figures_stale = false;
+    QHBoxLayout* _body_layout = nullptr;
+    QWidget* _form_parts[4] = {};  // the three groups and Calculate, in the order they were built
+    int _form_columns = 1;
 };
 
 // "Unknown" and 0.5 .. 10.0 in steps of 0.5.

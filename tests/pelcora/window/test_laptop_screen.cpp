@@ -1,5 +1,7 @@
-// The planner on a laptop screen shorter than its form: the window stays on the screen and every
-// control, Calculate and the status line included, can be scrolled into view and used.
+// The planner on a laptop screen shorter than its form: the form's groups spread over two columns
+// beside the results, so that at 1366x768, 1280x800 and 1280x720 every input, Calculate, Save
+// Results, the fourteen figures and the status line are in view together, without scrolling. On a
+// screen too small even for that, the body scrolls and every control can be scrolled into view.
 
 #include "main_window.h"
 #include "program.h"
@@ -28,6 +30,7 @@ class TestLaptopScreen : public QObject {
 private slots:
     void initTestCase();
     void every_control_is_reachable();
+    void in_view_together_without_scrolling();
     void tab_brings_the_focus_into_view();
 
 private:
@@ -57,11 +60,13 @@ void TestLaptopScreen::every_control_is_reachable() {
     const QRect avail = w.screen()->availableGeometry();
     QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
 
-    // Content taller than the room between the gaps: the body scrolls and the window fills the
-    // room exactly, 24 px under the top and 12 px above the bottom; otherwise nothing scrolls.
+    // Content taller than the room between the gaps, even with the form spread: the body scrolls
+    // and the window fills the room exactly, 24 px under the top and 12 px above the bottom;
+    // otherwise nothing scrolls.
     auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
     const int room = avail.height() - 24 - 12;
-    QCOMPARE(scroll != nullptr, content_height > room);
+    if (content_height <= room) QCOMPARE(w.form_columns(), 1);
+    if (!scroll) QVERIFY(w.minimumHeight() <= room);
     if (scroll) {
         QCOMPARE(w.geometry().top(), avail.top() + 24);
         QCOMPARE(w.height(), room);
@@ -89,6 +94,61 @@ void TestLaptopScreen::every_control_is_reachable() {
     QTest::mouseClick(calc, Qt::LeftButton);
     QVERIFY_REACHABLE(w.status, "status line");
     QCOMPARE(w.status->text(), QStringLiteral("Calculated."));
+}
+
+// The laptop screens of the day, 1366x768 down to 1280x720 logical (also 2560x1440 at scale 2):
+// the whole planner shows at once, the form spread over two columns; a desktop's 1920x1080 keeps
+// the one column of 900 px.
+void TestLaptopScreen::in_view_together_without_scrolling() {
+    MainWindow w;
+    const QSize one_column = w.size();
+    QVERIFY(show_active(&w));
+    const QRect avail = w.screen()->availableGeometry();
+    if (avail.width() < 1280 || avail.height() < 720) QSKIP("smaller than a laptop screen");
+    QVERIFY2(!w.findChild<QScrollArea*>(QStringLiteral("bodyScroll")), "the body scrolls");
+    QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
+    if (avail.height() >= 1080) {
+        QCOMPARE(w.form_columns(), 1);
+        QCOMPARE(w.size(), one_column);
+    }
+
+    // Every control of the form, every figure with its name, and the status line, whole and on
+    // the screen as the window opens.
+    QList<QWidget*> shown;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&w) || c->inherits("QScrollBar")) continue;
+        if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+            qobject_cast<QTextEdit*>(c) || qobject_cast<QLabel*>(c))
+            shown << c;
+    }
+    QVERIFY(shown.size() > 80);
+    auto all_in_view = [&] {
+        for (QWidget* c : shown) {
+            const QString what = QString::fromLatin1(c->metaObject()->className()) + " " + c->objectName() + " " +
+                                 (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text() : QString());
+            const QString error = testsupport::reach_error(c, what);
+            if (!error.isEmpty()) return error;
+        }
+        return QString();
+    };
+    QString error = all_in_view();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // Type, Calculate, read the figures, Save Results: nothing moves out of view on the way.
+    w.input("Focal Length (mm)")->setText("1000");
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("accent")), Qt::LeftButton);
+    QCOMPARE(w.status->text(), QStringLiteral("Calculated."));
+    QCOMPARE(w.result_label("Effective Focal Length (mm)")->text(), QStringLiteral("1000.0"));
+    for (const auto& [name, label] : w.result_labels) QVERIFY2(!label->text().isEmpty() || name.startsWith("FWHM"), qPrintable(name));
+    QPushButton* save = nullptr;
+    for (auto* b : w.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Save Results")) save = b;
+    QVERIFY(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY2(w.status->text().startsWith("Results saved: "), qPrintable(w.status->text()));
+    error = all_in_view();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY_NIGHT_VISION(&w, "planner window with its form spread");
 }
 
 void TestLaptopScreen::tab_brings_the_focus_into_view() {

@@ -621,12 +621,14 @@ void TestPelcoraWindow::profile_load_failures() {
 
 void TestPelcoraWindow::result_files_three_formats() {
     MainWindow w;
-    // Before any calculation every result is empty.
+    // Save Results calculates first; a figure the model leaves empty gives a line ending in ": ".
+    w.cmb_seeing->setCurrentText("Unknown");
     w.result_name->setText("empty");
     w.save_results();
     const QByteArray empty = file_bytes(results() + "/empty.txt");
-    QVERIFY(empty.contains("\r\nAperture (mm): \r\n"));
+    QVERIFY(empty.contains("\r\nFWHM (arcsec): \r\nFWHM (px): \r\n"));
     QVERIFY(!empty.contains("Notes"));
+    w.cmb_seeing->setCurrentText("2.0");
 
     w.calculate();
     w.user_notes->setPlainText("  a, b\nsecond line  ");

@@ -1,0 +1,265 @@
+// The planner's figures always belong to the inputs beside them: impossible inputs fail the run and
+// say which field and why; figures left behind by an edit, a profile load or a failed Calculate
+// show dimmed until the next Calculate; a results file holds the figures of the very inputs it
+// lists; Load names a profiles folder it cannot use.
+
+#include "constants.h"
+#include "main_window.h"
+#include "program.h"
+#include "result_files.h"
+#include "text_edit.h"
+
+#include "support/pixel_check.h"
+#include "support/temp_home.h"
+#include "widgets/combo_box.h"
+#include "widgets/line_edit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using namespace pelcora;
+
+namespace {
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+QStringList figures_of(const MainWindow& w) {
+    QStringList out;
+    for (const auto& [name, label] : w.result_labels) out << label->text();
+    return out;
+}
+
+// The brightest red in the widget as it paints (text and all). Text edges may blend a little above
+// the colour drawn, so a dimmed #7a0000 text reads up to about 0x90.
+int brightest_red(QWidget* widget) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) most = std::max(most, qRed(image.pixel(x, y)));
+    return most;
+}
+
+const QString DIMMED = QStringLiteral(" -- figures dimmed until the next Calculate.");
+
+}  // namespace
+
+class TestCurrentFigures : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void impossible_inputs_named_data();
+    void impossible_inputs_named();
+    void edits_dim_the_figures();
+    void edit_then_save_results();
+    void load_then_save_results();
+    void failed_calculate_saves_nothing();
+    void save_before_any_calculate();
+    void load_with_a_file_for_a_folder();
+
+private:
+    std::unique_ptr<testsupport::TempHome> home;
+    QString profiles() const { return home->documents() + "/Quorvel/profiles"; }
+    QString results() const { return home->documents() + "/Quorvel/results"; }
+};
+
+void TestCurrentFigures::initTestCase() {
+    kit::set_program(program_info());
+    testsupport::install_night_look(STYLESHEET);
+}
+
+void TestCurrentFigures::init() { home = std::make_unique<testsupport::TempHome>(); }
+
+void TestCurrentFigures::cleanup() { home.reset(); }
+
+void TestCurrentFigures::impossible_inputs_named_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+    const QString head = QStringLiteral("Enter valid numbers to calculate. ");
+    QTest::newRow("negative focal length") << "Focal Length (mm)" << "-5"
+                                           << head + "Focal Length (mm) must be greater than 0.";
+    QTest::newRow("NaN Barlow") << "Barlow Multiplier" << "nan" << head + "Barlow Multiplier must be a finite number.";
+    QTest::newRow("zero pixel size") << u"Pixel Size (\u00b5m)"_qs << "0"
+                                     << head + u"Pixel Size (\u00b5m) must be greater than 0."_qs;
+    QTest::newRow("infinite sensor width") << "Sensor Width (mm)" << "1e400"
+                                           << head + "Sensor Width (mm) must be a finite number.";
+    QTest::newRow("zero bandwidth") << "Filter Bandwidth" << "0" << head + "Filter Bandwidth (nm) must be greater than 0.";
+    QTest::newRow("NaN read noise") << "Read Noise" << "nan" << head + "Read Noise (e- RMS) must be a finite number.";
+    QTest::newRow("infinite override") << "Sky Brightness Override" << "inf"
+                                       << head + u"Sky Brightness Override (mag/arcsec\u00b2) must be a finite number."_qs;
+    QTest::newRow("NaN sky/read factor") << "Sky/Read Factor" << "-nan"
+                                         << head + "Sky/Read Noise Factor must be a finite number.";
+    // Not a number at all: the line stays as it was.
+    QTest::newRow("not a number") << "F-Stop" << "f/4.9" << QStringLiteral("Enter valid numbers to calculate.");
+}
+
+// The status names the field by its label in the form; the figures of the last run stay.
+void TestCurrentFigures::impossible_inputs_named() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    MainWindow w;
+    w.calculate();
+    const QStringList before = figures_of(w);
+    const QString notes = w.calc_notes->toPlainText();
+    QVERIFY(w.input(key));
+    w.input(key)->setText(text);
+    w.calculate();
+    QCOMPARE(w.status->text(), status);
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(figures_of(w), before);
+    QCOMPARE(w.calc_notes->toPlainText(), notes);
+    QVERIFY(w.figures_stale());
+}
+
+// An edit leaves the figures behind: they dim (a dim red, never grey) and the status line says so,
+// once; Calculate brings them back to full red. Before any Calculate there is nothing to dim.
+void TestCurrentFigures::edits_dim_the_figures() {
+    MainWindow w;
+    w.resize(w.minimumSize());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.input("Barlow Multiplier")->setText("2");
+    QVERIFY(!w.figures_stale());
+    QCOMPARE(w.status->text(), QStringLiteral("Ready."));
+
+    w.calculate();
+    QLabel* aperture = w.result_label("Aperture (mm)");
+    QVERIFY(brightest_red(aperture) > 0xe0);
+    QVERIFY(brightest_red(w.calc_notes->viewport()) > 0xe0);
+
+    w.input("Focal Length (mm)")->setText("1000");
+    QVERIFY(w.figures_stale());
+    QCOMPARE(w.status->text(), "Inputs changed" + DIMMED);
+    QVERIFY(!w.status->styleSheet().contains("#ff5555"));
+    for (const auto& [name, label] : w.result_labels) {
+        const int red = brightest_red(label);
+        QVERIFY2(red > 0x40 && red <= 0x90, qPrintable(name + ": " + QString::number(red, 16)));
+    }
+    QVERIFY(brightest_red(w.calc_notes->viewport()) <= 0x90);
+    QVERIFY_NIGHT_VISION(&w, "planner with dimmed figures");
+
+    // A choice counts as an input too; the status line is not rewritten on every keystroke.
+    w._set_status("something else");
+    w.cmb_bortle->setCurrentText("5");
+    QCOMPARE(w.status->text(), QStringLiteral("something else"));
+    QVERIFY(w.figures_stale());
+
+    w.calculate();
+    QVERIFY(!w.figures_stale());
+    QCOMPARE(w.status->text(), QStringLiteral("Calculated."));
+    QCOMPARE(w.result_label("Effective Focal Length (mm)")->text(), QStringLiteral("2000.0"));
+    QVERIFY(brightest_red(aperture) > 0xe0);
+    QVERIFY(brightest_red(w.calc_notes->viewport()) > 0xe0);
+
+    // Session notes are no input of the figures.
+    w.user_notes->setPlainText("clouds at 23:00");
+    QVERIFY(!w.figures_stale());
+}
+
+// The file's figures are calculated from the inputs it lists; the window shows them too.
+void TestCurrentFigures::edit_then_save_results() {
+    MainWindow w;
+    w.calculate();
+    w.input("Focal Length (mm)")->setText("1000");
+    for (const QString ext : {".txt", ".csv", ".json"}) {
+        w.result_fmt->setCurrentText(ext);
+        w.result_name->setText("night");
+        w.save_results();
+        QCOMPARE(w.status->text(), "Results saved: " + QDir::toNativeSeparators(results() + "/night" + ext));
+        Record shown;
+        for (const auto& [name, label] : w.result_labels) shown.emplace_back(name, label->text());
+        QCOMPARE(file_bytes(results() + "/night" + ext), result_file_bytes(ext, shown, w._gather_inputs()));
+    }
+    const QByteArray txt = file_bytes(results() + "/night.txt");
+    QVERIFY(txt.contains("\r\nEffective Focal Length (mm): 1000.0\r\n"));
+    QVERIFY(txt.contains("\r\nFocal Length (mm): 1000\r\n"));
+    QCOMPARE(w.result_label("Effective Focal Length (mm)")->text(), QStringLiteral("1000.0"));
+    QVERIFY(!w.figures_stale());
+}
+
+void TestCurrentFigures::load_then_save_results() {
+    QVERIFY(QDir().mkpath(profiles()));
+    QFile f(profiles() + "/C8.json");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{\"Focal Length (mm)\": \"2032\", \"F-Stop\": \"10\", \"Bortle\": \"5\"}");
+    f.close();
+    MainWindow w;
+    w.calculate();
+    w.load_profile();
+    QCOMPARE(w.status->text(), "Profile loaded: C8" + DIMMED);
+    QVERIFY(w.figures_stale());
+    QCOMPARE(w.result_label("Effective Focal Length (mm)")->text(), QStringLiteral("350.0"));
+
+    w.result_name->setText("c8");
+    w.save_results();
+    const QByteArray txt = file_bytes(results() + "/c8.txt");
+    QVERIFY(txt.contains("\r\nAperture (mm): 203.20\r\n"));
+    QVERIFY(txt.contains("\r\nEffective Focal Length (mm): 2032.0\r\n"));
+    QVERIFY(txt.contains("\r\nFocal Length (mm): 2032\r\n"));
+    QVERIFY(txt.contains("\r\nBortle: 5\r\n"));
+    QVERIFY(!w.figures_stale());
+
+    // Loading the same inputs again leaves the figures as current as they were.
+    w.load_profile();
+    QCOMPARE(w.status->text(), QStringLiteral("Profile loaded: C8"));
+    QVERIFY(!w.figures_stale());
+}
+
+// Inputs that cannot be calculated give no file: the old one stays, and the status says why.
+void TestCurrentFigures::failed_calculate_saves_nothing() {
+    MainWindow w;
+    w.result_name->setText("keep");
+    w.save_results();
+    const QByteArray kept = file_bytes(results() + "/keep.txt");
+    QVERIFY(kept.contains("Aperture (mm): 71.43\r\n"));
+
+    w.input("Focal Length (mm)")->setText("-5");
+    w.calculate();
+    QVERIFY(w.figures_stale());
+    w.save_results();
+    QCOMPARE(w.status->text(),
+             QStringLiteral("Save error: Enter valid numbers to calculate. Focal Length (mm) must be greater than 0."));
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(file_bytes(results() + "/keep.txt"), kept);
+    QCOMPARE(QDir(results()).entryList(QDir::Files), QStringList{"keep.txt"});
+    QVERIFY(w.figures_stale());
+}
+
+void TestCurrentFigures::save_before_any_calculate() {
+    MainWindow w;
+    w.result_name->setText("first");
+    w.save_results();
+    QVERIFY(w.status->text().startsWith("Results saved: "));
+    QCOMPARE(w.result_label("Recommended Sub Exposure (mm:ss)")->text(), QStringLiteral("9:56"));
+    const QByteArray txt = file_bytes(results() + "/first.txt");
+    QVERIFY(txt.contains("\r\nRecommended Sub Exposure (mm:ss): 9:56\r\n"));
+    QVERIFY(txt.contains("\r\nFocal Length (mm): 350\r\n"));
+}
+
+void TestCurrentFigures::load_with_a_file_for_a_folder() {
+    QVERIFY(QDir().mkpath(home->documents() + "/Quorvel"));
+    QFile f(profiles());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    MainWindow w;
+    w.load_profile();
+    QCOMPARE(w.status->text(), "Load error: not a folder: " + QDir::toNativeSeparators(profiles()));
+    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    w.profile_name->setText("p");
+    w.save_profile();
+    QCOMPARE(w.status->text(), "Save error: not a folder: " + QDir::toNativeSeparators(profiles()));
+}
+
+QTEST_MAIN(TestCurrentFigures)
+#include "test_current_figures.moc"
