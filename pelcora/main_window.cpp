@@ -571,8 +571,11 @@ void MainWindow::_place_on_first_show() {
         const QSize spread = minimumSizeHint();
         if (spread.width() <= avail.width()) {
             content_h = spread.height();
-            size = QSize(std::max(spread.width(), minimumWidth()), content_h + 40);
-            setMinimumSize(size.width(), content_h);
+            // As wide as the spread form asks for, where the screen has the room, so no field is
+            // squeezed; never narrower than the one-column window.
+            const int wide = std::min(sizeHint().width(), avail.width());
+            size = QSize(std::max({spread.width(), wide, minimumWidth()}), content_h + 40);
+            setMinimumSize(std::max(spread.width(), minimumWidth()), content_h);
         } else {
             _arrange_form(1);
         }
