@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -287,6 +288,17 @@ QVBoxLayout* MainWindow::_build_right_column() {
     status->setWordWrap(true);
     column->addWidget(status, 0);
     return column;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* field = focusWidget();
+    if (enter && (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field))) {
+        calculate();
+        event->accept();
+        return;
+    }
+    kit::ShellWindow::keyPressEvent(event);
 }
 
 void MainWindow::_apply_cursors() { setCursor(kit::red_arrow_cursor()); }

@@ -76,6 +76,8 @@ public:
 
 protected:
     void _place_on_first_show() override;
+    // Return or Enter in an input field (a line edit or a drop-down list) runs Calculate.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // "Unknown" and 0.5 .. 10.0 in steps of 0.5.

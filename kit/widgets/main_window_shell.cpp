@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollBar>
@@ -55,7 +56,7 @@ ShellWindow::ShellWindow() : QMainWindow(nullptr) {
 
 ShellWindow::~ShellWindow() = default;
 
-Chrome ShellWindow::_build_chrome(bool focusable_title_buttons) {
+Chrome ShellWindow::_build_chrome() {
     Chrome c;
     c.rim = new QFrame(this);
     c.rim->setObjectName(QStringLiteral("rim"));
@@ -70,7 +71,7 @@ Chrome ShellWindow::_build_chrome(bool focusable_title_buttons) {
     inner_layout->setSpacing(0);
     rim_layout->addWidget(c.inner);
 
-    c.title_bar = new TitleBar(this, focusable_title_buttons);
+    c.title_bar = new TitleBar(this);
     inner_layout->addWidget(c.title_bar);
 
     c.separator = new QFrame(c.inner);
@@ -145,8 +146,23 @@ void ShellWindow::showEvent(QShowEvent* event) {
     if (!_positioned_once) {
         _positioned_once = true;
         _place_on_first_show();
+        _focus_first_input();
     }
     _start_fade();
+}
+
+void ShellWindow::_focus_first_input() {
+    QWidget* now = focusWidget();
+    if (now && now != this && !(_chrome.title_bar && _chrome.title_bar->isAncestorOf(now))) return;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit || !isAncestorOf(edit) || !edit->isEnabled() || edit->isReadOnly() || !edit->isVisibleTo(this) ||
+            !(edit->focusPolicy() & Qt::TabFocus))
+            continue;
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        return;
+    }
 }
 
 bool ShellWindow::focusNextPrevChild(bool next) {

@@ -106,17 +106,12 @@ void TestShell::title_bar_contents() {
     for (QPushButton* b : {bar->btn_min, bar->btn_close}) {
         QCOMPARE(b->objectName(), QStringLiteral("titlebtn"));
         QCOMPARE(b->size(), QSize(30, 26));
-        QCOMPARE(b->focusPolicy(), QPushButton().focusPolicy());
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);  // the keys belong to the window's inputs
         QVERIFY(b->toolTip().isEmpty());
     }
     QCOMPARE(bar->layout()->contentsMargins(), QMargins(10, 0, 4, 0));
     QCOMPARE(bar->layout()->spacing(), 6);
     QVERIFY(!bar->_drag_offset);
-
-    QWidget plain;
-    kit::TitleBar calculator_bar(&plain, false);
-    QCOMPARE(calculator_bar.btn_min->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(calculator_bar.btn_close->focusPolicy(), Qt::NoFocus);
 }
 
 void TestShell::first_show_places_and_fades() {
