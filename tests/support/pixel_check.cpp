@@ -111,6 +111,11 @@ QString menu_look_error(QMenu* menu, const QString& what) {
     QString errors = night_vision_error(img, what);
     auto add = [&errors](const QString& e) { errors += (errors.isEmpty() ? QString() : QStringLiteral("\n")) + e; };
 
+    const QCursor& arrow = kit::red_arrow_cursor();
+    if (!menu->testAttribute(Qt::WA_SetCursor) || menu->cursor().shape() != Qt::BitmapCursor ||
+        menu->cursor().pixmap().cacheKey() != arrow.pixmap().cacheKey())
+        add(what + QStringLiteral(": the pointer over the menu is not the red arrow"));
+
     const int w = img.width(), h = img.height();
     for (const QPoint& p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)}) {
         if (qRed(img.pixel(p)) < 0xc0)

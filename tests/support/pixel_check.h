@@ -39,8 +39,8 @@ QString expect_all_windows_night_vision(const QString& what);
 
 // Opens the context menu of `target` (a right click at `local`), highlights its first available
 // entry and checks the open menu: the pixel rule above, a red border on all four sides, a visible
-// highlight behind the current entry, and an unavailable entry drawn dimmer than the available
-// ones. The menu must offer at least one unavailable entry (Undo in a field not yet edited). Works
+// highlight behind the current entry, an unavailable entry drawn dimmer than the available
+// ones, and the red arrow as the pointer over it. The menu must offer at least one unavailable entry (Undo in a field not yet edited). Works
 // for menus that run their own loop and for menus that pop up and return. Closes the menu; an empty
 // string when all holds.
 QString context_menu_error(QWidget* target, const QPoint& local, const QString& what);

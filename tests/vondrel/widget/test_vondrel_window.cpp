@@ -708,6 +708,15 @@ void TestVondrelWindow::about_dialog_links_the_maker() {
     QVERIFY(label->openExternalLinks());
     QCOMPARE(d.size(), QSize(360, 145));
     QCOMPARE(d.findChild<QFrame*>("dialogFrame")->objectName(), QStringLiteral("dialogFrame"));
+
+    // The link's own menu (Copy, Copy Link Location, Select All) is red, the pointer over it too.
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const int line = label->fontMetrics().lineSpacing();
+    // The two lines stand centred in the label: the link is the lower one.
+    const QPoint on_link(label->contentsRect().left() + 8, label->contentsRect().center().y() + line / 2);
+    const QString error = testsupport::context_menu_error(label, on_link, "about link context menu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestVondrelWindow::dialog_spin_box_ignores_the_unfocused_wheel() {
