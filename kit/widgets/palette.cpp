@@ -51,6 +51,12 @@ QPixmap cursor_canvas(QSize size) {
     return pm;
 }
 
+// The X server takes a cursor's hot spot in the pixmap's device pixels.
+QCursor cursor_from(const QPixmap& pm, QPoint hot) {
+    const qreal ratio = pm.devicePixelRatio();
+    return QCursor(pm, qRound(hot.x() * ratio), qRound(hot.y() * ratio));
+}
+
 }  // namespace
 
 qreal cursor_pixel_ratio() {
@@ -70,7 +76,7 @@ QCursor make_red_arrow_cursor() {
     p.setBrush(QColor(C_RED));
     p.drawPolygon(arrow);
     p.end();
-    return QCursor(pm, 1, 1);
+    return cursor_from(pm, QPoint(1, 1));
 }
 
 QCursor make_red_ibeam_cursor() {
@@ -87,7 +93,7 @@ QCursor make_red_ibeam_cursor() {
     p.setPen(QPen(QColor(C_RED), 1.6));
     strokes();
     p.end();
-    return QCursor(pm, 9, 14);
+    return cursor_from(pm, QPoint(9, 14));
 }
 
 namespace {
