@@ -50,6 +50,15 @@ QString context_menu_error(QWidget* target, const QPoint& local, const QString& 
 // button's window must be the active one. Leaves the focus on the button.
 QString focus_frame_error(QPushButton* button, const QString& what);
 
+// The contrast ratio of two colours by their relative luminance (1 to 21), as in the WCAG.
+double contrast_ratio(QRgb a, QRgb b);
+
+// The mark of a widget with the keyboard focus (a line edit, combo box or button): compared with
+// the same widget without focus, at least a ring around its box (three quarters of its perimeter in
+// pixels, for round corners) changes with a contrast of 3:1 or more. The widget's window must be the
+// active one. Leaves the focus on the widget.
+QString focus_mark_error(QWidget* widget, const QString& what);
+
 // The look the launchers install: the caret-free proxy style over Fusion, the night palette and the
 // given style sheet (the kit's sheet when empty).
 void install_night_look(const QString& stylesheet = QString());
