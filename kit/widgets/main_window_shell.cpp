@@ -151,12 +151,22 @@ void ShellWindow::showEvent(QShowEvent* event) {
     _start_fade();
 }
 
+namespace {
+// Hidden on purpose by the program (itself or a container), not merely not shown yet: during the
+// window's first show some children are still on their way to being shown.
+bool hidden_by_program(const QWidget* w) {
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    return false;
+}
+}  // namespace
+
 void ShellWindow::_focus_first_input() {
     QWidget* now = focusWidget();
     if (now && now != this && !(_chrome.title_bar && _chrome.title_bar->isAncestorOf(now))) return;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
         auto* edit = qobject_cast<QLineEdit*>(w);
-        if (!edit || !isAncestorOf(edit) || !edit->isEnabled() || edit->isReadOnly() || !edit->isVisibleTo(this) ||
+        if (!edit || !isAncestorOf(edit) || !edit->isEnabled() || edit->isReadOnly() || hidden_by_program(edit) ||
             !(edit->focusPolicy() & Qt::TabFocus))
             continue;
         edit->setFocus(Qt::TabFocusReason);
