@@ -242,7 +242,7 @@ QString focus_mark_error(QWidget* widget, const QString& what) {
             if (c >= 3.0) ++marked;
         }
     const int ring = 2 * (rest.width() + rest.height()) - 4;
-    if (marked * 4 >= ring * 3) return QString();
+    if (marked * 2 >= ring) return QString();
     return QStringLiteral("%1: the focus mark is %2 pixels of 3:1 contrast or more, a ring is %3 (best contrast %4:1)")
         .arg(what)
         .arg(marked)

@@ -54,8 +54,8 @@ QString focus_frame_error(QPushButton* button, const QString& what);
 double contrast_ratio(QRgb a, QRgb b);
 
 // The mark of a widget with the keyboard focus (a line edit, combo box or button): compared with
-// the same widget without focus, at least a ring around its box (three quarters of its perimeter in
-// pixels, for round corners) changes with a contrast of 3:1 or more. The widget's window must be the
+// the same widget without focus, at least a ring around its box (half its perimeter in pixels: a
+// round button's ring is much shorter than its box's) changes with a contrast of 3:1 or more. The widget's window must be the
 // active one. Leaves the focus on the widget.
 QString focus_mark_error(QWidget* widget, const QString& what);
 

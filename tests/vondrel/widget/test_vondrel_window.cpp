@@ -850,7 +850,14 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
     for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_min, w->tb->btn_close}) {
         const QString error = testsupport::focus_frame_error(b, "title button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString mark = testsupport::focus_mark_error(b, "title button " + b->text());
+        QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
+    // Return on a focused title button presses it, as Space does.
+    QSignalSpy refreshes(w->tb, &TitleBar::sig_refresh);
+    w->tb->btn_refresh->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->tb->btn_refresh, Qt::Key_Return);
+    QCOMPARE(refreshes.count(), 1);
     Settings cfg = w->cfg;
     SettingsDialog settings(w.get(), cfg);
     settings.show();
@@ -860,6 +867,12 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
         if (!(b->focusPolicy() & Qt::TabFocus) || !b->isVisible()) continue;
         const QString error = testsupport::focus_frame_error(b, "dialog button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    // The fields show a mark that stands out from their resting look.
+    for (QWidget* field : {static_cast<QWidget*>(settings.lat), static_cast<QWidget*>(settings.lon),
+                           static_cast<QWidget*>(settings.refresh)}) {
+        const QString mark = testsupport::focus_mark_error(field, field->metaObject()->className());
+        QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
 }
 
