@@ -7,6 +7,7 @@
 #   <datadir>/applications/<app id>.desktop                 the launcher
 #   <datadir>/icons/hicolor/<size>/apps/<app id>.png|.svg   the themed icons
 #   <datadir>/metainfo/<app id>.metainfo.xml                the software-centre entry
+#   <datadir>/doc/quorvel/copyright                         the suite's copyright file
 #
 # The application id is the desktop file name each program hands to the desktop, so the
 # desktop matches a running window to its launcher.
@@ -73,6 +74,10 @@ foreach(program IN LISTS QUORVEL_PROGRAMS)
   install(FILES "${PROJECT_SOURCE_DIR}/metainfo/${app_id}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
   _quorvel_theme_icons(${program} ${app_id})
 endforeach()
+
+# The suite's copyright file, where Debian looks for it.
+configure_file("${PROJECT_SOURCE_DIR}/desktop/copyright.in" "${PROJECT_BINARY_DIR}/copyright" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quorvel")
 
 # The DEB package of the whole suite (cpack -G DEB in the build folder).
 set(CPACK_GENERATOR DEB)

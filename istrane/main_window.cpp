@@ -52,7 +52,7 @@ MainWindow::MainWindow() {
 }
 
 void MainWindow::_build_ui() {
-    kit::Chrome chrome = _build_chrome(false);
+    kit::Chrome chrome = _build_chrome();
     auto* body_layout = new QHBoxLayout(chrome.body);
     body_layout->setContentsMargins(10, 10, 10, 10);
     body_layout->setSpacing(10);

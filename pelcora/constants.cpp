@@ -45,16 +45,14 @@ QString compose_stylesheet() {
     s += "\n" + block("QLineEdit", {"color: " + red, "border: 1px solid " + red, "border-radius: 2px",
                                     "padding: 3px 6px", "selection-background-color: " + sel,
                                     "selection-color: " + red});
-    s += line("QLineEdit:focus", {"border: 1px solid " + hot});
+    s += kit::field_focus_rule("QLineEdit", 3, 6);
     s += line("QLineEdit:disabled", {"color: " + dim, "border: 1px solid " + dim});
     s += "\n" + block("QComboBox", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                     "border-radius: 2px", "padding: 3px 6px"});
-    s += line("QComboBox:focus", {"border: 1px solid " + hot});
+    s += kit::field_focus_rule("QComboBox", 3, 6);
     s += line("QComboBox:disabled", {"color: " + dim, "border: 1px solid " + dim});
     s += line("QComboBox::drop-down", {"border: none", "width: 18px"});
-    s += block("QComboBox::down-arrow", {"image: none", "border-left: 4px solid transparent",
-                                         "border-right: 4px solid transparent", "border-top: 5px solid " + red,
-                                         "margin-right: 6px"});
+    s += kit::combo_arrow_rule();
     s += block("QComboBox QAbstractItemView", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                                "selection-background-color: " + sel, "selection-color: " + red,
                                                "outline: none"});

@@ -55,6 +55,15 @@ QString _profiles_dir(QString* error) { return made_folder(QDir(_data_dir()).fil
 
 QString _results_dir(QString* error) { return made_folder(QDir(_data_dir()).filePath("results"), error); }
 
+QString shown_folder(const QString& path) {
+    const QString home = QDir::cleanPath(kit::platform::home_folder());
+    const QString clean = QDir::cleanPath(path);
+    if (home.isEmpty() || home == QStringLiteral("/")) return clean;
+    if (clean == home) return QStringLiteral("~");
+    if (clean.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + clean.mid(home.size());
+    return clean;
+}
+
 QString _safe_name(const QString& name) {
     QString out;
     for (char32_t c : name.toUcs4()) {

@@ -18,6 +18,9 @@ QString _data_dir();
 QString _profiles_dir(QString* error = nullptr);
 QString _results_dir(QString* error = nullptr);
 
+// A folder as the user knows it: the home folder at its start written "~".
+QString shown_folder(const QString& path);
+
 // Keeps letters and numbers of any script and the six characters - _ . ( ) and space, drops all
 // else, trims spaces at both ends; "profile" when nothing is left.
 QString _safe_name(const QString& name);

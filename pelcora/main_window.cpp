@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -249,25 +250,23 @@ QVBoxLayout* MainWindow::_build_left_column() {
 
     auto [files_frame, files] = _group("Profiles & Export");
     profile_combo = new ProfileCombo([this] { _refresh_profiles(); });
-    profile_combo->setToolTip("Saved profiles from Documents\\Quorvel\\profiles. No file browser opens, so dark "
-                              "adaptation is preserved.");
+    const QString profiles = shown_folder(QDir(_data_dir()).filePath("profiles"));
+    const QString results = shown_folder(QDir(_data_dir()).filePath("results"));
+    profile_combo->setToolTip("Saved profiles from " + profiles +
+                              ". No file browser opens, so dark adaptation is preserved.");
     auto* load = button("Load", "Load the selected profile.");
     connect(load, &QPushButton::clicked, this, [this] { load_profile(); });
     profile_name = new kit::NVLineEdit;
     profile_name->setPlaceholderText("profile name");
-    profile_name->setToolTip("Save current settings under this name to Documents\\Quorvel\\profiles (no Explorer / "
-                             "Save-As dialog).");
+    profile_name->setToolTip("Save current settings under this name to " + profiles + " (no file dialog).");
     auto* save = button("Save", "Save current settings as a named profile.");
     connect(save, &QPushButton::clicked, this, [this] { save_profile(); });
     result_name = new kit::NVLineEdit(dated_result_name(QDate::currentDate()));
-    result_name->setToolTip("Results are written to Documents\\Quorvel\\results using this name. No bright system "
-                            "file dialog -- activate the Dimwarden overlay if you ever need Explorer for anything "
-                            "else.");
+    result_name->setToolTip("Results are written to " + results + " using this name. No bright system file dialog.");
     result_fmt = new kit::NoScrollComboBox;
     result_fmt->addItems({".txt", ".csv", ".json"});
     result_fmt->setToolTip("Export format.");
-    auto* save_res = button("Save Results",
-                            "Write results to Documents\\Quorvel\\results (night-vision safe; no file browser).");
+    auto* save_res = button("Save Results", "Write results to " + results + " (night-vision safe; no file browser).");
     connect(save_res, &QPushButton::clicked, this, [this] { save_results(); });
     files->addWidget(new QLabel("Profile:"), 0, 0);
     files->addWidget(profile_combo, 0, 1);
@@ -342,6 +341,17 @@ QVBoxLayout* MainWindow::_build_right_column() {
     status->setWordWrap(true);
     column->addWidget(status, 0);
     return column;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* field = focusWidget();
+    if (enter && (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field))) {
+        calculate();
+        event->accept();
+        return;
+    }
+    kit::ShellWindow::keyPressEvent(event);
 }
 
 void MainWindow::_apply_cursors() { setCursor(kit::red_arrow_cursor()); }

@@ -90,6 +90,8 @@ public:
 
 protected:
     void _place_on_first_show() override;
+    // Return or Enter in an input field (a line edit or a drop-down list) runs Calculate.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Runs the model on the form and shows its figures and notes. On failure shows nothing new,

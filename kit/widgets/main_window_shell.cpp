@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollBar>
@@ -55,7 +56,7 @@ ShellWindow::ShellWindow() : QMainWindow(nullptr) {
 
 ShellWindow::~ShellWindow() = default;
 
-Chrome ShellWindow::_build_chrome(bool focusable_title_buttons) {
+Chrome ShellWindow::_build_chrome() {
     Chrome c;
     c.rim = new QFrame(this);
     c.rim->setObjectName(QStringLiteral("rim"));
@@ -70,7 +71,7 @@ Chrome ShellWindow::_build_chrome(bool focusable_title_buttons) {
     inner_layout->setSpacing(0);
     rim_layout->addWidget(c.inner);
 
-    c.title_bar = new TitleBar(this, focusable_title_buttons);
+    c.title_bar = new TitleBar(this);
     inner_layout->addWidget(c.title_bar);
 
     c.separator = new QFrame(c.inner);
@@ -145,8 +146,33 @@ void ShellWindow::showEvent(QShowEvent* event) {
     if (!_positioned_once) {
         _positioned_once = true;
         _place_on_first_show();
+        _focus_first_input();
     }
     _start_fade();
+}
+
+namespace {
+// Hidden on purpose by the program (itself or a container), not merely not shown yet: during the
+// window's first show some children are still on their way to being shown.
+bool hidden_by_program(const QWidget* w) {
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    return false;
+}
+}  // namespace
+
+void ShellWindow::_focus_first_input() {
+    QWidget* now = focusWidget();
+    if (now && now != this && !(_chrome.title_bar && _chrome.title_bar->isAncestorOf(now))) return;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit || !isAncestorOf(edit) || !edit->isEnabled() || edit->isReadOnly() || hidden_by_program(edit) ||
+            !(edit->focusPolicy() & Qt::TabFocus))
+            continue;
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        return;
+    }
 }
 
 bool ShellWindow::focusNextPrevChild(bool next) {

@@ -59,7 +59,10 @@ public:
 protected:
     // Builds rim, inner frame, title bar, separator and an empty body; the caller fills the body and
     // finishes with setCentralWidget(chrome.rim).
-    Chrome _build_chrome(bool focusable_title_buttons = true);
+    Chrome _build_chrome();
+    // On the first show: unless the program gave focus to a widget of its body, the first text
+    // field in the focus chain takes it, its text selected, so typing starts at once.
+    void _focus_first_input();
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,10 +4,16 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
 #include <QPolygon>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace kit {
 
@@ -33,9 +39,35 @@ QPalette night_palette() {
     return pal;
 }
 
-QCursor make_red_arrow_cursor() {
-    QPixmap pm(22, 28);
+namespace {
+
+// A transparent pixmap of `size` logical pixels at the screen's device pixel ratio, so a cursor keeps
+// its size beside everything else on a scaled screen.
+QPixmap cursor_canvas(QSize size) {
+    const qreal ratio = cursor_pixel_ratio();
+    QPixmap pm(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
+    return pm;
+}
+
+// The X server takes a cursor's hot spot in the pixmap's device pixels.
+QCursor cursor_from(const QPixmap& pm, QPoint hot) {
+    const qreal ratio = pm.devicePixelRatio();
+    return QCursor(pm, qRound(hot.x() * ratio), qRound(hot.y() * ratio));
+}
+
+}  // namespace
+
+qreal cursor_pixel_ratio() {
+    qreal ratio = 1.0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (const QScreen* screen : QGuiApplication::screens()) ratio = std::max(ratio, screen->devicePixelRatio());
+    return ratio;
+}
+
+QCursor make_red_arrow_cursor() {
+    QPixmap pm = cursor_canvas(QSize(22, 28));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPolygon arrow({QPoint(1, 1), QPoint(1, 19), QPoint(5, 15), QPoint(8, 22), QPoint(11, 21),
@@ -44,12 +76,11 @@ QCursor make_red_arrow_cursor() {
     p.setBrush(QColor(C_RED));
     p.drawPolygon(arrow);
     p.end();
-    return QCursor(pm, 1, 1);
+    return cursor_from(pm, QPoint(1, 1));
 }
 
 QCursor make_red_ibeam_cursor() {
-    QPixmap pm(18, 28);
-    pm.fill(Qt::transparent);
+    QPixmap pm = cursor_canvas(QSize(18, 28));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, false);
     auto strokes = [&p] {
@@ -62,7 +93,7 @@ QCursor make_red_ibeam_cursor() {
     p.setPen(QPen(QColor(C_RED), 1.6));
     strokes();
     p.end();
-    return QCursor(pm, 9, 14);
+    return cursor_from(pm, QPoint(9, 14));
 }
 
 namespace {
@@ -102,6 +133,35 @@ NVProxyStyle::NVProxyStyle(const QString& key) : QProxyStyle(key) {}
 int NVProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (metric == PM_TextCursorWidth) return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void NVProxyStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (!widget) return;
+    if (widget->isWindow() && !widget->testAttribute(Qt::WA_SetCursor)) widget->setCursor(red_arrow_cursor());
+    if (qobject_cast<QPushButton*>(widget)) {
+        widget->removeEventFilter(this);
+        widget->installEventFilter(this);
+    }
+}
+
+void NVProxyStyle::unpolish(QWidget* widget) {
+    if (widget) widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool NVProxyStyle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QProxyStyle::eventFilter(watched, event);
+    auto* button = qobject_cast<QPushButton*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // A default or auto-default button (in a dialog) clicks on Return by itself.
+    if (!button || !enter || !plain || button->autoDefault() || button->isDefault())
+        return QProxyStyle::eventFilter(watched, event);
+    if (!key->isAutoRepeat() && button->isEnabled() && button->isVisible()) button->click();
+    event->accept();
+    return true;
 }
 
 }  // namespace kit

@@ -73,8 +73,22 @@ QString focus_frame_rules(int plain_v, int plain_h, int accent_v, int accent_h) 
     const QString frame = "border: 2px solid " + c(C_RED_HOT);
     auto padding = [](int v, int h) { return QStringLiteral("padding: %1px %2px").arg(v - 1).arg(h - 1); };
     return rule("QPushButton:focus:!pressed", {frame, padding(plain_v, plain_h)}) +
-           rule("QPushButton#accent:focus:!pressed", {frame, padding(accent_v, accent_h)}) +
+           rule("QPushButton#accent", {"margin: 1px"}) +
+           rule("QPushButton#accent:focus:!pressed", {"margin: 0px", frame, padding(accent_v + 1, accent_h + 1)}) +
            rule("QPushButton#titlebtn:focus:!pressed", {"border: 1px solid " + c(C_RED_HOT)});
+}
+
+QString field_focus_rule(const QString& selector, int v, int h) {
+    return rule(selector + ":focus",
+                {"border: 2px solid " + c(C_RED_HOT), QStringLiteral("padding: %1px %2px").arg(v - 1).arg(h - 1)});
+}
+
+QString combo_arrow_rule() {
+    // The side borders are drawn in the ground colour, not transparent: Qt mitres the corners of a
+    // border only between opaque edges, so transparent sides would leave a red bar, not a triangle.
+    return rule("QComboBox::down-arrow",
+                {"width: 0", "height: 0", "margin-right: 4px", "border-left: 4px solid " + c(C_BG),
+                 "border-right: 4px solid " + c(C_BG), "border-top: 6px solid " + c(C_RED)});
 }
 
 QString shared_chrome_rules() { return label_rules() + tooltip_and_frame_rules() + title_rules(); }
@@ -88,18 +102,14 @@ QString kit_stylesheet() {
     s += rule("QLineEdit", {"color: " + c(C_RED), "border: 1px solid " + c(C_RED), "border-radius: 2px",
                             "padding: 3px 6px", "selection-background-color: " + c(C_SEL),
                             "selection-color: " + c(C_RED)});
-    s += rule("QLineEdit:focus", {"border: 1px solid " + c(C_RED_HOT)});
+    s += field_focus_rule("QLineEdit", 3, 6);
     s += rule("QLineEdit:disabled", {"color: " + c(C_RED_DIM), "border: 1px solid " + c(C_RED_DIM)});
     s += rule("QComboBox", {"color: " + c(C_RED), "background: " + c(C_BG), "border: 1px solid " + c(C_RED),
                             "border-radius: 2px", "padding: 3px 6px",
                             "selection-background-color: " + c(C_SEL), "selection-color: " + c(C_RED)});
-    s += rule("QComboBox:focus", {"border: 1px solid " + c(C_RED_HOT)});
+    s += field_focus_rule("QComboBox", 3, 6);
     s += rule("QComboBox::drop-down", {"width: 18px", "border-left: 1px solid " + c(C_RED)});
-    // The side borders are drawn in the ground colour, not transparent: Qt mitres the corners of a
-    // border only between opaque edges, so transparent sides would leave a red bar, not a triangle.
-    s += rule("QComboBox::down-arrow",
-              {"width: 0", "height: 0", "margin-right: 4px", "border-left: 4px solid " + c(C_BG),
-               "border-right: 4px solid " + c(C_BG), "border-top: 6px solid " + c(C_RED)});
+    s += combo_arrow_rule();
     s += rule("QComboBox QAbstractItemView",
               {"background: " + c(C_BG), "color: " + c(C_RED), "border: 1px solid " + c(C_RED), "outline: none",
                "selection-background-color: " + c(C_SEL), "selection-color: " + c(C_RED_HOT)});

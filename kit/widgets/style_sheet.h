@@ -22,8 +22,18 @@ QString scroll_bar_rules(Qt::Orientation orientation);
 // The push button that has the keyboard focus: a frame in the hot red of a focused text field, one
 // pixel wider than the resting border, its padding one pixel less so the button keeps its size.
 // Covers plain buttons (resting padding `plain_v` by `plain_h` px), the "accent" button (`accent_v`
-// by `accent_h`) and the borderless title-bar buttons.
+// by `accent_h`) and the borderless title-bar buttons. The accent button rests one pixel inside its
+// box, so its frame grows outward onto the black ground: the dark red fill leaves no red far enough
+// from it to be seen at a glance.
 QString focus_frame_rules(int plain_v, int plain_h, int accent_v, int accent_h);
+
+// The focused text field or drop-down list `selector` (QLineEdit, QComboBox): a 2 px hot red frame
+// over the 1 px resting border, its padding (resting `v` by `h` px) one pixel less so the field keeps
+// its size. The added inner ring turns from black to hot red, which the eye finds at once.
+QString field_focus_rule(const QString& selector, int v, int h);
+
+// The drop-down arrow of a combo box: a small red triangle pointing down.
+QString combo_arrow_rule();
 
 // brenholt's whole application style sheet (all widgets, popups, chrome, inputs and its own body).
 QString kit_stylesheet();

@@ -9,7 +9,7 @@
 
 namespace kit {
 
-TitleBar::TitleBar(QWidget* win, bool focusable_buttons) : QFrame(win) {
+TitleBar::TitleBar(QWidget* win) : QFrame(win) {
     setObjectName(QStringLiteral("titlebar"));
     setFixedHeight(30);
     _win = win;
@@ -33,7 +33,7 @@ TitleBar::TitleBar(QWidget* win, bool focusable_buttons) : QFrame(win) {
         auto* b = new QPushButton(glyph, this);
         b->setObjectName(QStringLiteral("titlebtn"));
         b->setFixedSize(30, 26);
-        if (!focusable_buttons) b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::NoFocus);
         row->addWidget(b);
         return b;
     };

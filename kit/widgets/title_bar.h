@@ -15,9 +15,9 @@ namespace kit {
 class TitleBar : public QFrame {
     Q_OBJECT
 public:
-    // `win` is both the parent and the window the bar drags, minimises and closes. With
-    // focusable_buttons false both buttons take no focus (the calculator's form).
-    explicit TitleBar(QWidget* win, bool focusable_buttons = true);
+    // `win` is both the parent and the window the bar drags, minimises and closes. The buttons take
+    // no keyboard focus: the keys belong to the window's inputs.
+    explicit TitleBar(QWidget* win);
 
     QWidget* _win = nullptr;
     std::optional<QPoint> _drag_offset;

@@ -45,6 +45,7 @@ private slots:
     void long_result_keeps_window_size();
     void context_menu_look();
     void focused_buttons_show_a_frame();
+    void type_a_focal_length_at_once();
 };
 
 void TestBrenholt::initTestCase() {
@@ -270,11 +271,35 @@ void TestBrenholt::focused_buttons_show_a_frame() {
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto* bar = w.findChild<kit::TitleBar*>();
-    for (QPushButton* b : {w.btn_calc, bar->btn_min, bar->btn_close}) {
-        const QString error = testsupport::focus_frame_error(b, "button " + b->text());
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString error = testsupport::focus_frame_error(w.btn_calc, "button " + w.btn_calc->text());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Each control the keyboard reaches shows a mark that stands out from its resting look.
+    for (QWidget* control : {static_cast<QWidget*>(w.btn_calc), static_cast<QWidget*>(w.focal_edit),
+                             static_cast<QWidget*>(w.sensor_combo)}) {
+        const QString mark = testsupport::focus_mark_error(control, control->metaObject()->className());
+        QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
+}
+
+void TestBrenholt::type_a_focal_length_at_once() {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* bar = w.findChild<kit::TitleBar*>();
+    QCOMPARE(bar->btn_min->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->btn_close->focusPolicy(), Qt::NoFocus);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.focal_edit));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));
+    QCOMPARE(w.focal_edit->text(), QStringLiteral("50"));
+    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: 10.0 sec."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // a space in the field, nothing minimised
+    QVERIFY(!w.isMinimized());
+    // Tab to the button and Return presses it.
+    QSignalSpy clicks(w.btn_calc, &QPushButton::clicked);
+    w.btn_calc->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.btn_calc, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 1);
 }
 
 QTEST_MAIN(TestBrenholt)

@@ -105,6 +105,18 @@ for p in "${programs[@]}"; do
   fi
 done
 
+# The copyright file where Debian keeps it, in its machine-readable form, readable by all.
+copyright=$share/doc/quorvel/copyright
+if [ ! -f "$copyright" ]; then
+  fail "no /usr/share/doc/quorvel/copyright"
+else
+  head -n1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+  grep -q '^Files: \*' "$copyright" || fail "copyright has no Files: * paragraph"
+  grep -q '@' "$copyright" && fail "copyright keeps an unfilled @...@ value"
+  [ "$(stat -c %a "$copyright")" = 644 ] || fail "copyright has mode $(stat -c %a "$copyright"), not 644"
+fi
+
 # Each metainfo file must find its launcher in the same tree.
 appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 || { cat "$work/tree.log"; fail "appstreamcli validate-tree"; }
 

@@ -102,7 +102,7 @@ void TestFittedLabel::asks_no_width_of_its_layout() {
 // Laid out beside a stretch, as a key/value row is, the label gets exactly the width it asks for:
 // a text that fits there must show whole, whatever fractions of a pixel its letters take.
 void TestFittedLabel::shows_whole_at_its_size_hint() {
-    const QStringList texts{"Locating\u2026 (WinRT; IP fallback optional)", "52.520000, 13.405000",
+    const QStringList texts{"Locating\u2026 (location service; IP fallback optional)", "52.520000, 13.405000",
                             "Clear 12.5\u00b0C, cloud 0%", "1 ilj", "W", "Fetch failed"};
     for (int pixels = 9; pixels <= 19; ++pixels) {
         for (bool bold : {false, true}) {

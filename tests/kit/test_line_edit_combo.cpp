@@ -258,7 +258,7 @@ void TestLineEditCombo::plain_variant_keeps_qt_menu() {
     QApplication::sendEvent(edit, &event);  // Qt's handler pops the menu up and returns
     QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QVERIFY(!menu->testAttribute(Qt::WA_SetCursor));
+    QVERIFY(same_cursor(menu, kit::red_arrow_cursor()));  // Qt's own menu takes the red arrow too
     QVERIFY(!menu->actions().isEmpty());
     QVERIFY_NIGHT_VISION(menu.data(), "standard context menu");
     menu->close();

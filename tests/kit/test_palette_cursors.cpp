@@ -152,7 +152,7 @@ void TestPaletteCursors::proxy_style_zero_caret_width() {
 void TestPaletteCursors::style_sheet_rules() {
     const QString sheet = kit::kit_stylesheet();
     const QStringList lines = sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 33);
+    QCOMPARE(lines.size(), 34);
     const QStringList selectors = {
         "QWidget", "QLabel", "QLabel:disabled", "QToolTip", "QFrame#rim", "QFrame#inner, QFrame#titlebar",
         "QLineEdit", "QLineEdit:focus", "QLineEdit:disabled", "QComboBox", "QComboBox:focus",
@@ -160,9 +160,9 @@ void TestPaletteCursors::style_sheet_rules() {
         "QMenu::item", "QMenu::item:selected", "QMenu::item:disabled", "QMenu::separator", "QPushButton",
         "QPushButton:hover", "QPushButton:pressed", "QPushButton#accent", "QPushButton#accent:hover",
         "QPushButton#accent:pressed", "QPushButton#titlebtn", "QPushButton#titlebtn:hover",
-        "QLabel#titletext", "QLabel#verbadge", "QPushButton:focus:!pressed", "QPushButton#accent:focus:!pressed",
+        "QLabel#titletext", "QLabel#verbadge", "QPushButton:focus:!pressed", "QPushButton#accent", "QPushButton#accent:focus:!pressed",
         "QPushButton#titlebtn:focus:!pressed", "QLabel#result"};
-    for (int i = 0; i < 33; ++i) QVERIFY2(lines[i].startsWith(selectors[i] + " {"), qPrintable(lines[i]));
+    for (int i = 0; i < 34; ++i) QVERIFY2(lines[i].startsWith(selectors[i] + " {"), qPrintable(lines[i]));
     QCOMPARE(lines[4], QStringLiteral("QFrame#rim { background: #ff2b2b; }"));
     QCOMPARE(lines[12], QStringLiteral("QComboBox::down-arrow { width: 0; height: 0; margin-right: 4px; "
                                        "border-left: 4px solid #000000; border-right: 4px solid "

@@ -8,11 +8,13 @@
 #include "widgets/title_bar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolTip>
 #include <QWindow>
 #include <QtTest>
@@ -35,6 +37,9 @@ private slots:
     void kit_window_is_red_on_black();
     void tooltip_is_red_on_black();
     void combo_arrow_is_a_red_triangle();
+    void first_field_has_the_focus_on_open();
+    void return_clicks_a_focused_button();
+    void focus_marks_stand_out();
 
 private:
     static bool show_active(QWidget* w) {
@@ -106,17 +111,12 @@ void TestShell::title_bar_contents() {
     for (QPushButton* b : {bar->btn_min, bar->btn_close}) {
         QCOMPARE(b->objectName(), QStringLiteral("titlebtn"));
         QCOMPARE(b->size(), QSize(30, 26));
-        QCOMPARE(b->focusPolicy(), QPushButton().focusPolicy());
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);  // the keys belong to the window's inputs
         QVERIFY(b->toolTip().isEmpty());
     }
     QCOMPARE(bar->layout()->contentsMargins(), QMargins(10, 0, 4, 0));
     QCOMPARE(bar->layout()->spacing(), 6);
     QVERIFY(!bar->_drag_offset);
-
-    QWidget plain;
-    kit::TitleBar calculator_bar(&plain, false);
-    QCOMPARE(calculator_bar.btn_min->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(calculator_bar.btn_close->focusPolicy(), Qt::NoFocus);
 }
 
 void TestShell::first_show_places_and_fades() {
@@ -314,6 +314,78 @@ void TestShell::combo_arrow_is_a_red_triangle() {
     QVERIFY2(widths.size() >= 4, "the arrow is at least four rows tall");
     QVERIFY2(widths.first() >= 6 && widths.last() <= 2, "wide at the top, a point at the bottom");
     for (int i = 1; i < widths.size(); ++i) QVERIFY(widths[i] <= widths[i - 1]);
+}
+
+void TestShell::first_field_has_the_focus_on_open() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edit));
+    QCOMPARE(w.edit->selectedText(), QStringLiteral("24"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));  // typing replaces the value
+    QCOMPARE(w.edit->text(), QStringLiteral("50"));
+    // Space no longer reaches the minimise button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!w.isMinimized());
+
+    // A program that put the focus somewhere itself keeps it.
+    kittest::KitWindow chosen;
+    chosen.combo->setFocus();
+    QVERIFY(show_active(&chosen));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chosen.combo));
+}
+
+void TestShell::return_clicks_a_focused_button() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    QSignalSpy clicks(w.button, &QPushButton::clicked);
+    w.button->setFocus();
+    QTRY_VERIFY(w.button->hasFocus());
+    QTest::keyClick(w.button, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 1);
+    QTest::keyClick(w.button, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(clicks.count(), 2);
+    QTest::keyClick(w.button, Qt::Key_Return, Qt::ControlModifier);  // not a plain Return
+    QTest::keyClick(w.button, Qt::Key_A);
+    QCOMPARE(clicks.count(), 2);
+    w.button->setEnabled(false);
+    QTest::keyClick(w.button, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 2);
+
+    // In a dialog Qt's default-button handling stays: one click per Return, not two.
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* first = new QPushButton(QStringLiteral("Cancel"));
+    auto* second = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QSignalSpy first_clicks(first, &QPushButton::clicked);
+    QSignalSpy second_clicks(second, &QPushButton::clicked);
+    second->setFocus();
+    QTRY_VERIFY(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Return);
+    QCOMPARE(second_clicks.count(), 1);
+    QCOMPARE(first_clicks.count(), 0);
+}
+
+void TestShell::focus_marks_stand_out() {
+    kittest::KitWindow w;
+    QVERIFY(show_active(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (const auto& [widget, what] : {std::pair<QWidget*, QString>(w.edit, "line edit"),
+                                       std::pair<QWidget*, QString>(w.combo, "combo box"),
+                                       std::pair<QWidget*, QString>(w.button, "accent button")}) {
+        const QString error = testsupport::focus_mark_error(widget, what);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    auto* plain = new QPushButton(QStringLiteral("Load"));
+    w.block->parentWidget()->layout()->addWidget(plain);
+    w.adjustSize();
+    QTRY_VERIFY(plain->isVisible() && plain->width() > 0);
+    const QString error = testsupport::focus_mark_error(plain, QStringLiteral("plain button"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QTEST_MAIN(TestShell)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace testsupport {
 
@@ -111,6 +112,11 @@ QString menu_look_error(QMenu* menu, const QString& what) {
     QString errors = night_vision_error(img, what);
     auto add = [&errors](const QString& e) { errors += (errors.isEmpty() ? QString() : QStringLiteral("\n")) + e; };
 
+    const QCursor& arrow = kit::red_arrow_cursor();
+    if (!menu->testAttribute(Qt::WA_SetCursor) || menu->cursor().shape() != Qt::BitmapCursor ||
+        menu->cursor().pixmap().cacheKey() != arrow.pixmap().cacheKey())
+        add(what + QStringLiteral(": the pointer over the menu is not the red arrow"));
+
     const int w = img.width(), h = img.height();
     for (const QPoint& p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)}) {
         if (qRed(img.pixel(p)) < 0xc0)
@@ -191,6 +197,57 @@ QString focus_frame_error(QPushButton* button, const QString& what) {
     }
     errors.chop(errors.endsWith(QLatin1Char('\n')) ? 1 : 0);
     return errors;
+}
+
+namespace {
+double luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+}  // namespace
+
+double contrast_ratio(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString focus_mark_error(QWidget* widget, const QString& what) {
+    if (!widget) return what + QStringLiteral(": no widget");
+    // Grabbed through its window, as the screen shows it: what the widget leaves unpainted shows
+    // the ground behind it (a grab of the widget alone fills that with its own background).
+    auto shown = [widget] {
+        QWidget* top = widget->window();
+        return top->grab(QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    widget->window()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    if (widget->hasFocus()) return what + QStringLiteral(": the focus cannot be taken off the widget");
+    const QImage rest = shown();
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (!widget->hasFocus()) return what + QStringLiteral(": the widget takes no focus (is its window active?)");
+    const QImage focused = shown();
+    if (rest.size() != focused.size()) return what + QStringLiteral(": the widget changes its size with the focus");
+    int marked = 0;
+    double best = 1.0;
+    for (int y = 0; y < rest.height(); ++y)
+        for (int x = 0; x < rest.width(); ++x) {
+            const double c = contrast_ratio(rest.pixel(x, y), focused.pixel(x, y));
+            best = std::max(best, c);
+            if (c >= 3.0) ++marked;
+        }
+    const int ring = 2 * (rest.width() + rest.height()) - 4;
+    if (marked * 2 >= ring) return QString();
+    return QStringLiteral("%1: the focus mark is %2 pixels of 3:1 contrast or more, a ring is %3 (best contrast %4:1)")
+        .arg(what)
+        .arg(marked)
+        .arg(ring)
+        .arg(best, 0, 'f', 2);
 }
 
 void install_night_look(const QString& stylesheet) {

@@ -39,8 +39,8 @@ QString expect_all_windows_night_vision(const QString& what);
 
 // Opens the context menu of `target` (a right click at `local`), highlights its first available
 // entry and checks the open menu: the pixel rule above, a red border on all four sides, a visible
-// highlight behind the current entry, and an unavailable entry drawn dimmer than the available
-// ones. The menu must offer at least one unavailable entry (Undo in a field not yet edited). Works
+// highlight behind the current entry, an unavailable entry drawn dimmer than the available
+// ones, and the red arrow as the pointer over it. The menu must offer at least one unavailable entry (Undo in a field not yet edited). Works
 // for menus that run their own loop and for menus that pop up and return. Closes the menu; an empty
 // string when all holds.
 QString context_menu_error(QWidget* target, const QPoint& local, const QString& what);
@@ -49,6 +49,15 @@ QString context_menu_error(QWidget* target, const QPoint& local, const QString& 
 // to the hot red (#ff5555) that focused text fields show, and differs from the resting button. The
 // button's window must be the active one. Leaves the focus on the button.
 QString focus_frame_error(QPushButton* button, const QString& what);
+
+// The contrast ratio of two colours by their relative luminance (1 to 21), as in the WCAG.
+double contrast_ratio(QRgb a, QRgb b);
+
+// The mark of a widget with the keyboard focus (a line edit, combo box or button): compared with
+// the same widget without focus, at least a ring around its box (half its perimeter in pixels: a
+// round button's ring is much shorter than its box's) changes with a contrast of 3:1 or more. The widget's window must be the
+// active one. Leaves the focus on the widget.
+QString focus_mark_error(QWidget* widget, const QString& what);
 
 // The look the launchers install: the caret-free proxy style over Fusion, the night palette and the
 // given style sheet (the kit's sheet when empty).

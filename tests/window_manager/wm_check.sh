@@ -143,5 +143,7 @@ for start in 1 2 3 4 5; do
   stop_vondrel
 done
 
+. "$(dirname "${BASH_SOURCE[0]}")/cursor_check.sh"
+
 echo "wmtest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -138,7 +138,11 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
         spread = *temp - *dew;
         risk = dew_risk_label(*temp, *dew);
     }
-    const QString loc_tag = s.last_loc_source.isEmpty() ? QString() : QStringLiteral(" [") + s.last_loc_source + ']';
+    // The settings file keeps the platform source under its old tag "WinRT"; the row names the
+    // desktop's location service that answers on Linux.
+    const QString shown_source =
+        s.last_loc_source == QLatin1String("WinRT") ? QStringLiteral("GeoClue") : s.last_loc_source;
+    const QString loc_tag = shown_source.isEmpty() ? QString() : QStringLiteral(" [") + shown_source + ']';
 
     ConditionRows rows;
     rows.time = t_str + QStringLiteral(" (") + tz + ')' + loc_tag;

@@ -161,7 +161,7 @@ void LocationWorker::run() {
     }
     if (isInterruptionRequested()) return;
     if (!allow_ip_fallback) {
-        emit failed(QStringLiteral("WinRT failed: ") + platform_error);
+        emit failed(QStringLiteral("Location service failed: ") + platform_error);
         return;
     }
     QString last_ip_error;
@@ -177,7 +177,7 @@ void LocationWorker::run() {
         }
         if (isInterruptionRequested()) return;
     }
-    emit failed(QStringLiteral("WinRT: ") + platform_error + QStringLiteral(" | IP: ") + last_ip_error);
+    emit failed(QStringLiteral("Location service: ") + platform_error + QStringLiteral(" | IP: ") + last_ip_error);
 }
 
 Coordinates LocationWorker::_get_winrt_location() {

@@ -83,7 +83,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     refresh->setButtonSymbols(QAbstractSpinBox::NoButtons);
     always_on_top = new QCheckBox(QStringLiteral("Always on top"));
     always_on_top->setChecked(truth(setting(cfg, "always_on_top", true)));
-    autostart = new QCheckBox(QStringLiteral("Start with Windows"));
+    autostart = new QCheckBox(QStringLiteral("Start at login"));
     autostart->setChecked(truth(setting(cfg, "autostart", false)));
 
     auto* form = new QFormLayout();

@@ -24,7 +24,7 @@ void Vondrel::ensure_location_then_refresh() {
     const QString lon = value_text(setting(cfg, "longitude", empty_text)).trimmed();
     const bool automatic = truth(setting(cfg, "auto_location", true));
     if (automatic || lat.isEmpty() || lon.isEmpty()) {
-        r_time->v->setText(QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)"));
+        r_time->v->setText(QStringLiteral("Locating\u2026 (location service; IP fallback optional)"));
         start_location_worker();
         return;
     }
@@ -49,7 +49,7 @@ void Vondrel::on_got_location(double lat, double lon, const QString& source) {
 }
 
 void Vondrel::on_location_failed(const QString& msg) {
-    r_time->v->setText(QStringLiteral("Location failed (enable Windows Location Services?)"));
+    r_time->v->setText(QStringLiteral("Location failed (is the desktop's location service on?)"));
     r_loc->v->setText(first_chars(msg, 80));
 }
 

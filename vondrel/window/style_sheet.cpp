@@ -26,6 +26,7 @@ QMenu::item:disabled { color: @RED_DARK; }
 QMenu::separator { height: 1px; background: @RED_DARK; margin: 3px 6px; }
 QPushButton:disabled, QPushButton#tbBtn:disabled { background: @BG2; color: @RED_DARK; border: 2px solid @RED_DARK; }
 QPushButton:focus:!pressed { border: 3px solid #ff5555; padding: 5px 9px; }
+QLineEdit:focus, QSpinBox:focus { border: 2px solid #ff5555; }
 QPushButton#tbBtn:focus:!pressed, QPushButton#infoBtn:focus:!pressed { border: 3px solid #ff5555; }
 )");
     // RED_DARK first: "@RED" is a prefix of it.

@@ -18,7 +18,7 @@ TrayPopup::TrayPopup() : QWidget(nullptr) {
     frame->setObjectName(QStringLiteral("popupFrame"));
     btn_show = new QPushButton(QStringLiteral("Show/Hide"));
     btn_settings = new QPushButton(QStringLiteral("Settings"));
-    chk_autostart = new QCheckBox(QStringLiteral("Start with Windows"));
+    chk_autostart = new QCheckBox(QStringLiteral("Start at login"));
     btn_quit = new QPushButton(QStringLiteral("Quit"));
     connect(btn_show, &QPushButton::clicked, this, &TrayPopup::_emit_show);
     connect(btn_settings, &QPushButton::clicked, this, &TrayPopup::_emit_settings);

@@ -61,12 +61,13 @@ void TestPelcoraFiles::style_sheet_text() {
         "QMenu::item:disabled { color: #7a0000; }\n"
         "QMenu::separator { height: 1px; background: #7a0000; margin: 3px 6px; }\n"
         "QPushButton:focus:!pressed { border: 2px solid #ff5555; padding: 4px 13px; }\n"
-        "QPushButton#accent:focus:!pressed { border: 2px solid #ff5555; padding: 5px 19px; }\n"
+        "QPushButton#accent { margin: 1px; }\n"
+        "QPushButton#accent:focus:!pressed { margin: 0px; border: 2px solid #ff5555; padding: 6px 20px; }\n"
         "QPushButton#titlebtn:focus:!pressed { border: 1px solid #ff5555; }\n";
     QVERIFY(STYLESHEET.endsWith(added));
     const QString rules = STYLESHEET.chopped(added.size());
-    QCOMPARE(rules.size(), 4382);
-    QCOMPARE(rules.count(u'\n'), 148);
+    QCOMPARE(rules.size(), 4398);
+    QCOMPARE(rules.count(u'\n'), 142);
     QVERIFY(STYLESHEET.startsWith("\nQWidget {\n    background-color: #000000;\n    color: #ff2b2b;\n"));
     for (QChar c : STYLESHEET) QVERIFY(c.unicode() < 128);
     QVERIFY(STYLESHEET.contains("QLabel { background: transparent; color: #ff2b2b; }\n"));
@@ -77,6 +78,11 @@ void TestPelcoraFiles::style_sheet_text() {
     QVERIFY(rules.endsWith(
         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; background: none; border: none; }\n"
         "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: #000000; }\n"));
+    // Focused fields are framed 2 px hot red; the drop-down arrow is a triangle.
+    QVERIFY(STYLESHEET.contains("QLineEdit:focus { border: 2px solid #ff5555; padding: 2px 5px; }\n"));
+    QVERIFY(STYLESHEET.contains("QComboBox:focus { border: 2px solid #ff5555; padding: 2px 5px; }\n"));
+    QVERIFY(STYLESHEET.contains("QComboBox::down-arrow { width: 0; height: 0; margin-right: 4px; border-left: 4px "
+                                "solid #000000; border-right: 4px solid #000000; border-top: 6px solid #ff2b2b; }\n"));
     QVERIFY(STYLESHEET.contains("}\n\nQPushButton#accent {\n    background: #9e1a1a;\n    color: #000000;\n"));
     QCOMPARE(QString::fromUtf8(TITLE_TEXT), u"Quorvel \u2014 Pelcora"_qs);
 }

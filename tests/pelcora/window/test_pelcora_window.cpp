@@ -20,6 +20,7 @@
 #include "widgets/combo_box.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
+#include "widgets/title_bar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -136,6 +137,8 @@ private slots:
     void context_menus_look();
     void tab_leaves_the_notes();
     void focused_buttons_show_a_frame();
+    void keyboard_alone_return_included();
+    void tooltips_name_the_real_folders();
 
 private:
     std::unique_ptr<testsupport::TempHome> home;
@@ -1028,6 +1031,74 @@ void TestPelcoraWindow::focused_buttons_show_a_frame() {
         const QString error = testsupport::focus_frame_error(b, "button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    // Buttons, fields and drop-down lists alike show a mark that stands out from their resting look.
+    QList<QWidget*> controls{w.input("Focal Length (mm)"), w.cmb_bortle, w.profile_combo, w.result_fmt};
+    for (QPushButton* b : buttons)
+        if (b->focusPolicy() & Qt::TabFocus) controls << b;
+    for (QWidget* control : controls) {
+        const QString error = testsupport::focus_mark_error(control, control->metaObject()->className() +
+                                                                         QStringLiteral(" ") + control->toolTip());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+}
+
+void TestPelcoraWindow::keyboard_alone_return_included() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    auto* bar = w.findChild<kit::TitleBar*>();
+    QCOMPARE(bar->btn_min->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->btn_close->focusPolicy(), Qt::NoFocus);
+    // The first field has the focus, its value selected: typing replaces it.
+    kit::NVLineEdit* focal = w.input("Focal Length (mm)");
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(focal));
+    QTest::keyClicks(focal, "500");
+    QCOMPARE(focal->text(), QString("500"));
+    QCOMPARE(w.status->text(), QString("Ready."));
+    QTest::keyClick(focal, Qt::Key_Return);
+    QCOMPARE(w.status->text(), QString("Calculated."));
+    QStringList shown;
+    for (const auto& [name, label] : w.result_labels) shown << label->text();
+    QVERIFY2(shown.contains("500.0"), qPrintable(shown.join(", ")));  // the typed focal length
+
+    // Return or Enter in any field or drop-down list runs Calculate; a bad value says so.
+    kit::NVLineEdit* pixel = w.input(u"Pixel Size (\u00b5m)"_qs);
+    QVERIFY(pixel);
+    pixel->setFocus(Qt::TabFocusReason);
+    pixel->setText("abc");
+    QTest::keyClick(pixel, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w.status->text(), QString("Enter valid numbers to calculate."));
+    pixel->setText("3.8");
+    for (QWidget* field : {static_cast<QWidget*>(w.cmb_bortle), static_cast<QWidget*>(w.result_name)}) {
+        w._set_status("Ready.");
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(w.status->text(), QString("Calculated."));
+    }
+
+    // Return on a focused button clicks it.
+    QPushButton* load = nullptr;
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == "Load") load = b;
+    QVERIFY(load);
+    QSignalSpy clicks(load, &QPushButton::clicked);
+    load->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(load, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 1);
+}
+
+void TestPelcoraWindow::tooltips_name_the_real_folders() {
+    MainWindow w;
+    // The folders as the user knows them, from the real ones, with ~ for the home folder.
+    const QString profiles = "~/" + QDir::home().relativeFilePath(QDir(_data_dir()).filePath("profiles"));
+    const QString results = "~/" + QDir::home().relativeFilePath(QDir(_data_dir()).filePath("results"));
+    QVERIFY(profiles.startsWith("~/Documents/") && profiles.endsWith("/profiles"));
+    QVERIFY(w.profile_combo->toolTip().contains(profiles));
+    QCOMPARE(w.profile_name->toolTip(), "Save current settings under this name to " + profiles + " (no file dialog).");
+    QCOMPARE(w.result_name->toolTip(), "Results are written to " + results + " using this name. No bright system file dialog.");
+    QCOMPARE(shown_folder(QDir::homePath()), QString("~"));
+    QCOMPARE(shown_folder("/srv/data/results"), QString("/srv/data/results"));
+    QCOMPARE(shown_folder(QDir::homePath() + "extra/x"), QDir::homePath() + "extra/x");  // not inside home
 }
 
 QTEST_MAIN(TestPelcoraWindow)

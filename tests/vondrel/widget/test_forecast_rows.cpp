@@ -63,6 +63,9 @@ void TestForecastRows::recorded_reply_in_both_unit_systems() {
 
     const ConditionRows i = conditions_rows(fixture(), settings_for(" Imperial ", "IP"), NOW);
     QCOMPARE(i.time, QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
+    // The platform source, stored under its old tag, is shown as the desktop's location service.
+    QCOMPARE(conditions_rows(fixture(), settings_for("metric", "WinRT"), NOW).time,
+             QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [GeoClue]"));
     QCOMPARE(i.sky, QStringLiteral("Mainly clear | Temp 36.3\u00b0F | Cloud 12%"));
     QCOMPARE(i.dew, QStringLiteral("Dew 34.0\u00b0F | RH 91% | Spread 2.3\u00b0F | HIGH"));
     QCOMPARE(i.pres, QStringLiteral("30.17 inHg \u2191 (+0.02/3h) | Sfc 30.03 inHg"));

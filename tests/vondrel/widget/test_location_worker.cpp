@@ -99,24 +99,24 @@ void TestLocationWorker::sources_in_order_data() {
                                       << "51.5,-1,IP" << QList<int>{1, 0, 0};
     QTest::newRow("third answers") << "off" << QList<HttpReply>{bad, bad, ok3} << "51.5,-0.12,IP" << QList<int>{1, 1, 1};
     QTest::newRow("loc without comma") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "51.5"})")}
-                                       << "failed:WinRT: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
+                                       << "failed:Location service: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
     QTest::newRow("loc missing") << "off" << QList<HttpReply>{bad, bad, HttpReply::json("{}")}
-                                 << "failed:WinRT: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
+                                 << "failed:Location service: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
     QTest::newRow("loc of three numbers") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "1,2,3"})")}
-                                          << "failed:WinRT: off | IP: could not convert string to float: '2,3'"
+                                          << "failed:Location service: off | IP: could not convert string to float: '2,3'"
                                           << QList<int>{1, 1, 1};
     QTest::newRow("garbage everywhere")
         << "off"
         << QList<HttpReply>{HttpReply::json("{\"latitude\": "), HttpReply::json("[1, 2]"), HttpReply::error(500)}
-        << "failed:WinRT: off | IP: The requested URL returned error: 500" << QList<int>{1, 1, 1};
+        << "failed:Location service: off | IP: The requested URL returned error: 500" << QList<int>{1, 1, 1};
     QTest::newRow("empty platform text") << "" << QList<HttpReply>{bad, bad, HttpReply::error(404)}
-                                         << "failed:WinRT:  | IP: The requested URL returned error: 404" << QList<int>{1, 1, 1};
+                                         << "failed:Location service:  | IP: The requested URL returned error: 404" << QList<int>{1, 1, 1};
     QTest::newRow("out of range and nan are failures")
         << "off"
         << QList<HttpReply>{HttpReply::json(R"({"latitude": 91, "longitude": 0})"),
                             HttpReply::json(R"({"latitude": "nan", "longitude": 0})"),
                             HttpReply::json(R"({"loc": "10,180.5"})")}
-        << "failed:WinRT: off | IP: 127.0.0.1: no valid position (10.0, 180.5)" << QList<int>{1, 1, 1};
+        << "failed:Location service: off | IP: 127.0.0.1: no valid position (10.0, 180.5)" << QList<int>{1, 1, 1};
     QTest::newRow("infinite, then valid")
         << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": "inf", "longitude": 0})"), ok2, ok3}
         << "3.5,-4.25,IP" << QList<int>{1, 1, 0};
@@ -126,7 +126,7 @@ void TestLocationWorker::sources_in_order_data() {
     QTest::newRow("oversized, then valid") << "off" << QList<HttpReply>{padded, ok2, ok3} << "3.5,-4.25,IP"
                                            << QList<int>{1, 1, 0};
     QTest::newRow("all oversized") << "off" << QList<HttpReply>{padded, padded, padded}
-                                   << "failed:WinRT: off | IP: Reply too large (over 64 KiB)" << QList<int>{1, 1, 1};
+                                   << "failed:Location service: off | IP: Reply too large (over 64 KiB)" << QList<int>{1, 1, 1};
     QTest::newRow("edges are valid") << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": -90, "longitude": 180})"), ok2, ok3}
                                      << "-90,180,IP" << QList<int>{1, 0, 0};
 }
@@ -161,13 +161,13 @@ void TestLocationWorker::platform_failure_without_fallback_makes_no_request() {
         const Outcome out = run(false);
         QCOMPARE(out.got.size(), 0);
         QCOMPARE(out.failed.size(), 1);
-        QCOMPARE(out.failed[0][0].toString(), "WinRT failed: " + text);
+        QCOMPARE(out.failed[0][0].toString(), "Location service failed: " + text);
     }
     // A platform answer outside the globe is a failure too.
     LocationWorker::set_platform_source(fake_platform(std::nan(""), 3));
     const Outcome out = run(false);
     QCOMPARE(out.failed.size(), 1);
-    QVERIFY(out.failed[0][0].toString().startsWith("WinRT failed: position service: no valid position"));
+    QVERIFY(out.failed[0][0].toString().startsWith("Location service failed: position service: no valid position"));
     QCOMPARE(s1->request_count() + s2->request_count() + s3->request_count(), 0);
 }
 

@@ -152,8 +152,8 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
         QCOMPARE(rows[i]->v->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     }
     // Empty coordinates: a lookup starts, and without fallback it fails with the platform's text.
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("WinRT failed: no service"));
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("Location service failed: no service"));
     QCOMPARE(w->r_sky->v->text(), QStringLiteral("\u2014"));
     QCOMPARE(ip->request_count(), 0);
 
@@ -250,7 +250,7 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
 void TestVondrelWindow::no_coordinates_means_no_request() {
     write_settings(R"({"latitude": "   ", "longitude": "13.42", "auto_location": false, "allow_ip_fallback": false})");
     auto w = make_window();
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
     w->refresh();
     QCOMPARE(w->r_time->v->text(), QStringLiteral("Set location in Settings"));
     for (KeyValueRow* row : {w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon})
@@ -290,8 +290,8 @@ void TestVondrelWindow::refresh_period() {
 void TestVondrelWindow::locates_then_refreshes() {
     LocationWorker::set_platform_source([]() -> Coordinates { return {51.5, -0.1275}; });
     auto w = make_window();
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)"));
-    QTRY_VERIFY(w->r_time->v->text().endsWith(" [WinRT]"));
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (location service; IP fallback optional)"));
+    QTRY_VERIFY(w->r_time->v->text().endsWith(" [GeoClue]"));
     QCOMPARE(w->cfg["latitude"], Value("51.500000"));
     QCOMPARE(w->cfg["longitude"], Value("-0.127500"));
     QCOMPARE(w->cfg["last_loc_source"], Value("WinRT"));
@@ -323,13 +323,14 @@ void TestVondrelWindow::one_lookup_at_a_time_and_its_failure() {
     QVERIFY(first && first->isRunning());
     w->r_time->v->setText("x");
     w->ensure_location_then_refresh();
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (WinRT; IP fallback optional)"));
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (location service; IP fallback optional)"));
     QCOMPARE(w->loc_worker.get(), first);
     // A refresh during the lookup uses the stored coordinates.
     w->refresh();
     QVERIFY(w->r_time->v->text().startsWith("2026-12-15T21:45"));
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
-    QCOMPARE(w->r_loc->v->text(), "WinRT failed: " + QString(66, QChar('e')));
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    const QString failed_prefix = QStringLiteral("Location service failed: ");
+    QCOMPARE(w->r_loc->v->text(), failed_prefix + QString(80 - failed_prefix.size(), QChar(u'e')));  // the first 80 characters
     QCOMPARE(lookups.load(), 1);
     QCOMPARE(w->cfg["latitude"], Value("10"));  // a failure leaves the coordinates alone
     QVERIFY(w->r_sky->v->text().startsWith("Mainly clear"));
@@ -442,7 +443,7 @@ void TestVondrelWindow::tray_popup_syncs_and_toggles_autostart() {
     TrayPopup* p = w->popup.get();
     QCOMPARE(p->btn_show->text(), QStringLiteral("Show/Hide"));
     QCOMPARE(p->btn_settings->text(), QStringLiteral("Settings"));
-    QCOMPARE(p->chk_autostart->text(), QStringLiteral("Start with Windows"));
+    QCOMPARE(p->chk_autostart->text(), QStringLiteral("Start at login"));
     QCOMPARE(p->btn_quit->text(), QStringLiteral("Quit"));
     QCOMPARE(p->frame->objectName(), QStringLiteral("popupFrame"));
     QSignalSpy toggles(p, &TrayPopup::action_toggle_autostart);
@@ -603,7 +604,7 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     QCOMPARE(w->r_loc->v->text(), QStringLiteral("Settings file unreadable"));
     QCOMPARE(w->cfg, default_config());
     // The defaults look the position up (and fail here); the user types coordinates meanwhile.
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (enable Windows Location Services?)"));
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
     w->cfg["latitude"] = "52.52";
     w->cfg["longitude"] = "13.42";
     w->save_config();
@@ -707,6 +708,15 @@ void TestVondrelWindow::about_dialog_links_the_maker() {
     QVERIFY(label->openExternalLinks());
     QCOMPARE(d.size(), QSize(360, 145));
     QCOMPARE(d.findChild<QFrame*>("dialogFrame")->objectName(), QStringLiteral("dialogFrame"));
+
+    // The link's own menu (Copy, Copy Link Location, Select All) is red, the pointer over it too.
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const int line = label->fontMetrics().lineSpacing();
+    // The two lines stand centred in the label: the link is the lower one.
+    const QPoint on_link(label->contentsRect().left() + 8, label->contentsRect().center().y() + line / 2);
+    const QString error = testsupport::context_menu_error(label, on_link, "about link context menu");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestVondrelWindow::dialog_spin_box_ignores_the_unfocused_wheel() {
@@ -840,7 +850,14 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
     for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_min, w->tb->btn_close}) {
         const QString error = testsupport::focus_frame_error(b, "title button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString mark = testsupport::focus_mark_error(b, "title button " + b->text());
+        QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
+    // Return on a focused title button presses it, as Space does.
+    QSignalSpy refreshes(w->tb, &TitleBar::sig_refresh);
+    w->tb->btn_refresh->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->tb->btn_refresh, Qt::Key_Return);
+    QCOMPARE(refreshes.count(), 1);
     Settings cfg = w->cfg;
     SettingsDialog settings(w.get(), cfg);
     settings.show();
@@ -850,6 +867,12 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
         if (!(b->focusPolicy() & Qt::TabFocus) || !b->isVisible()) continue;
         const QString error = testsupport::focus_frame_error(b, "dialog button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    // The fields show a mark that stands out from their resting look.
+    for (QWidget* field : {static_cast<QWidget*>(settings.lat), static_cast<QWidget*>(settings.lon),
+                           static_cast<QWidget*>(settings.refresh)}) {
+        const QString mark = testsupport::focus_mark_error(field, field->metaObject()->className());
+        QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
 }
 
