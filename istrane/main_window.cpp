@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "constants.h"
+#include "memory_list.h"
 #include "placement.h"
 #include "result_text.h"
 #include "safe_eval_limits.h"
@@ -156,7 +157,7 @@ QVBoxLayout* MainWindow::_build_right() {
     title->setObjectName(QStringLiteral("memtitle"));
     col->addWidget(title);
 
-    mem = new QListWidget;
+    mem = new MemoryList;
     mem->setObjectName(QStringLiteral("memlist"));
     mem->setWordWrap(true);
     mem->setMinimumWidth(300);

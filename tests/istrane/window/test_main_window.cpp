@@ -741,11 +741,10 @@ void TestMainWindow::pixels_long_memory_line() {
     w->display->setText(QStringLiteral("2**1000"));
     w->equals();
     QCoreApplication::processEvents();
-    // The 302 digits are longer than the list is wide: it scrolls sideways on a red bar.
-    QVERIFY(w->mem->horizontalScrollBar()->isVisible());
+    // The 302 digits are longer than the list is wide: they wrap, with no sideways scroll bar.
+    QVERIFY(!w->mem->horizontalScrollBar()->isVisible());
+    QVERIFY(w->mem->visualItemRect(w->mem->item(0)).height() > 3 * w->mem->fontMetrics().lineSpacing());
     QVERIFY_NIGHT_VISION(w->mem, "memory list with a line longer than the list");
-    w->mem->horizontalScrollBar()->setValue(w->mem->horizontalScrollBar()->maximum() / 2);
-    QVERIFY_NIGHT_VISION(w->mem->horizontalScrollBar(), "horizontal scroll bar, scrolled");
 }
 
 void TestMainWindow::pixels_context_menu() {
