@@ -36,6 +36,9 @@ namespace istrane {
 
 namespace {
 
+// Lines the status line keeps for a message.
+constexpr int STATUS_LINES = 2;
+
 // The text without white space at either end.
 QString strip(QStringView text) {
     qsizetype b = 0, e = text.size();
@@ -48,6 +51,8 @@ QString strip(QStringView text) {
 
 MainWindow::MainWindow() {
     _build_ui();
+    // Never narrower than its first show: the status line then holds every message on its two lines.
+    setMinimumWidth(MIN_FIRST_WIDTH);
     setCursor(kit::red_arrow_cursor());
     display->setFocus();
 }
@@ -102,9 +107,19 @@ QVBoxLayout* MainWindow::_build_left() {
                            QStringLiteral("; border:none; }"));
     frame_layout->addWidget(display);
 
-    // One line under the entry: a long message is cut with an ellipsis and shows whole in the tooltip.
-    status = new kit::FittedLabel;
+    // Two lines under the entry, kept free whatever the message, so the window never changes size
+    // with it: every message of the evaluator reads whole; only one that names a very long name is
+    // cut with an ellipsis and shows whole in the tooltip.
+    status = new kit::FittedLabel(QString(), STATUS_LINES);
     status->setObjectName(QStringLiteral("status"));
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->ensurePolished();
+    const QMargins sm = status->contentsMargins();
+    const int lines_h = status->fontMetrics()
+                            .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft,
+                                          QString(STATUS_LINES - 1, QLatin1Char('\n')))
+                            .height();
+    status->setFixedHeight(lines_h + sm.top() + sm.bottom() + 2 * status->margin());
     frame_layout->addWidget(status);
     col->addWidget(frame);
 
