@@ -39,6 +39,32 @@ namespace {
 // Lines the status line keeps for a message.
 constexpr int STATUS_LINES = 2;
 
+// A keypad key. On a short screen the window lowers the least height its keys keep (the sheet's
+// minimum); the sheet sets its own again whenever it polishes the key, so the key puts the lower
+// one back after every polish.
+class KeyButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    // The least height the key keeps from now on; 0 leaves the sheet's.
+    void set_least_height(int h) {
+        _least = h;
+        if (_least > 0) setMinimumHeight(_least);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool done = QPushButton::event(e);
+        if (_least > 0 && (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange) &&
+            minimumHeight() != _least)
+            setMinimumHeight(_least);
+        return done;
+    }
+
+private:
+    int _least = 0;
+};
+
 // The text without white space at either end.
 QString strip(QStringView text) {
     qsizetype b = 0, e = text.size();
@@ -201,7 +227,7 @@ QVBoxLayout* MainWindow::_build_right() {
 // ---- entry editing -------------------------------------------------------------------------------
 
 QPushButton* MainWindow::_key(const QString& text, std::function<void()> cmd) {
-    auto* b = new QPushButton(text);
+    auto* b = new KeyButton(text);
     b->setObjectName(QStringLiteral("key"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(kit::red_arrow_cursor());
@@ -396,10 +422,36 @@ void MainWindow::_place_on_first_show() {
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
     const int frame_allowance = std::max(0, frameGeometry().height() - height());
+    // On a short screen the keys give up height first, so every control stays in view; the body
+    // scrolls only where even the lowest keys do not fit.
+    if (body_scrolls(avail.height(), frame_allowance, minimumHeight()))
+        _lower_keys(minimumHeight() - (avail.height() - BOTTOM_ROOM - frame_allowance));
     const int content_h = minimumHeight();
     if (body_scrolls(avail.height(), frame_allowance, content_h)) _scroll_body();
     if (auto h = fitted_height(height(), avail.height(), frame_allowance, content_h)) resize(width(), *h);
     move(first_show_origin(avail, size()));
+}
+
+void MainWindow::_lower_keys(int excess) {
+    const QList<KeyButton*> keys = findChildren<KeyButton*>(QStringLiteral("key"));
+    if (keys.isEmpty() || excess <= 0) return;
+    // The rows that stand above one another: the scientific grid's and the pad's.
+    int rows = 0;
+    for (QWidget* grid : {static_cast<QWidget*>(sci_container), keys.back()->parentWidget()})
+        if (auto* g = qobject_cast<QGridLayout*>(grid->layout()); g && !grid->isHidden()) rows += g->rowCount();
+    if (rows == 0) return;
+    KeyButton* sample = keys.front();
+    sample->ensurePolished();
+    // The label with the sheet's padding and border around it, and a little air.
+    const int lowest = sample->fontMetrics().height() + 16;
+    const int now = sample->minimumHeight();
+    const int least = std::max(lowest, now - (excess + rows - 1) / rows);
+    if (least >= now) return;
+    for (KeyButton* k : keys) k->set_least_height(least);
+    // The new heights travel up the nested layouts one posted request at a time; let them arrive
+    // now, so the window's minimum height is the new one.
+    for (int depth = 0; depth < 8; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* l = layout()) l->activate();
 }
 
 QString _app_dir() {
