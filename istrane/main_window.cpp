@@ -31,6 +31,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace istrane {
 
@@ -38,6 +39,8 @@ namespace {
 
 // Lines the status line keeps for a message.
 constexpr int STATUS_LINES = 2;
+// Characters of an average width that one status line holds at the least.
+constexpr int STATUS_LINE_CHARS = 58;
 
 // A keypad key. On a short screen the window lowers the least height its keys keep (the sheet's
 // minimum); the sheet sets its own again whenever it polishes the key, so the key puts the lower
@@ -77,8 +80,6 @@ QString strip(QStringView text) {
 
 MainWindow::MainWindow() {
     _build_ui();
-    // Never narrower than its first show: the status line then holds every message on its two lines.
-    setMinimumWidth(MIN_FIRST_WIDTH);
     setCursor(kit::red_arrow_cursor());
     display->setFocus();
 }
@@ -90,6 +91,11 @@ void MainWindow::_build_ui() {
     body_layout->setSpacing(10);
     body_layout->addLayout(_build_left(), 1);
     body_layout->addLayout(_build_right(), 0);
+    // Never narrower than its first show (nor than its content): the status line then holds every
+    // message of the evaluator on its two lines.
+    if (auto* inner = qobject_cast<QBoxLayout*>(chrome.inner->layout()))
+        inner->addStrut(MIN_FIRST_WIDTH - chrome.rim->layout()->contentsMargins().left() -
+                        chrome.rim->layout()->contentsMargins().right());
     setCentralWidget(chrome.rim);
 }
 
@@ -146,6 +152,8 @@ QVBoxLayout* MainWindow::_build_left() {
                                           QString(STATUS_LINES - 1, QLatin1Char('\n')))
                             .height();
     status->setFixedHeight(lines_h + sm.top() + sm.bottom() + 2 * status->margin());
+    // Wide enough for the longest message, some 115 characters, on those two lines.
+    status->setMinimumWidth(status->fontMetrics().horizontalAdvance(QString(STATUS_LINE_CHARS, QLatin1Char('x'))));
     frame_layout->addWidget(status);
     col->addWidget(frame);
 
@@ -232,11 +240,25 @@ QPushButton* MainWindow::_key(const QString& text, std::function<void()> cmd) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(kit::red_arrow_cursor());
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (text == QStringLiteral("\u232B")) _match_letter_size(b);
     connect(b, &QPushButton::clicked, this, [this, cmd = std::move(cmd)] {
         cmd();
         display->setFocus();
     });
     return b;
+}
+
+void MainWindow::_match_letter_size(QPushButton* key) {
+    // The erase symbol is drawn far smaller than a letter in most fonts: the key's font grows until
+    // the symbol stands as tall as a capital letter of its neighbours.
+    key->ensurePolished();
+    const QFont f = key->font();
+    const QFontMetricsF fm(f);
+    const qreal symbol_h = fm.tightBoundingRect(key->text()).height();
+    const qreal letter_h = fm.tightBoundingRect(QStringLiteral("C")).height();
+    if (symbol_h <= 0 || letter_h <= 0 || symbol_h >= 0.9 * letter_h) return;
+    const int px = int(std::lround(QFontInfo(f).pixelSize() * letter_h / symbol_h));
+    key->setStyleSheet(QStringLiteral("QPushButton#key { font-size: %1px; }").arg(px));
 }
 
 void MainWindow::_insert(const QString& s) {

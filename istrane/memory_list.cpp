@@ -23,9 +23,12 @@ int lay_out(QTextLayout& layout, int width) {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
+    // Lines stand apart by the font's leading, as in Qt's own wrapped text.
+    const qreal leading = QFontMetricsF(layout.font()).leading();
     qreal y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (line.lineNumber() > 0) y += leading;
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();

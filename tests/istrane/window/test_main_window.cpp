@@ -93,6 +93,7 @@ private slots:
     void equals_on_blanks_keeps_status();
     void long_status_keeps_window_size();
     void every_message_reads_whole();
+    void erase_key_reads_like_its_neighbours();
     void result_continues();
     void return_evaluates_once();
     void return_evaluates_once_data();
@@ -451,6 +452,24 @@ void TestMainWindow::every_message_reads_whole() {
         QCOMPARE(w->size(), size);
     }
     QVERIFY(seen.size() > 45);
+}
+
+void TestMainWindow::erase_key_reads_like_its_neighbours() {
+    show_active(*w);
+    QPushButton* erase = key(*w, QStringLiteral("\u232B"));
+    QVERIFY(erase);
+    // Its symbol stands about as tall as the capital of the keys beside it, and the key keeps the
+    // size of its neighbours.
+    for (const char* label : {"C", "CE", "/"}) {
+        QPushButton* next = key(*w, QString::fromLatin1(label));
+        QVERIFY(next);
+        const qreal letter_h = QFontMetricsF(next->font()).tightBoundingRect(QStringLiteral("C")).height();
+        const qreal symbol_h = QFontMetricsF(erase->font()).tightBoundingRect(erase->text()).height();
+        QVERIFY2(symbol_h >= 0.85 * letter_h && symbol_h <= 1.25 * letter_h,
+                 qPrintable(QStringLiteral("symbol %1 px tall, letters %2 px").arg(symbol_h).arg(letter_h)));
+        QCOMPARE(erase->height(), next->height());
+    }
+    QVERIFY(erase->width() >= QFontMetrics(erase->font()).horizontalAdvance(erase->text()));
 }
 
 void TestMainWindow::result_continues() {
