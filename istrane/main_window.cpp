@@ -20,10 +20,12 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +69,30 @@ protected:
 private:
     int _least = 0;
 };
+
+// The height in pixels of the ink of `text` as drawn in `font`.
+int ink_height(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
+    QImage img(fm.horizontalAdvance(text) + 2 * fm.height(), 2 * fm.height(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(QColor(QLatin1String(C_RED)));
+        p.drawText(QPoint(fm.height(), fm.height() + fm.ascent() / 2), text);
+    }
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) > 127) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
 
 // The text without white space at either end.
 QString strip(QStringView text) {
@@ -249,16 +275,21 @@ QPushButton* MainWindow::_key(const QString& text, std::function<void()> cmd) {
 }
 
 void MainWindow::_match_letter_size(QPushButton* key) {
-    // The erase symbol is drawn far smaller than a letter in most fonts: the key's font grows until
-    // the symbol stands as tall as a capital letter of its neighbours.
+    // The erase symbol is drawn far smaller than a letter in most fonts (and fonts report its box
+    // larger than its ink): the key's font grows until the symbol, as drawn, stands as tall as a
+    // capital letter of its neighbours.
     key->ensurePolished();
-    const QFont f = key->font();
-    const QFontMetricsF fm(f);
-    const qreal symbol_h = fm.tightBoundingRect(key->text()).height();
-    const qreal letter_h = fm.tightBoundingRect(QStringLiteral("C")).height();
-    if (symbol_h <= 0 || letter_h <= 0 || symbol_h >= 0.9 * letter_h) return;
-    const int px = int(std::lround(QFontInfo(f).pixelSize() * letter_h / symbol_h));
-    key->setStyleSheet(QStringLiteral("QPushButton#key { font-size: %1px; }").arg(px));
+    QFont f = key->font();
+    const int letter_h = ink_height(f, QStringLiteral("C"));
+    int px = QFontInfo(f).pixelSize();
+    for (int step = 0; step < 3; ++step) {
+        const int symbol_h = ink_height(f, key->text());
+        if (symbol_h <= 0 || letter_h <= 0 || std::abs(symbol_h - letter_h) * 10 <= letter_h) break;
+        px = std::max(1, int(std::lround(double(px) * letter_h / symbol_h)));
+        f.setPixelSize(px);
+    }
+    if (px != QFontInfo(key->font()).pixelSize())
+        key->setStyleSheet(QStringLiteral("QPushButton#key { font-size: %1px; }").arg(px));
 }
 
 void MainWindow::_insert(const QString& s) {

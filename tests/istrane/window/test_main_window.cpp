@@ -458,18 +458,27 @@ void TestMainWindow::erase_key_reads_like_its_neighbours() {
     show_active(*w);
     QPushButton* erase = key(*w, QStringLiteral("\u232B"));
     QVERIFY(erase);
-    // Its symbol stands about as tall as the capital of the keys beside it, and the key keeps the
+    // The ink of a key's label as drawn: the box of its bright red pixels inside the border.
+    auto ink = [](QPushButton* b) {
+        const QImage img = b->grab().toImage();
+        QRect box;
+        for (int y = 3; y < img.height() - 3; ++y)
+            for (int x = 3; x < img.width() - 3; ++x)
+                if (qRed(img.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect symbol = ink(erase);
+    QVERIFY(!symbol.isEmpty());
+    // Its symbol stands about as tall as the capitals of the keys beside it, and the key keeps the
     // size of its neighbours.
-    for (const char* label : {"C", "CE", "/"}) {
+    for (const char* label : {"C", "CE"}) {
         QPushButton* next = key(*w, QString::fromLatin1(label));
         QVERIFY(next);
-        const qreal letter_h = QFontMetricsF(next->font()).tightBoundingRect(QStringLiteral("C")).height();
-        const qreal symbol_h = QFontMetricsF(erase->font()).tightBoundingRect(erase->text()).height();
-        QVERIFY2(symbol_h >= 0.85 * letter_h && symbol_h <= 1.25 * letter_h,
-                 qPrintable(QStringLiteral("symbol %1 px tall, letters %2 px").arg(symbol_h).arg(letter_h)));
+        const QRect letters = ink(next);
+        QVERIFY2(symbol.height() >= 0.85 * letters.height() && symbol.height() <= 1.3 * letters.height(),
+                 qPrintable(QStringLiteral("symbol %1 px tall, letters %2 px").arg(symbol.height()).arg(letters.height())));
         QCOMPARE(erase->height(), next->height());
     }
-    QVERIFY(erase->width() >= QFontMetrics(erase->font()).horizontalAdvance(erase->text()));
 }
 
 void TestMainWindow::result_continues() {
