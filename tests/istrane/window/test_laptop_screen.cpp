@@ -66,9 +66,11 @@ void TestLaptopScreen::every_control_is_reachable() {
         }
         // The list keeps room for a few lines at least.
         QVERIFY(w.mem->viewport()->height() >= 3 * w.mem->fontMetrics().lineSpacing());
-        // A key keeps its label with room around it.
-        for (QPushButton* b : w.findChildren<QPushButton*>(QStringLiteral("key")))
-            if (b->isVisible()) QVERIFY(b->height() >= b->fontMetrics().height() + 10);
+        // A key keeps a line of the keys' letters with room around it.
+        const QList<QPushButton*> keys = w.findChildren<QPushButton*>(QStringLiteral("key"));
+        const int letters_h = keys.front()->fontMetrics().height();
+        for (QPushButton* b : keys)
+            if (b->isVisible()) QVERIFY2(b->height() >= letters_h + 10, qPrintable(b->text()));
     };
     check_all_in_view("scientific");
     // On a desktop screen the keys keep the sheet's height.
