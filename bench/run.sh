@@ -19,7 +19,8 @@
 #              focus on the root window and the pointer in the screen's far corner (no focus, the
 #              next refresh minutes away).
 #   refresh    bench/vondrel/bench_refresh (Google Benchmark), and every other benchmark under
-#              bench/ (the exposure model, the evaluator).
+#              bench/ (the exposure model, the evaluator, one calculation added to istrane's memory
+#              list when it is empty and when it holds 5,000 lines: the two should be about equal).
 #
 # Every start-up and memory figure is the median of QUORVEL_BENCH_RUNS runs (default 7; one more
 # run of each program first warms the caches and is not counted); the programs take turns within
@@ -183,7 +184,9 @@ idle = median("idle_cpu_ms", "vondrel")
 add(f"idle CPU over {idle_s} s", "vondrel", idle, "ms", median("idle_cpu_ms", "bare_window"), "< 50 ms",
     None if idle is None else idle < 50)
 
-goals = {"BM_refresh_work": 2000.0}  # microseconds
+goals = {"BM_refresh_work": 2000.0,  # microseconds
+         "BM_memory_add_line/0/iterations:300": 2000.0,
+         "BM_memory_add_line/5000/iterations:300": 2000.0}
 for path in sorted(glob.glob(os.path.join(work, "bench_*.json"))):
     data = json.load(open(path))
     for b in data["benchmarks"]:

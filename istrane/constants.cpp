@@ -77,7 +77,7 @@ QString compose_stylesheet() {
     s += line_rule("QListWidget#memlist::item:selected", {"background: " + sel, "color: " + hot});
     s += "\n";
     s += kit::scroll_bar_rules(Qt::Vertical);
-    // A memory line longer than the list scrolls sideways on a bar of the same look.
+    // A sideways scroll bar, should one ever show, takes the same look.
     s += kit::scroll_bar_rules(Qt::Horizontal);
     // The entry's context menu.
     s += "\n";

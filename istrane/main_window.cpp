@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "constants.h"
+#include "memory_list.h"
 #include "placement.h"
 #include "result_text.h"
 #include "safe_eval_limits.h"
@@ -19,10 +20,12 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -30,10 +33,66 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace istrane {
 
 namespace {
+
+// Lines the status line keeps for a message.
+constexpr int STATUS_LINES = 2;
+// Characters of an average width that one status line holds at the least.
+constexpr int STATUS_LINE_CHARS = 58;
+
+// A keypad key. On a short screen the window lowers the least height its keys keep (the sheet's
+// minimum); the sheet sets its own again whenever it polishes the key, so the key puts the lower
+// one back after every polish.
+class KeyButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    // The least height the key keeps from now on; 0 leaves the sheet's.
+    void set_least_height(int h) {
+        _least = h;
+        if (_least > 0) setMinimumHeight(_least);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool done = QPushButton::event(e);
+        if (_least > 0 && (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange) &&
+            minimumHeight() != _least)
+            setMinimumHeight(_least);
+        return done;
+    }
+
+private:
+    int _least = 0;
+};
+
+// The height in pixels of the ink of `text` as drawn in `font`.
+int ink_height(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
+    QImage img(fm.horizontalAdvance(text) + 2 * fm.height(), 2 * fm.height(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(QColor(QLatin1String(C_RED)));
+        p.drawText(QPoint(fm.height(), fm.height() + fm.ascent() / 2), text);
+    }
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) > 127) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
 
 // The text without white space at either end.
 QString strip(QStringView text) {
@@ -58,6 +117,11 @@ void MainWindow::_build_ui() {
     body_layout->setSpacing(10);
     body_layout->addLayout(_build_left(), 1);
     body_layout->addLayout(_build_right(), 0);
+    // Never narrower than its first show (nor than its content): the status line then holds every
+    // message of the evaluator on its two lines.
+    if (auto* inner = qobject_cast<QBoxLayout*>(chrome.inner->layout()))
+        inner->addStrut(MIN_FIRST_WIDTH - chrome.rim->layout()->contentsMargins().left() -
+                        chrome.rim->layout()->contentsMargins().right());
     setCentralWidget(chrome.rim);
 }
 
@@ -101,9 +165,21 @@ QVBoxLayout* MainWindow::_build_left() {
                            QStringLiteral("; border:none; }"));
     frame_layout->addWidget(display);
 
-    // One line under the entry: a long message is cut with an ellipsis and shows whole in the tooltip.
-    status = new kit::FittedLabel;
+    // Two lines under the entry, kept free whatever the message, so the window never changes size
+    // with it: every message of the evaluator reads whole; only one that names a very long name is
+    // cut with an ellipsis and shows whole in the tooltip.
+    status = new kit::FittedLabel(QString(), STATUS_LINES);
     status->setObjectName(QStringLiteral("status"));
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->ensurePolished();
+    const QMargins sm = status->contentsMargins();
+    const int lines_h = status->fontMetrics()
+                            .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft,
+                                          QString(STATUS_LINES - 1, QLatin1Char('\n')))
+                            .height();
+    status->setFixedHeight(lines_h + sm.top() + sm.bottom() + 2 * status->margin());
+    // Wide enough for the longest message, some 115 characters, on those two lines.
+    status->setMinimumWidth(status->fontMetrics().horizontalAdvance(QString(STATUS_LINE_CHARS, QLatin1Char('x'))));
     frame_layout->addWidget(status);
     col->addWidget(frame);
 
@@ -156,7 +232,7 @@ QVBoxLayout* MainWindow::_build_right() {
     title->setObjectName(QStringLiteral("memtitle"));
     col->addWidget(title);
 
-    mem = new QListWidget;
+    mem = new MemoryList;
     mem->setObjectName(QStringLiteral("memlist"));
     mem->setWordWrap(true);
     mem->setMinimumWidth(300);
@@ -185,16 +261,35 @@ QVBoxLayout* MainWindow::_build_right() {
 // ---- entry editing -------------------------------------------------------------------------------
 
 QPushButton* MainWindow::_key(const QString& text, std::function<void()> cmd) {
-    auto* b = new QPushButton(text);
+    auto* b = new KeyButton(text);
     b->setObjectName(QStringLiteral("key"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(kit::red_arrow_cursor());
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (text == QStringLiteral("\u232B")) _match_letter_size(b);
     connect(b, &QPushButton::clicked, this, [this, cmd = std::move(cmd)] {
         cmd();
         display->setFocus();
     });
     return b;
+}
+
+void MainWindow::_match_letter_size(QPushButton* key) {
+    // The erase symbol is drawn far smaller than a letter in most fonts (and fonts report its box
+    // larger than its ink): the key's font grows until the symbol, as drawn, stands as tall as a
+    // capital letter of its neighbours.
+    key->ensurePolished();
+    QFont f = key->font();
+    const int letter_h = ink_height(f, QStringLiteral("C"));
+    int px = QFontInfo(f).pixelSize();
+    for (int step = 0; step < 3; ++step) {
+        const int symbol_h = ink_height(f, key->text());
+        if (symbol_h <= 0 || letter_h <= 0 || std::abs(symbol_h - letter_h) * 10 <= letter_h) break;
+        px = std::max(1, int(std::lround(double(px) * letter_h / symbol_h)));
+        f.setPixelSize(px);
+    }
+    if (px != QFontInfo(key->font()).pixelSize())
+        key->setStyleSheet(QStringLiteral("QPushButton#key { font-size: %1px; }").arg(px));
 }
 
 void MainWindow::_insert(const QString& s) {
@@ -380,10 +475,36 @@ void MainWindow::_place_on_first_show() {
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
     const int frame_allowance = std::max(0, frameGeometry().height() - height());
+    // On a short screen the keys give up height first, so every control stays in view; the body
+    // scrolls only where even the lowest keys do not fit.
+    if (body_scrolls(avail.height(), frame_allowance, minimumHeight()))
+        _lower_keys(minimumHeight() - (avail.height() - BOTTOM_ROOM - frame_allowance));
     const int content_h = minimumHeight();
     if (body_scrolls(avail.height(), frame_allowance, content_h)) _scroll_body();
     if (auto h = fitted_height(height(), avail.height(), frame_allowance, content_h)) resize(width(), *h);
     move(first_show_origin(avail, size()));
+}
+
+void MainWindow::_lower_keys(int excess) {
+    const QList<KeyButton*> keys = findChildren<KeyButton*>(QStringLiteral("key"));
+    if (keys.isEmpty() || excess <= 0) return;
+    // The rows that stand above one another: the scientific grid's and the pad's.
+    int rows = 0;
+    for (QWidget* grid : {static_cast<QWidget*>(sci_container), keys.back()->parentWidget()})
+        if (auto* g = qobject_cast<QGridLayout*>(grid->layout()); g && !grid->isHidden()) rows += g->rowCount();
+    if (rows == 0) return;
+    KeyButton* sample = keys.front();
+    sample->ensurePolished();
+    // The label with the sheet's padding and border around it, and a little air.
+    const int lowest = sample->fontMetrics().height() + 16;
+    const int now = sample->minimumHeight();
+    const int least = std::max(lowest, now - (excess + rows - 1) / rows);
+    if (least >= now) return;
+    for (KeyButton* k : keys) k->set_least_height(least);
+    // The new heights travel up the nested layouts one posted request at a time; let them arrive
+    // now, so the window's minimum height is the new one.
+    for (int depth = 0; depth < 8; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* l = layout()) l->activate();
 }
 
 QString _app_dir() {

@@ -70,6 +70,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void _place_on_first_show() override;
+    // Lowers every key's least height so that the window's content is up to `excess` px shorter,
+    // never so low that a key's label loses its padding.
+    void _lower_keys(int excess);
+    // Sizes a key whose symbol is drawn small in its font like the letters of its neighbours.
+    void _match_letter_size(QPushButton* key);
 
 private:
     void _build_ui();

@@ -1,5 +1,6 @@
-// The calculator on a laptop screen shorter than the window's content: the window stays on the
-// screen and every key and button can be scrolled into view and used.
+// The calculator on a laptop screen: the window stays on the screen and every key, the entry, the
+// status line, the memory list and its buttons are in view and usable without any scrolling, in
+// both keypads.
 
 #include "main_window.h"
 #include "program.h"
@@ -8,6 +9,8 @@
 #include "support/pixel_check.h"
 #include "widgets/line_edit.h"
 
+#include <QGraphicsEffect>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -41,22 +44,47 @@ void TestLaptopScreen::every_control_is_reachable() {
     const QRect avail = w.screen()->availableGeometry();
     QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
 
-    // Where the content is taller than the room under the top gap, the body scrolls and the window
-    // takes exactly that room; on a screen tall enough nothing scrolls.
-    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
-    const int room = avail.height() - 36;
-    if (scroll) {
-        QCOMPARE(w.height(), room);
-        QCOMPARE(w.y(), avail.y() + 24);
-        QVERIFY(scroll->verticalScrollBar()->isVisible());
-        QVERIFY_NIGHT_VISION(&w, "window with its body scrolling");
-    } else {
-        QVERIFY(w.height() <= room);
-    }
+    // Nothing scrolls: the keys gave up what height the screen lacks.
+    QVERIFY2(!w.findChild<QScrollArea*>(QStringLiteral("bodyScroll")), "the window body scrolls");
+    QVERIFY(w.height() <= avail.height() - 36);
+    QCOMPARE(w.y(), avail.y() + 24);
 
-    for (QPushButton* b : w.findChildren<QPushButton*>()) QVERIFY_REACHABLE(b, "button " + b->text());
-    QVERIFY_REACHABLE(w.display, "entry");
-    QVERIFY_REACHABLE(w.mem, "memory list");
+    auto check_all_in_view = [&](const char* keypad) {
+        QCoreApplication::processEvents();
+        QWidgetList controls = {w.display, w.status, w.mem};
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->isVisibleTo(&w)) controls << b;
+        for (QWidget* c : controls) {
+            const QString what = QStringLiteral("%1 (%2 keypad)").arg(c->objectName() + " " + c->property("text").toString(), keypad);
+            QVERIFY2(c->isVisible(), qPrintable(what));
+            // Whole: no ancestor cuts any of it off, and it lies inside the window on the screen.
+            QVERIFY2(c->visibleRegion().boundingRect() == c->rect(), qPrintable(what + " is cut off"));
+            const QRect on_screen(c->mapToGlobal(QPoint(0, 0)), c->size());
+            QVERIFY2(w.frameGeometry().contains(on_screen), qPrintable(what + " is outside the window"));
+            QVERIFY2(avail.contains(on_screen), qPrintable(what + " is off the screen"));
+            QVERIFY_REACHABLE(c, what);
+        }
+        // The list keeps room for a few lines at least.
+        QVERIFY(w.mem->viewport()->height() >= 3 * w.mem->fontMetrics().lineSpacing());
+        // A key keeps a line of the keys' letters with room around it.
+        const QList<QPushButton*> keys = w.findChildren<QPushButton*>(QStringLiteral("key"));
+        const int letters_h = keys.front()->fontMetrics().height();
+        for (QPushButton* b : keys)
+            if (b->isVisible()) QVERIFY2(b->height() >= letters_h + 10, qPrintable(b->text()));
+    };
+    check_all_in_view("scientific");
+    // On a desktop screen the keys keep the sheet's height.
+    if (avail.height() >= 1080)
+        for (QPushButton* b : w.findChildren<QPushButton*>(QStringLiteral("key")))
+            QCOMPARE(b->minimumHeight(), b->sizeHint().height());
+    const QSize size = w.size();
+    w.toggle_scientific();
+    QTRY_VERIFY(!w.scientific && w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
+    check_all_in_view("regular");
+    w.toggle_scientific();
+    QTRY_VERIFY(w.scientific && w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
+    check_all_in_view("scientific again");
+    QCOMPARE(w.size(), size);
 
     // The keys work where they were scrolled to: 2 + 3 = gives 5 and a memory line.
     for (const char* label : {"2", "+", "3", "="}) {

@@ -8,6 +8,7 @@
 
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
+#include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/title_bar.h"
 
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -90,6 +92,8 @@ private slots:
     void equals_failure_keeps_entry();
     void equals_on_blanks_keeps_status();
     void long_status_keeps_window_size();
+    void every_message_reads_whole();
+    void erase_key_reads_like_its_neighbours();
     void result_continues();
     void return_evaluates_once();
     void return_evaluates_once_data();
@@ -403,6 +407,78 @@ void TestMainWindow::long_status_keeps_window_size() {
     w->display->setText(QStringLiteral("foo"));
     w->equals();
     QCOMPARE(testsupport::shown_tooltip(w->status), QString());
+}
+
+void TestMainWindow::every_message_reads_whole() {
+    // One input for every message the evaluator gives, each with its widest arguments: positions up
+    // to the longest text, the widest characters, the longest token it quotes, the longest names of
+    // its functions.
+    const QString wide(24, QChar(0xFF37));  // FULLWIDTH LATIN CAPITAL LETTER W
+    const QStringList inputs = {
+        "[1]", "2(3)", "sin(x=1)", "1" + QString(10000, QLatin1Char('0')), "'a'", "Unknown_variable_name_1", "abcdefghijkl(1)",
+        "1/0", "sqrt(-1)", "fact(-1)", "0**-1", "10**5000", "10**400/3", "log10(1, 2, 3, 4, 5, 6, 7, 8, 9, 10)",
+        "ln(1, 2, 3, 4, 5, 6, 7, 8, 9, 10)", "pow(10, 400)", "fact(1e309)", "sin(10**400)", "(-8)**(1/3)", "1e308**2",
+        "= 1", "0x", "0o8", "0b2", "1_", "007", "f'{1}'", "'abc", "b'\u00e9'", "'\\x4'", "'\\u12'", "'\\U1234'",
+        "'\\U00110000'", "'\\N{x'", QStringLiteral("1+\uFDFD"), QStringLiteral("1+\U0001F600"), "1+\u0007", "1+", wide,
+        "1 " + wide, "(1", "[1", "{1", "1 if 2", "(a := 1) + (1 := 2)", "a.", "f(**a, *b)", "f(1=2)", "f(a=1=2)",
+        "f(**a, b)", "f(x=1, 2)", "(*a)", "b'a' 'b'", QString(301, QLatin1Char('(')) + "1" + QString(301, QLatin1Char(')')),
+        "", "#", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25",
+    };
+    show_active(*w);
+    // The window at its narrowest.
+    w->resize(1, w->height());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->width(), std::max(w->minimumWidth(), w->minimumSizeHint().width()));
+    const QSize size = w->size();
+    const int status_h = w->status->height();
+    auto* status = qobject_cast<kit::FittedLabel*>(w->status);
+    QVERIFY(status);
+    QSet<QString> seen;
+    for (const QString& input : inputs) {
+        w->display->setText(input);
+        w->_status(QString());
+        w->equals();
+        QString message = w->status->text();
+        if (input.trimmed().isEmpty()) message = QStringLiteral("Invalid expression: Syntax error: empty expression");
+        QVERIFY2(message.startsWith(QStringLiteral("Invalid expression: ")), qPrintable(input.left(40)));
+        // The same message at the farthest position the longest text allows.
+        message.replace(QRegularExpression(QStringLiteral("position \\d+")), QStringLiteral("position 10001"));
+        seen.insert(message);
+        w->_status(message);
+        QCoreApplication::processEvents();
+        QVERIFY2(!status->is_elided(), qPrintable(message));
+        QCOMPARE(testsupport::without_spaces(status->shown_lines().join(QString())), testsupport::without_spaces(message));
+        QCOMPARE(w->status->height(), status_h);
+        QCOMPARE(w->size(), size);
+    }
+    QVERIFY(seen.size() > 45);
+}
+
+void TestMainWindow::erase_key_reads_like_its_neighbours() {
+    show_active(*w);
+    QPushButton* erase = key(*w, QStringLiteral("\u232B"));
+    QVERIFY(erase);
+    // The ink of a key's label as drawn: the box of its bright red pixels inside the border.
+    auto ink = [](QPushButton* b) {
+        const QImage img = b->grab().toImage();
+        QRect box;
+        for (int y = 3; y < img.height() - 3; ++y)
+            for (int x = 3; x < img.width() - 3; ++x)
+                if (qRed(img.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect symbol = ink(erase);
+    QVERIFY(!symbol.isEmpty());
+    // Its symbol stands about as tall as the capitals of the keys beside it, and the key keeps the
+    // size of its neighbours.
+    for (const char* label : {"C", "CE"}) {
+        QPushButton* next = key(*w, QString::fromLatin1(label));
+        QVERIFY(next);
+        const QRect letters = ink(next);
+        QVERIFY2(symbol.height() >= 0.85 * letters.height() && symbol.height() <= 1.3 * letters.height(),
+                 qPrintable(QStringLiteral("symbol %1 px tall, letters %2 px").arg(symbol.height()).arg(letters.height())));
+        QCOMPARE(erase->height(), next->height());
+    }
 }
 
 void TestMainWindow::result_continues() {
@@ -741,11 +817,10 @@ void TestMainWindow::pixels_long_memory_line() {
     w->display->setText(QStringLiteral("2**1000"));
     w->equals();
     QCoreApplication::processEvents();
-    // The 302 digits are longer than the list is wide: it scrolls sideways on a red bar.
-    QVERIFY(w->mem->horizontalScrollBar()->isVisible());
+    // The 302 digits are longer than the list is wide: they wrap, with no sideways scroll bar.
+    QVERIFY(!w->mem->horizontalScrollBar()->isVisible());
+    QVERIFY(w->mem->visualItemRect(w->mem->item(0)).height() > 3 * w->mem->fontMetrics().lineSpacing());
     QVERIFY_NIGHT_VISION(w->mem, "memory list with a line longer than the list");
-    w->mem->horizontalScrollBar()->setValue(w->mem->horizontalScrollBar()->maximum() / 2);
-    QVERIFY_NIGHT_VISION(w->mem->horizontalScrollBar(), "horizontal scroll bar, scrolled");
 }
 
 void TestMainWindow::pixels_context_menu() {

@@ -1,0 +1,51 @@
+// What one more calculation costs the calculator window: the entry "1+1", the = key, the new line
+// in the memory list and the repaint, once with an empty list and once with 5,000 lines in it (a
+// long result every tenth line). The two figures should be about the same.
+
+#include "constants.h"
+#include "main_window.h"
+#include "program.h"
+
+#include "widgets/line_edit.h"
+#include "widgets/palette.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_memory_add_line(benchmark::State& state) {
+    istrane::MainWindow w;
+    w.show();
+    const QString long_result = QString(QStringLiteral("1234567890")).repeated(300);
+    for (int i = 0; i < state.range(0); ++i)
+        w._append_memory(i % 10 == 0 ? QStringLiteral("7**3500 = ") + long_result : QStringLiteral("%1+%1 = %2").arg(i).arg(2 * i));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.display->setText(QStringLiteral("1+1"));
+        w.equals();
+        QApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(w.mem->count());
+}
+BENCHMARK(BM_memory_add_line)->Arg(0)->Arg(5000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const kit::ProgramInfo info = istrane::program_info();
+    kit::set_program(info);
+    QApplication::setStyle(new kit::NVProxyStyle(QStringLiteral("Fusion")));
+    QApplication::setPalette(kit::night_palette());
+    app.setStyleSheet(info.stylesheet);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
