@@ -159,10 +159,14 @@ QVBoxLayout* MainWindow::_build_left() {
     display->setAlignment(Qt::AlignRight);
     display->setMinimumHeight(60);
     display->setMaxLength(entry_max_length());
+    // The entry's frame is drawn in the ground colour at rest and in the hot red while it has the
+    // keyboard focus: the mark stands out against the black without moving the text.
     display->setStyleSheet(QStringLiteral("QLineEdit#entry { font-family:'Consolas','Courier New',monospace; "
                                           "font-size:22pt; font-weight:bold; color:") +
                            QLatin1String(C_RED) + QStringLiteral("; background:") + QLatin1String(C_BG) +
-                           QStringLiteral("; border:none; }"));
+                           QStringLiteral("; border:2px solid ") + QLatin1String(C_BG) +
+                           QStringLiteral("; border-radius:2px; }\nQLineEdit#entry:focus { border-color:") +
+                           QLatin1String(C_RED_HOT) + QStringLiteral("; }"));
     frame_layout->addWidget(display);
 
     // Two lines under the entry, kept free whatever the message, so the window never changes size

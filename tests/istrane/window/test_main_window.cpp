@@ -107,6 +107,7 @@ private slots:
     void crossfade_odd_duration();
     void crossfade_covers_controls();
     void title_buttons_take_no_focus();
+    void entry_focus_mark();
     void first_show_placement();
     void pixels_both_modes();
     void pixels_during_crossfade();
@@ -754,6 +755,19 @@ void TestMainWindow::title_buttons_take_no_focus() {
     QCOMPARE(w->pos(), pos);
     QCOMPARE(w->windowOpacity(), 1.0);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+}
+
+// The entry is where the keyboard works: while it has the focus a frame of 3:1 contrast or more
+// rings it, without changing its size or moving its text.
+void TestMainWindow::entry_focus_mark() {
+    w->display->setText(QStringLiteral("12+3"));
+    show_active(*w);
+    const QRect before = w->display->geometry();
+    const QRect text_before = w->display->contentsRect();
+    const QString error = testsupport::focus_mark_error(w->display, QStringLiteral("entry"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(w->display->geometry(), before);
+    QCOMPARE(w->display->contentsRect(), text_before);
 }
 
 void TestMainWindow::first_show_placement() {
