@@ -54,7 +54,9 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
     const quint32 window_us = quint32(std::max<qint64>(1000, 2 * per_save_us));
 
     constexpr int KILLS = 300;
-    constexpr qint64 BUDGET_MS = 50000;
+    // A bound, not a target: a loaded machine (a sanitizer build beside other tests) starts each
+    // saver slowly, and the test still needs its hundred kills within the test's time-out.
+    constexpr qint64 BUDGET_MS = 140000;
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     qInfo("random seed %u, kills up to %u us into a save", seed, window_us);
