@@ -106,15 +106,22 @@ Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host) {
 Coordinates desktop_position(int timeout_ms) {
     std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
     if (!source) throw Failure(QStringLiteral("No position service on this desktop"));
+    return awaited_position(*source, timeout_ms);
+}
+
+Coordinates awaited_position(QGeoPositionInfoSource& source, int timeout_ms) {
+    // A source that could not reach its service says so as it is made, and would then only let the
+    // bound run out.
+    if (source.error() != QGeoPositionInfoSource::NoError) throw Failure(source_error_text(source.error()));
     QEventLoop loop;
     std::optional<QGeoCoordinate> coordinate;
     QString error;
-    QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, &loop,
+    QObject::connect(&source, &QGeoPositionInfoSource::positionUpdated, &loop,
                      [&](const QGeoPositionInfo& info) {
                          coordinate = info.coordinate();
                          loop.quit();
                      });
-    QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, &loop,
+    QObject::connect(&source, &QGeoPositionInfoSource::errorOccurred, &loop,
                      [&](QGeoPositionInfoSource::Error e) {
                          if (!coordinate && error.isEmpty()) error = source_error_text(e);
                          loop.quit();
@@ -135,7 +142,11 @@ Coordinates desktop_position(int timeout_ms) {
     });
     bound.start(timeout_ms);
     stop_check.start(100);
-    source->requestUpdate(timeout_ms);
+    source.requestUpdate(timeout_ms);
+    // The request itself can fail at once, without a signal.
+    if (!coordinate && error.isEmpty() && source.error() != QGeoPositionInfoSource::NoError &&
+        source.error() != QGeoPositionInfoSource::UpdateTimeoutError)
+        error = source_error_text(source.error());
     if (!coordinate && error.isEmpty()) loop.exec();
     if (!coordinate) throw Failure(error);
     if (!coordinate->isValid()) throw Failure(QStringLiteral("The position service gave no valid position"));
