@@ -7,6 +7,8 @@
 #include "json/json_text.h"
 #include "text/number_text.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QGeoPositionInfoSource>
 #include <QTimer>
@@ -103,9 +105,24 @@ Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host) {
     return checked_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
 }
 
+bool position_service_reachable(const QString& source_name) {
+    // GeoClue's source is made and asked without a word of complaint when nothing answers on the
+    // system bus, then waits out its whole bound. Its service is running, or one the bus starts on
+    // demand.
+    if (source_name != QStringLiteral("geoclue2")) return true;
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    const QString service = QStringLiteral("org.freedesktop.GeoClue2");
+    if (bus.interface()->isServiceRegistered(service).value()) return true;
+    const QDBusReply<QStringList> startable = bus.interface()->activatableServiceNames();
+    return startable.isValid() && startable.value().contains(service);
+}
+
 Coordinates desktop_position(int timeout_ms) {
     std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
     if (!source) throw Failure(QStringLiteral("No position service on this desktop"));
+    if (!position_service_reachable(source->sourceName()))
+        throw Failure(QStringLiteral("The desktop's location service (GeoClue) is not running"));
     return awaited_position(*source, timeout_ms);
 }
 

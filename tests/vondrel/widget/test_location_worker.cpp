@@ -71,6 +71,7 @@ Q_DECLARE_METATYPE(QGeoPositionInfoSource::Error)
 class TestLocationWorker : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void sources_in_order_data();
@@ -80,12 +81,18 @@ private slots:
     void source_outcomes_data();
     void source_outcomes();
     void no_position_service_goes_on_to_the_ip_services();
+    void geoclue_without_a_bus_is_not_waited_for();
     void stop_request_ends_a_running_lookup();
 
 private:
     Outcome run(bool allow_ip_fallback);
     std::unique_ptr<HttpServer> s1, s2, s3;
 };
+
+void TestLocationWorker::initTestCase() {
+    // Whatever this machine runs, this process finds no system bus (where GeoClue lives).
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quorvel-test-bus");
+}
 
 void TestLocationWorker::init() {
     s1 = std::make_unique<HttpServer>();
@@ -299,6 +306,15 @@ void TestLocationWorker::no_position_service_goes_on_to_the_ip_services() {
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(alone.failed.size(), 1);
     QCOMPARE(alone.failed[0][0].toString(), QStringLiteral("Location service failed: The position service failed"));
+}
+
+void TestLocationWorker::geoclue_without_a_bus_is_not_waited_for() {
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!position_service_reachable(QStringLiteral("geoclue2")));
+    QVERIFY(clock.elapsed() < 1000);
+    // Sources of other kinds have no such service to look for.
+    QVERIFY(position_service_reachable(QStringLiteral("nmea")));
 }
 
 void TestLocationWorker::stop_request_ends_a_running_lookup() {
