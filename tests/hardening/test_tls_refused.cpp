@@ -116,10 +116,10 @@ void TestTlsRefused::the_refusal_reaches_the_rows() {
         _config_path(), R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})"));
     // With automatic location off and coordinates stored, the window refreshes as it opens.
     Vondrel w;
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
+    QTRY_COMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
     QCOMPARE(w.r_loc->v->text(), first_chars(reason, 80));
     w.refresh();
-    QCOMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
+    QTRY_COMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
     QCOMPARE(w.r_loc->v->text(), first_chars(reason, 80));
     QCOMPARE(server.answered(), 0);
 }

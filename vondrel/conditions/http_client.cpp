@@ -35,9 +35,49 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-int abort_check(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+bool stop_requested() {
     QThread* thread = QThread::currentThread();
-    return (thread && thread->isInterruptionRequested()) ? 1 : 0;
+    return thread && thread->isInterruptionRequested();
+}
+
+int abort_check(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return stop_requested() ? 1 : 0; }
+
+// How long the transfer may wait for the network before it looks again whether it should stop.
+constexpr int STOP_CHECK_MS = 50;
+
+// Runs the transfer of `h` to its end, abandoning it within STOP_CHECK_MS of a stop request (a
+// blocking perform looks only about once a second while the server is silent).
+CURLcode perform(CURL* h) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return curl_easy_perform(h);
+    if (curl_multi_add_handle(multi, h) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return curl_easy_perform(h);
+    }
+    CURLcode rc = CURLE_GOT_NOTHING;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+            if (m->msg == CURLMSG_DONE) {
+                rc = m->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0) break;
+        if (stop_requested()) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, STOP_CHECK_MS, nullptr);
+    }
+    curl_multi_remove_handle(multi, h);
+    curl_multi_cleanup(multi);
+    return rc;
 }
 
 struct Easy {
@@ -103,7 +143,7 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_bytes));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &abort_check);
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = perform(h);
     if (body.too_large || rc == CURLE_FILESIZE_EXCEEDED)
         throw Failure(QStringLiteral("Reply too large (over %1)").arg(kit::text::size_text(max_bytes)));
     if (rc != CURLE_OK) {

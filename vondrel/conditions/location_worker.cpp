@@ -7,6 +7,8 @@
 #include "json/json_text.h"
 #include "text/number_text.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QGeoPositionInfoSource>
 #include <QTimer>
@@ -103,18 +105,40 @@ Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host) {
     return checked_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
 }
 
+bool position_service_reachable(const QString& source_name) {
+    // GeoClue's source is made and asked without a word of complaint when nothing answers on the
+    // system bus, then waits out its whole bound. Its service is running, or one the bus starts on
+    // demand.
+    if (source_name != QStringLiteral("geoclue2")) return true;
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    const QString service = QStringLiteral("org.freedesktop.GeoClue2");
+    if (bus.interface()->isServiceRegistered(service).value()) return true;
+    const QDBusReply<QStringList> startable = bus.interface()->activatableServiceNames();
+    return startable.isValid() && startable.value().contains(service);
+}
+
 Coordinates desktop_position(int timeout_ms) {
     std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
     if (!source) throw Failure(QStringLiteral("No position service on this desktop"));
+    if (!position_service_reachable(source->sourceName()))
+        throw Failure(QStringLiteral("The desktop's location service (GeoClue) is not running"));
+    return awaited_position(*source, timeout_ms);
+}
+
+Coordinates awaited_position(QGeoPositionInfoSource& source, int timeout_ms) {
+    // A source that could not reach its service says so as it is made, and would then only let the
+    // bound run out.
+    if (source.error() != QGeoPositionInfoSource::NoError) throw Failure(source_error_text(source.error()));
     QEventLoop loop;
     std::optional<QGeoCoordinate> coordinate;
     QString error;
-    QObject::connect(source.get(), &QGeoPositionInfoSource::positionUpdated, &loop,
+    QObject::connect(&source, &QGeoPositionInfoSource::positionUpdated, &loop,
                      [&](const QGeoPositionInfo& info) {
                          coordinate = info.coordinate();
                          loop.quit();
                      });
-    QObject::connect(source.get(), &QGeoPositionInfoSource::errorOccurred, &loop,
+    QObject::connect(&source, &QGeoPositionInfoSource::errorOccurred, &loop,
                      [&](QGeoPositionInfoSource::Error e) {
                          if (!coordinate && error.isEmpty()) error = source_error_text(e);
                          loop.quit();
@@ -135,7 +159,11 @@ Coordinates desktop_position(int timeout_ms) {
     });
     bound.start(timeout_ms);
     stop_check.start(100);
-    source->requestUpdate(timeout_ms);
+    source.requestUpdate(timeout_ms);
+    // The request itself can fail at once, without a signal.
+    if (!coordinate && error.isEmpty() && source.error() != QGeoPositionInfoSource::NoError &&
+        source.error() != QGeoPositionInfoSource::UpdateTimeoutError)
+        error = source_error_text(source.error());
     if (!coordinate && error.isEmpty()) loop.exec();
     if (!coordinate) throw Failure(error);
     if (!coordinate->isValid()) throw Failure(QStringLiteral("The position service gave no valid position"));

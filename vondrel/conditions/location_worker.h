@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QGeoPositionInfoSource;
+
 namespace vondrel {
 
 struct Coordinates {
@@ -29,8 +31,17 @@ inline constexpr int POSITION_TIMEOUT_MS = 30000;
 
 // The desktop's position service (Qt Positioning's default source), awaited on the calling thread
 // for at most `timeout_ms`; the expiry is a failure. Gives up early when the calling thread's
-// interruption is requested.
+// interruption is requested. No source, or one whose service cannot be reached, fails at once.
 Coordinates desktop_position(int timeout_ms);
+
+// Whether the service behind the position source named `source_name` (Qt Positioning's name) can
+// answer: for GeoClue, whether the system bus has it running or can start it. Other sources are
+// taken as they come.
+bool position_service_reachable(const QString& source_name);
+
+// One position from `source`, awaited as desktop_position does: a source already in error, or one
+// that reports an error, fails at once; one that stays silent fails when `timeout_ms` has passed.
+Coordinates awaited_position(QGeoPositionInfoSource& source, int timeout_ms);
 
 // Latitude within ±90° and longitude within ±180°, both finite; else Failure naming `who`.
 Coordinates checked_coordinates(double latitude, double longitude, const QString& who);

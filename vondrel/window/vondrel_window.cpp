@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -133,22 +134,38 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     rearm_timer();
     apply_autostart_setting();
     ensure_location_then_refresh();
+    // A forecast request asked for above starts on the first turn of the event loop.
+    _constructing = false;
+    QTimer::singleShot(0, this, &Vondrel::_start_refresh);
 }
 
-Vondrel::~Vondrel() { _stop_location_worker(); }
+Vondrel::~Vondrel() { _stop_workers(); }
 
-void Vondrel::_stop_location_worker() {
-    if (!loc_worker) return;
-    loc_worker->disconnect(this);
-    if (loc_worker->isRunning()) {
-        loc_worker->requestInterruption();
-        if (!loc_worker->wait(5000)) {
-            // Still blocked: let it end on its own rather than destroy a running thread.
-            LocationWorker* w = loc_worker.release();
-            connect(w, &QThread::finished, w, &QObject::deleteLater);
-        }
+namespace {
+
+// How long the window waits for its threads when it goes: a thread still blocked after that ends
+// on its own and deletes itself.
+constexpr int WORKER_STOP_MS = 300;
+
+template <class Worker>
+void let_go(std::unique_ptr<Worker>& worker, QObject* receiver, const QDeadlineTimer& deadline) {
+    if (!worker) return;
+    worker->disconnect(receiver);
+    if (worker->isRunning() && !worker->wait(deadline)) {
+        Worker* w = worker.release();
+        QObject::connect(w, &QThread::finished, w, &QObject::deleteLater);
     }
-    loc_worker.reset();
+    worker.reset();
+}
+
+}  // namespace
+
+void Vondrel::_stop_workers() {
+    for (QThread* t : {static_cast<QThread*>(loc_worker.get()), static_cast<QThread*>(forecast_worker.get())})
+        if (t) t->requestInterruption();
+    const QDeadlineTimer deadline(WORKER_STOP_MS);
+    let_go(loc_worker, this, deadline);
+    let_go(forecast_worker, this, deadline);
 }
 
 void Vondrel::_apply_window_flags() {
@@ -220,6 +237,11 @@ void Vondrel::_start_fade_in() {
 }
 
 void Vondrel::quit_app() {
+    // A position save still waiting for the window to come to rest is made now.
+    if (_pos_save_timer->isActive()) {
+        _pos_save_timer->stop();
+        save_window_pos();
+    }
     if (tray) tray->hide();
     QApplication::quit();
 }
@@ -334,8 +356,10 @@ void Vondrel::open_settings() {
     SettingsDialog dialog(this, cfg);
     if (dialog.exec() != QDialog::Accepted) return;
     const Settings values = dialog.get_values();
+    const kit::json::Value units_before = setting(cfg, "units", "metric");
     for (auto it = values.begin(); it != values.end(); ++it) cfg[it.key()] = it.value();
     save_config();
+    if (setting(cfg, "units", "metric") != units_before) _redraw_from_last_reply();
     _apply_window_flags();
     setAttribute(Qt::WA_TranslucentBackground, true);
     show_from_tray();

@@ -4,6 +4,7 @@
 // location lookup. Its refresh and scheduling methods are in refresh.cpp and scheduling.cpp; what
 // they show is computed in conditions/, which holds no widget code.
 
+#include "conditions/forecast_worker.h"
 #include "conditions/location_worker.h"
 #include "conditions/settings_values.h"
 
@@ -19,6 +20,7 @@ class QTimer;
 
 namespace vondrel {
 
+struct ConditionRows;
 class KeyValueRow;
 class TitleBar;
 class TrayPopup;
@@ -37,6 +39,8 @@ public:
     QString cfg_path;
     Settings cfg;
     std::unique_ptr<LocationWorker> loc_worker;
+    // The forecast request in flight (none while no request runs).
+    std::unique_ptr<ForecastWorker> forecast_worker;
     bool _did_startup_fade = false;
     QTimer* _fade_timer = nullptr;
     QTimer* _pos_save_timer = nullptr;
@@ -87,9 +91,27 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Asks a running lookup to stop and waits briefly for it, so the window can go at any moment.
-    void _stop_location_worker();
+    // Asks the running lookup and request to stop and waits briefly for them, so the window can go
+    // at any moment.
+    void _stop_workers();
+    // Starts the forecast request that refresh asked for, unless one is in flight.
+    void _start_refresh();
+    // The request is back: its rows (or the failure), then the request asked for meanwhile.
+    void _on_forecast_done();
+    // SKY, DEW, PRESS, WIND, SUN and MOON.
+    void _show_unit_rows(const ConditionRows& rows);
+    // Those rows made again from the last good reply with the settings of now (a change of units).
+    void _redraw_from_last_reply();
     void _apply_window_flags();
+
+    // Until the constructor ends, a refresh waits for the event loop.
+    bool _constructing = true;
+    // A refresh was asked for and has not started its request yet.
+    bool _refresh_wanted = false;
+    // The last reply that made rows, and the coordinate texts it was for.
+    std::optional<kit::json::Value> _last_reply;
+    QString _last_reply_lat;
+    QString _last_reply_lon;
 
     // A settings file that could be neither read nor kept aside: it is never written over.
     bool _cfg_file_kept = false;

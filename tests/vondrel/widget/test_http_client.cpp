@@ -116,13 +116,15 @@ void TestHttpClient::interruption_abandons_a_transfer() {
             failure = f.text();
         }
     });
+    thread->start();
+    QTRY_COMPARE(server.request_count(), 1);
+    // A quitting program waits for this: the transfer ends well within a second of the request.
+    for (int i = 0; i < 5; ++i) QTest::qWait(137);
     QElapsedTimer clock;
     clock.start();
-    thread->start();
-    QTest::qWait(200);
     thread->requestInterruption();
     QVERIFY(thread->wait(3000));
-    QVERIFY(clock.elapsed() < 4000);
+    QVERIFY2(clock.elapsed() < 250, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!failure.isEmpty());
     delete thread;
 }

@@ -4,7 +4,9 @@
 #include "support/http_server.h"
 
 #include <QElapsedTimer>
+#include <QGeoPositionInfoSource>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -29,23 +31,68 @@ PositionSource fake_platform(double lat, double lon, const QString& error = QStr
     };
 }
 
+// A position source of the desktop's kind that is already in `error` when made, or, from its
+// request on, reports `late_error` or answers (lat, lon) after `delay_ms`, or stays silent.
+class FakeSource : public QGeoPositionInfoSource {
+public:
+    enum class Then { answer, fail, nothing };
+    FakeSource(Error error, Then then, int delay_ms = 0)
+        : QGeoPositionInfoSource(nullptr), error_(error), then_(then), delay_ms_(delay_ms) {}
+
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return error_; }
+    void startUpdates() override {}
+    void stopUpdates() override {}
+    void requestUpdate(int) override {
+        if (then_ == Then::nothing) return;
+        QTimer::singleShot(delay_ms_, this, [this] {
+            if (then_ == Then::fail) {
+                error_ = AccessError;
+                emit errorOccurred(error_);
+            } else {
+                emit positionUpdated(QGeoPositionInfo(QGeoCoordinate(48.5, 9.25), QDateTime::currentDateTimeUtc()));
+            }
+        });
+    }
+
+private:
+    Error error_;
+    Then then_;
+    int delay_ms_;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(FakeSource::Then)
+Q_DECLARE_METATYPE(QGeoPositionInfoSource::Error)
 
 class TestLocationWorker : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void sources_in_order_data();
     void sources_in_order();
     void platform_failure_without_fallback_makes_no_request();
     void platform_wait_is_bounded();
+    void source_outcomes_data();
+    void source_outcomes();
+    void no_position_service_goes_on_to_the_ip_services();
+    void geoclue_without_a_bus_is_not_waited_for();
     void stop_request_ends_a_running_lookup();
 
 private:
     Outcome run(bool allow_ip_fallback);
     std::unique_ptr<HttpServer> s1, s2, s3;
 };
+
+void TestLocationWorker::initTestCase() {
+    // Whatever this machine runs, this process finds no system bus (where GeoClue lives).
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quorvel-test-bus");
+}
 
 void TestLocationWorker::init() {
     s1 = std::make_unique<HttpServer>();
@@ -190,6 +237,84 @@ void TestLocationWorker::platform_wait_is_bounded() {
     delete thread;
     QVERIFY(clock.elapsed() < 8000);
     QVERIFY(!outcome.isEmpty());
+}
+
+void TestLocationWorker::source_outcomes_data() {
+    using Error = QGeoPositionInfoSource::Error;
+    QTest::addColumn<Error>("made_with");
+    QTest::addColumn<FakeSource::Then>("then");
+    QTest::addColumn<int>("delay_ms");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("at_least_ms");
+    QTest::addColumn<int>("at_most_ms");
+    const int bound = 700;  // the bound each row is awaited with
+    QTest::newRow("answers") << Error::NoError << FakeSource::Then::answer << 100 << "48.5 9.25" << 0 << 600;
+    QTest::newRow("service unreachable when made")
+        << Error::UnknownSourceError << FakeSource::Then::nothing << 0 << "The position service failed" << 0 << 200;
+    QTest::newRow("service closed when made")
+        << Error::ClosedError << FakeSource::Then::nothing << 0 << "The position service was switched off" << 0 << 200;
+    QTest::newRow("reports an error") << Error::NoError << FakeSource::Then::fail << 50
+                                      << "Access to the position service was denied" << 0 << 400;
+    // Present but slow: it gets its whole bound, and no more.
+    QTest::newRow("silent") << Error::NoError << FakeSource::Then::nothing << 0 << "No position within the time limit"
+                            << bound - 50 << bound + 1000;
+    QTest::newRow("answers too late") << Error::NoError << FakeSource::Then::answer << bound + 1500
+                                      << "No position within the time limit" << bound - 50 << bound + 1000;
+}
+
+void TestLocationWorker::source_outcomes() {
+    QFETCH(QGeoPositionInfoSource::Error, made_with);
+    QFETCH(FakeSource::Then, then);
+    QFETCH(int, delay_ms);
+    QFETCH(QString, outcome);
+    QFETCH(int, at_least_ms);
+    QFETCH(int, at_most_ms);
+    FakeSource source(made_with, then, delay_ms);
+    QElapsedTimer clock;
+    clock.start();
+    QString actual;
+    try {
+        const Coordinates c = awaited_position(source, 700);
+        actual = QStringLiteral("%1 %2").arg(c.latitude).arg(c.longitude);
+    } catch (const Failure& f) {
+        actual = f.text();
+    }
+    const qint64 took = clock.elapsed();
+    QCOMPARE(actual, outcome);
+    QVERIFY2(took >= at_least_ms && took <= at_most_ms, qPrintable(QString::number(took)));
+}
+
+void TestLocationWorker::no_position_service_goes_on_to_the_ip_services() {
+    // The desktop's source as it comes where no position service runs (already in error when
+    // made), awaited with the real bound: the first IP service answers in seconds.
+    LocationWorker::set_platform_source([] {
+        FakeSource unreachable(QGeoPositionInfoSource::UnknownSourceError, FakeSource::Then::nothing);
+        return awaited_position(unreachable, POSITION_TIMEOUT_MS);
+    });
+    s1->set_script({HttpReply::json(R"({"success": true, "latitude": 1.5, "longitude": 2.5})")});
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = run(true);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(out.failed.size(), 0);
+    QCOMPARE(out.got.size(), 1);
+    QCOMPARE(out.got[0][2].toString(), QStringLiteral("IP"));
+    QCOMPARE(s1->request_count(), 1);
+    // Without the fallback, the failure text comes as soon.
+    clock.restart();
+    const Outcome alone = run(false);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(alone.failed.size(), 1);
+    QCOMPARE(alone.failed[0][0].toString(), QStringLiteral("Location service failed: The position service failed"));
+}
+
+void TestLocationWorker::geoclue_without_a_bus_is_not_waited_for() {
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!position_service_reachable(QStringLiteral("geoclue2")));
+    QVERIFY(clock.elapsed() < 1000);
+    // Sources of other kinds have no such service to look for.
+    QVERIFY(position_service_reachable(QStringLiteral("nmea")));
 }
 
 void TestLocationWorker::stop_request_ends_a_running_lookup() {

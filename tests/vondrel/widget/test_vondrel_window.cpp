@@ -54,6 +54,11 @@ Coordinates endless_platform() {
     throw Failure(QStringLiteral("stopped"));
 }
 
+// Waits until the window's forecast request, and any asked for while it ran, is back.
+void settle(Vondrel& w, int timeout_ms = 10000) {
+    QTRY_VERIFY_WITH_TIMEOUT(!w.forecast_worker && w.r_time->v->text() != QStringLiteral("Refreshing\u2026"), timeout_ms);
+}
+
 }  // namespace
 
 class TestVondrelWindow : public QObject {
@@ -73,6 +78,11 @@ private slots:
     void locates_then_refreshes();
     void one_lookup_at_a_time_and_its_failure();
     void quits_cleanly_during_a_lookup();
+    void first_request_waits_for_the_shown_window();
+    void stays_responsive_during_a_slow_request();
+    void quits_at_once_during_a_request_data();
+    void quits_at_once_during_a_request();
+    void units_change_redraws_the_rows_at_once();
     void window_flags_follow_the_setting();
     void fades_in_once();
     void remembers_its_position();
@@ -187,7 +197,7 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
 void TestVondrelWindow::refreshes_from_the_forecast_service() {
     write_settings(R"({"latitude": " 52.52", "longitude": "+13.42 ", "auto_location": false, "last_loc_source": "IP"})");
     auto w = make_window();
-    // With automatic location off and coordinates stored, the first refresh ends in the constructor.
+    settle(*w);
     QCOMPARE(forecast->request_count(), 1);
     QVERIFY(forecast->requests()[0].startsWith("/v1/forecast?latitude=52.52&longitude=%2B13.42&timezone=auto&current="));
     QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
@@ -198,15 +208,18 @@ void TestVondrelWindow::refreshes_from_the_forecast_service() {
     // Units come from the settings at every pass.
     w->cfg["units"] = "imperial";
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_wind->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
     // A reply carrying markup shows it as text.
     forecast->set_script({HttpReply::json(R"({"timezone": "<img src=x>", "current": {"time": "<b>t</b>"}})")});
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_time->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
     QCOMPARE(w->r_time->v->textFormat(), Qt::PlainText);
     // A zone name of nearly a MiB reaches the row as its first 64 characters.
     forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "current": {"time": "t"}})")});
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_time->v->text(), "t (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
 }
 
@@ -230,11 +243,13 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
     QFETCH(QString, reason);
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
     auto w = make_window();
+    settle(*w);
     const QString sky = w->r_sky->v->text();
     const QString moon = w->r_moon->v->text();
     QVERIFY(sky.startsWith("Mainly clear"));
     forecast->set_script({reply});
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_time->v->text(), QStringLiteral("Fetch failed"));
     QVERIFY2(w->r_loc->v->text().startsWith(reason), qPrintable(w->r_loc->v->text()));
     QVERIFY(!w->r_loc->v->text().isEmpty());
@@ -244,6 +259,7 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
     // The next pass tries again.
     forecast->set_script({HttpReply::json(FORECAST_REPLY)});
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
 }
 
@@ -327,7 +343,7 @@ void TestVondrelWindow::one_lookup_at_a_time_and_its_failure() {
     QCOMPARE(w->loc_worker.get(), first);
     // A refresh during the lookup uses the stored coordinates.
     w->refresh();
-    QVERIFY(w->r_time->v->text().startsWith("2026-12-15T21:45"));
+    QTRY_VERIFY(w->r_time->v->text().startsWith("2026-12-15T21:45"));
     QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
     const QString failed_prefix = QStringLiteral("Location service failed: ");
     QCOMPARE(w->r_loc->v->text(), failed_prefix + QString(80 - failed_prefix.size(), QChar(u'e')));  // the first 80 characters
@@ -346,7 +362,7 @@ void TestVondrelWindow::quits_cleanly_during_a_lookup() {
     w->quit_app();
     QVERIFY(!tray->isVisible());
     w.reset();  // what the launcher does once its loop has ended
-    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY(clock.elapsed() < 1000);
 
     // Also while the IP services are slow.
     LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("off")); });
@@ -355,7 +371,147 @@ void TestVondrelWindow::quits_cleanly_during_a_lookup() {
     QTRY_COMPARE(ip->request_count(), 1);
     clock.restart();
     w.reset();
-    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY(clock.elapsed() < 1000);
+
+    // And while a lookup does not listen to the stop request at all: the window goes regardless.
+    LocationWorker::set_platform_source([]() -> Coordinates {
+        QThread::msleep(4000);
+        throw Failure(QStringLiteral("deaf"));
+    });
+    w = make_window();
+    QVERIFY(w->loc_worker && w->loc_worker->isRunning());
+    clock.restart();
+    w.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestVondrelWindow::first_request_waits_for_the_shown_window() {
+    forecast->set_script({HttpReply::slow(1500, FORECAST_REPLY)});
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    // The constructor has sent nothing: the window shows with its rows as they stand.
+    QCOMPARE(forecast->request_count(), 0);
+    QVERIFY(!w->forecast_worker);
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    for (KeyValueRow* row : {w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon})
+        QCOMPARE(row->v->text(), QStringLiteral("\u2014"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // Then the request goes out; the rows change only when its reply is in.
+    QTRY_COMPARE(forecast->request_count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    QCOMPARE(w->r_sky->v->text(), QStringLiteral("\u2014"));
+    QTRY_COMPARE_WITH_TIMEOUT(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"), 5000);
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    QVERIFY(w->r_sky->v->text().startsWith("Mainly clear"));
+    QVERIFY(w->r_moon->v->text().contains(" | Rise "));
+    QCOMPARE(forecast->request_count(), 1);
+}
+
+void TestVondrelWindow::stays_responsive_during_a_slow_request() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    settle(*w);
+    QCOMPARE(forecast->request_count(), 1);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    forecast->set_script({HttpReply::slow(2500, R"({"current": {"time": "slow"}})"), HttpReply::json(FORECAST_REPLY)});
+
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    // Clicks on the refresh button and refresh-timer ticks while the request runs: each returns at
+    // once, and all of them together make one request after it.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 12; ++i) QTest::mouseClick(w->tb->btn_refresh, Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(forecast->request_count(), 2);
+    w->timer->start(5);
+    QTest::qWait(200);
+    w->rearm_timer();
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    // The event loop goes on: timers fire, the window paints and moves.
+    const int before = ticks;
+    QTest::qWait(500);
+    QVERIFY2(ticks - before >= 10, qPrintable(QString::number(ticks - before)));
+    QVERIFY(!w->grab().isNull());
+    w->move(w->pos() + QPoint(15, 10));
+    QTRY_VERIFY(!w->_pos_save_timer->isActive());
+    QCOMPARE(w->cfg["window_x"], Value(w->x()));
+    // The slow reply, then the one follow-up; nothing more.
+    QTRY_COMPARE_WITH_TIMEOUT(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"), 8000);
+    settle(*w);
+    QCOMPARE(forecast->request_count(), 3);
+    QTest::qWait(300);
+    QCOMPARE(forecast->request_count(), 3);
+    QVERIFY(ticks > 100);
+}
+
+void TestVondrelWindow::quits_at_once_during_a_request_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("title bar close") << "close button";
+    QTest::newRow("tray popup quit") << "popup quit";
+    QTest::newRow("close request") << "close";
+}
+
+void TestVondrelWindow::quits_at_once_during_a_request() {
+    QFETCH(QString, how);
+    forecast->set_script({HttpReply::slow(20000, FORECAST_REPLY)});
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_COMPARE(forecast->request_count(), 1);
+    QVERIFY(w->forecast_worker && w->forecast_worker->isRunning());
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    // Moved just before quitting: the position is saved all the same.
+    w->move(w->pos() + QPoint(21, 13));
+    const int x = w->x();
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    QElapsedTimer clock;
+    clock.start();
+    if (how == "close button") QTest::mouseClick(w->tb->btn_close, Qt::LeftButton);
+    else if (how == "popup quit") w->popup->btn_quit->click();
+    else w->close();
+    QTest::qWait(1);  // the close request quits on the next turn of the loop
+    w.reset();        // what the launcher does once its loop has ended
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    const auto saved = kit::json::read(kit::io::read_file(_config_path()).value_or("")).value;
+    QVERIFY(saved);
+    QCOMPARE((*saved)["window_x"], Value(x));
+    QCOMPARE((*saved)["latitude"], Value("52.52"));
+}
+
+void TestVondrelWindow::units_change_redraws_the_rows_at_once() {
+    // A lookup that takes its time, as the desktop's position service may.
+    LocationWorker::set_platform_source(&endless_platform);
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "units": "metric"})");
+    auto w = make_window();
+    w->refresh();
+    settle(*w);
+    QCOMPARE(w->r_wind->v->text(), QStringLiteral("8 km/h @ 245\u00b0"));
+    const QString sun = w->r_sun->v->text();
+    forecast->set_script({HttpReply::slow(20000, FORECAST_REPLY)});
+    const int requests = forecast->request_count();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->units_imperial->click();
+        d->accept();
+    });
+    w->open_settings();
+    // The lookup runs on; the rows are already in the new units, from the reply they had.
+    QVERIFY(w->loc_worker && w->loc_worker->isRunning());
+    QCOMPARE(forecast->request_count(), requests);
+    QCOMPARE(w->r_wind->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
+    QCOMPARE(w->r_sky->v->text(), QStringLiteral("Mainly clear | Temp 36.3\u00b0F | Cloud 12%"));
+    QVERIFY(w->r_dew->v->text().startsWith("Dew 34.0\u00b0F | RH 91% | Spread 2.3\u00b0F | "));
+    QVERIFY(w->r_pres->v->text().startsWith("30.17 inHg "));
+    QCOMPARE(w->r_sun->v->text(), sun);
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
 }
 
 void TestVondrelWindow::window_flags_follow_the_setting() {
@@ -572,6 +728,7 @@ void TestVondrelWindow::autostart_failure_shows_in_the_time_row() {
 void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
     auto w = make_window();
+    settle(*w);
     QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -587,6 +744,7 @@ void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
     QCOMPARE(kit::io::read_file(w->cfg_path).value(), before);
     // Every refresh says so until a save goes through.
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
     w->move(150, 95);
     QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
@@ -609,6 +767,7 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     w->cfg["longitude"] = "13.42";
     w->save_config();
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings file unreadable"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -665,6 +824,7 @@ void TestVondrelWindow::settings_dialog_values() {
 void TestVondrelWindow::accepted_settings_take_effect() {
     write_settings(R"({"latitude": "1", "longitude": "2", "auto_location": false, "extra": 1})");
     auto w = make_window();
+    settle(*w);
     const QByteArray before = kit::io::read_file(w->cfg_path).value();
     // Cancel changes nothing.
     QTimer::singleShot(0, [] {
@@ -687,6 +847,7 @@ void TestVondrelWindow::accepted_settings_take_effect() {
         d->accept();
     });
     w->open_settings();
+    settle(*w);
     QCOMPARE(w->cfg["latitude"], Value("52.52"));
     QCOMPARE(w->cfg.begin().key(), std::string("latitude"));
     QCOMPARE(w->cfg["extra"], Value(1));
@@ -742,6 +903,7 @@ void TestVondrelWindow::dialog_spin_box_ignores_the_unfocused_wheel() {
 void TestVondrelWindow::everything_is_red_on_black() {
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "autostart": true})");
     auto w = make_window();
+    settle(*w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_COMPARE(w->windowOpacity(), 1.0);
@@ -776,9 +938,10 @@ void TestVondrelWindow::everything_is_red_on_black() {
 }
 
 void TestVondrelWindow::long_values_keep_the_width() {
-    // The first refresh ends inside the constructor; nothing writes the rows after it.
+    // Once the first refresh is back, nothing writes the rows.
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
     auto w = make_window();
+    settle(*w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QSize size = w->size();
