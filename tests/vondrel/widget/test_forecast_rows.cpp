@@ -130,6 +130,17 @@ void TestForecastRows::rows_for_changed_replies_data() {
                                        << QStringLiteral("Dew \u2014\u00b0C | RH 91% | Spread \u2014\u00b0C | \u2014");
     QTest::newRow("dew above the air") << Changes{{"/current/dew_point_2m", "3.0"}} << "imperial" << "dew"
                                        << QStringLiteral("Dew 37.4\u00b0F | RH 91% | Spread -1.1\u00b0F | EXTREME");
+    // The labels go with the figures the rows show.
+    QTest::newRow("spread shown 2.0") << Changes{{"/current/temperature_2m", "5.1"}, {"/current/dew_point_2m", "3.1"}}
+                                      << "metric" << "dew"
+                                      << QStringLiteral("Dew 3.1\u00b0C | RH 91% | Spread 2.0\u00b0C | MED");
+    QTest::newRow("spread shown 4.0") << Changes{{"/current/temperature_2m", "4.1"}, {"/current/dew_point_2m", "0.1"}}
+                                      << "imperial" << "dew"
+                                      << QStringLiteral("Dew 32.2\u00b0F | RH 91% | Spread 7.2\u00b0F | LOW");
+    QTest::newRow("change shown +0.7") << Changes{{hp, "[1000.0,2,3,1000.7]"}} << "metric" << "pres"
+                                       << QStringLiteral("1021.6 hPa \u2192 (+0.7/3h) | Sfc 1016.9 hPa");
+    QTest::newRow("change shown -0.7") << Changes{{hp, "[1013.9,2,3,1013.2]"}} << "metric" << "pres"
+                                       << QStringLiteral("1021.6 hPa \u2192 (-0.7/3h) | Sfc 1016.9 hPa");
     QTest::newRow("numbers as texts") << Changes{{"/current/wind_speed_10m", "\" 14 \""}, {"/current/wind_direction_10m", "\"x\""}}
                                       << "metric" << "wind" << QStringLiteral("14 km/h @ \u2014\u00b0");
 }
