@@ -34,6 +34,7 @@ private slots:
     void units_texts_data();
     void units_texts();
     void fnum_rounds_exactly();
+    void server_texts_stay_plain();
     void settings_are_read_leniently();
 };
 
@@ -179,6 +180,30 @@ void TestForecastRows::failures() {
     QVERIFY_THROWS_EXCEPTION(std::exception, conditions_rows(decode_reply(reply), s, NOW));
     QVERIFY_THROWS_EXCEPTION(Failure, decode_reply("{\"current\": "));
     QVERIFY_THROWS_EXCEPTION(Failure, decode_reply(""));
+}
+
+void TestForecastRows::server_texts_stay_plain() {
+    // Every direction control, as JSON escapes, spread through the reply's texts.
+    const QByteArray controls = R"(\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069)";
+    Value reply = fixture();
+    reply["timezone"] = decode_reply(R"("Europe/)" + controls + R"(Berlin\u202e")");
+    reply["current"]["time"] = decode_reply(R"("\u202e2026-12-15)" + controls + R"(T21:45")");
+    // Cut at its bound after the controls are gone, so the zone keeps all of its letters.
+    const QString zone(ZONE_NAME_MAX_CHARS, 'Z');
+    const ConditionRows r = conditions_rows(reply, settings_for("metric", "IP"), NOW);
+    QCOMPARE(r.time, QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
+    reply["timezone"] = decode_reply('"' + controls.repeated(10) + zone.toLatin1() + '"');
+    QCOMPARE(conditions_rows(reply, settings_for("metric"), NOW).time, "2026-12-15T21:45 (" + zone + ')');
+    // A failure that quotes the reply is plain too.
+    reply["current"]["weather_code"] = decode_reply(R"("ra)" + controls + R"(in")");
+    try {
+        conditions_rows(reply, settings_for("metric"), NOW);
+        QFAIL("a weather code that is no number must fail");
+    } catch (const Failure& f) {
+        QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain"));
+    }
+    // The rest of the text is left alone: marks that change no direction stay.
+    QCOMPARE(without_bidi_controls(QStringLiteral("a\u200bb\u061cc\u2060")), QStringLiteral("a\u200bb\u061cc\u2060"));
 }
 
 void TestForecastRows::units_texts_data() {

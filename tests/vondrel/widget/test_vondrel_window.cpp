@@ -223,6 +223,8 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
                                    << "Reply too large (over 1 MiB)";
     QTest::newRow("endless reply") << HttpReply::stream(QByteArray(1024, ' '), -1, HttpReply::Framing::chunked)
                                    << "Reply too large (over 1 MiB)";
+    QTest::newRow("header line without end") << HttpReply::long_head("X-Pad: " + QByteArray(1024, 'a'), -1)
+                                             << "Reply headers too large";
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
