@@ -179,7 +179,13 @@ QString FittedLabel::full_text_tip() const {
 
 QSize FittedLabel::sizeHint() const {
     // The text on as few lines as its own breaks allow; layouts give less when the window has less.
-    const int w = natural_width(text(), font()) + _extra_width();
+    const QString font_key = font().key();
+    if (_natural_text != text() || _natural_font != font_key) {
+        _natural = natural_width(text(), font());
+        _natural_text = text();
+        _natural_font = font_key;
+    }
+    const int w = _natural + _extra_width();
     return QSize(w, heightForWidth(w));
 }
 

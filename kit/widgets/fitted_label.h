@@ -68,6 +68,10 @@ private:
     mutable int _cached_max = 0;
     mutable QStringList _cached_lines;
     mutable bool _cached_elided = false;
+    // The natural width of the text, measured once per text and font.
+    mutable QString _natural_text;
+    mutable QString _natural_font;
+    mutable int _natural = 0;
 };
 
 }  // namespace kit
