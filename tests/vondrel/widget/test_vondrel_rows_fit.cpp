@@ -75,6 +75,24 @@ QList<KeyValueRow*> rows_of(Vondrel* w) {
     return {w->r_time, w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon};
 }
 
+// Lets the rows' new sizes climb the layouts to the window (one posted request per level) until
+// nothing moves any more.
+void settle(Vondrel* w) {
+    auto shape = [w] {
+        QList<QRect> rects{w->geometry()};
+        for (KeyValueRow* row : rows_of(w)) rects << row->geometry() << row->v->geometry();
+        return rects;
+    };
+    QList<QRect> last;
+    for (int calm = 0, round = 0; calm < 3 && round < 200; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QList<QRect> now = shape();
+        calm = now == last ? calm + 1 : 0;
+        last = now;
+    }
+}
+
 // What is wrong with how `row` shows `text` in window `w` (empty when it shows whole): cut,
 // shown otherwise than the text, or lying outside its row or the window.
 QString showing_error(Vondrel* w, KeyValueRow* row, const QString& text, bool one_line) {
@@ -110,7 +128,7 @@ private slots:
     void only_hostile_texts_are_cut();
 
 private:
-    // A widget with no coordinates and no lookup, shown and settled.
+    // A widget whose one lookup has failed, shown and settled.
     std::unique_ptr<Vondrel> shown_window();
 
     std::unique_ptr<testsupport::TempHome> home;
@@ -128,12 +146,14 @@ void TestVondrelRowsFit::init() {
     e.forecast = e.ipgeo_1 = e.ipgeo_2 = e.ipgeo_3 = QStringLiteral("http://127.0.0.1:9");
     set_endpoints(e);
     override_tray_availability(true);
+    LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("no service")); });
     QVERIFY(!kit::io::write_file_atomic(
         _config_path(), R"({"latitude": "", "longitude": "", "auto_location": false, "allow_ip_fallback": false,
                             "window_x": 20, "window_y": 30})"));
 }
 
 void TestVondrelRowsFit::cleanup() {
+    LocationWorker::set_platform_source({});
     override_tray_availability(std::nullopt);
     set_endpoints(default_endpoints());
     home.reset();
@@ -143,7 +163,10 @@ std::unique_ptr<Vondrel> TestVondrelRowsFit::shown_window() {
     auto w = std::make_unique<Vondrel>();
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
-    QTest::qWait(50);
+    // Without coordinates it looks for them once, and fails: after that nothing writes the rows.
+    if (!QTest::qWaitFor([&] { return w->r_time->v->text().startsWith(QStringLiteral("Location failed")); }))
+        return nullptr;
+    settle(w.get());
     return w;
 }
 
@@ -174,7 +197,7 @@ void TestVondrelRowsFit::every_sane_row_shows_whole() {
     const QList<KeyValueRow*> rows = rows_of(w.get());
     const QStringList values{texts.time, texts.loc, texts.sky, texts.dew, texts.pres, texts.wind, texts.sun, texts.moon};
     for (int i = 0; i < rows.size(); ++i) rows[i]->v->setText(values[i]);
-    QTest::qWait(20);
+    settle(w.get());
 
     const QRect avail = w->screen()->availableGeometry();
     // The widest row sets the width, as long as the screen has room for it in one line.
@@ -199,7 +222,8 @@ void TestVondrelRowsFit::every_sane_row_shows_whole() {
 
     // Short rows again: back to the base width, the corner still where it was.
     for (KeyValueRow* row : rows) row->v->setText(QStringLiteral("\u2014"));
-    QTRY_COMPARE(w->width(), std::min(480, avail.width()));
+    settle(w.get());
+    QCOMPARE(w->width(), std::min(480, avail.width()));
     QCOMPARE(w->pos(), QPoint(kept_x, corner.y()));
 }
 
@@ -215,7 +239,7 @@ void TestVondrelRowsFit::a_value_wider_than_the_screen_wraps() {
     reason = reason.trimmed();
     w->r_time->v->setText(QStringLiteral("Fetch failed"));
     w->r_loc->v->setText(reason);
-    QTest::qWait(20);
+    settle(w.get());
     QCOMPARE(w->width(), avail);
     const QString error = showing_error(w.get(), w->r_loc, reason, false);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -235,7 +259,7 @@ void TestVondrelRowsFit::only_hostile_texts_are_cut() {
     // tooltip, the window no wider than the screen.
     const QString hostile(3000, QLatin1Char('w'));
     w->r_sky->v->setText(hostile);
-    QTest::qWait(20);
+    settle(w.get());
     QVERIFY(w->width() <= avail);
     QVERIFY(w->r_sky->v->is_elided());
     QCOMPARE(w->r_sky->v->shown_lines().size(), KeyValueRow::VALUE_LINES);
