@@ -99,10 +99,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVEL_MAKER_URL}")
 # Libraries the executables link come from dpkg-shlibdeps; what they load at run time is listed here:
 # the position plugins, the certificate store for HTTPS, the time-zone database and the fonts the
-# style sheets name.
+# style sheets name, which the windows are measured with (Carlito for Calibri; Liberation Sans and
+# Mono for Arial and Courier New, the style sheets' stand-ins for Segoe UI and Consolas). Without
+# them another font takes their place and a text can come out wider than its window was made for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6positioning6-plugins, ca-certificates, tzdata")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6positioning6-plugins, ca-certificates, tzdata, fonts-crosextra-carlito, fonts-liberation2")
 include(CPack)
 
 if(QUORVEL_TESTS)

@@ -38,6 +38,25 @@ constexpr qsizetype LONG_RUN = 24;
 
 }  // namespace
 
+int natural_width(const QString& text, const QFont& font) {
+    // Measured as fit_lines lays the text out, so a line this wide holds it. Letters take
+    // fractions of a pixel: rounding down would leave the text a fraction too wide for its line.
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    qreal widest = 0;
+    for (const QString& paragraph : with_plain_breaks(text).split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty()) continue;
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(BIG_RECT.width());
+        widest = std::max(widest, line.naturalTextWidth());
+        layout.endLayout();
+    }
+    return int(std::ceil(widest));
+}
+
 QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided) {
     if (elided) *elided = false;
     max_lines = std::max(1, max_lines);
@@ -91,6 +110,13 @@ void FittedLabel::set_max_lines(int lines) {
     _max_lines = std::max(1, lines);
     updateGeometry();
     update();
+}
+
+void FittedLabel::set_whole_width_limit(int px) {
+    px = std::max(0, px);
+    if (px == _whole_width_limit) return;
+    _whole_width_limit = px;
+    updateGeometry();
 }
 
 int FittedLabel::_extra_width() const {
@@ -153,18 +179,19 @@ QString FittedLabel::full_text_tip() const {
 
 QSize FittedLabel::sizeHint() const {
     // The text on as few lines as its own breaks allow; layouts give less when the window has less.
-    // Letters take fractions of a pixel: rounding the width down would leave the text a fraction
-    // too wide for the line it asks for, and it would be cut.
-    const QFontMetricsF fm(font());
-    int natural = 0;
-    for (const QString& paragraph : with_plain_breaks(text()).split(QLatin1Char('\n')))
-        natural = std::max(natural, int(std::ceil(fm.horizontalAdvance(paragraph))));
-    const int w = natural + _extra_width();
+    const QString font_key = font().key();
+    if (_natural_text != text() || _natural_font != font_key) {
+        _natural = natural_width(text(), font());
+        _natural_text = text();
+        _natural_font = font_key;
+    }
+    const int w = _natural + _extra_width();
     return QSize(w, heightForWidth(w));
 }
 
 QSize FittedLabel::minimumSizeHint() const {
-    const int w = _extra_width() + fontMetrics().horizontalAdvance(QChar(0x2026));
+    int w = _extra_width() + fontMetrics().horizontalAdvance(QChar(0x2026));
+    if (_whole_width_limit > 0) w = std::max(w, std::min(sizeHint().width(), _whole_width_limit));
     return QSize(w, _extra_height() + _height_of({QString()}));
 }
 

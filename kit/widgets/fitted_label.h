@@ -2,7 +2,8 @@
 // A label whose text never widens its window: the text wraps within the label's width (at word
 // boundaries where it can, anywhere inside a word where it must), up to a number of lines; a text
 // that needs more is elided on its last line and the whole text shows in the tooltip. With one line
-// it is a single-line row that elides. The label asks its layout for no more width than an ellipsis.
+// it is a single-line row that elides. The label asks its layout for no more width than an ellipsis,
+// unless it is told to ask for its whole text up to a limit (then its window grows to show it).
 
 #include <QLabel>
 #include <QStringList>
@@ -17,6 +18,10 @@ namespace kit {
 // right, and `elided` is set.
 QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided = nullptr);
 
+// The width in px that `text` takes in `font` on as few lines as its own line breaks allow: the
+// narrowest width at which fit_lines gives those lines.
+int natural_width(const QString& text, const QFont& font);
+
 class FittedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -24,6 +29,12 @@ public:
 
     int max_lines() const { return _max_lines; }
     void set_max_lines(int lines);
+
+    // Up to `px` wide (the label's margins included) the label asks its layout for the room its
+    // whole text needs, on as few lines as its own breaks allow; a text that needs more wraps within
+    // the width it is given. 0, the default: it asks for no more than an ellipsis.
+    int whole_width_limit() const { return _whole_width_limit; }
+    void set_whole_width_limit(int px);
 
     // The lines as shown at the label's current width, and whether the text had to be cut.
     QStringList shown_lines() const;
@@ -49,6 +60,7 @@ private:
     int _height_of(const QStringList& lines) const;
 
     int _max_lines = 1;
+    int _whole_width_limit = 0;
     // The last layout, kept because layouts ask for it several times per pass.
     mutable QString _cached_text;
     mutable QString _cached_font;
@@ -56,6 +68,10 @@ private:
     mutable int _cached_max = 0;
     mutable QStringList _cached_lines;
     mutable bool _cached_elided = false;
+    // The natural width of the text, measured once per text and font.
+    mutable QString _natural_text;
+    mutable QString _natural_font;
+    mutable int _natural = 0;
 };
 
 }  // namespace kit

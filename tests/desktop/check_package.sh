@@ -124,8 +124,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # Package names only: versions and alternatives dropped.
 depends_names=$(sed -e 's/([^)]*)//g' -e 's/|/,/g' <<<"$depends" | tr ',' '\n' | tr -d ' ')
-needs=(libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6)
-[[ " ${programs[*]} " == *" vondrel "* ]] && needs+=(libqt6positioning6-plugins ca-certificates)
+# The fonts the style sheets name are needed, not only recommended: the windows are measured with them.
+needs=(libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation2)
+[[ " ${programs[*]} " == *" vondrel "* ]] && needs+=(libqt6positioning6-plugins ca-certificates fonts-crosextra-carlito)
 for need in "${needs[@]}"; do
   grep -Fxq "$need" <<<"$depends_names" || fail "Depends lacks $need"
 done

@@ -103,24 +103,28 @@ void TestFittedLabel::asks_no_width_of_its_layout() {
 // a text that fits there must show whole, whatever fractions of a pixel its letters take.
 void TestFittedLabel::shows_whole_at_its_size_hint() {
     const QStringList texts{"Locating\u2026 (location service; IP fallback optional)", "52.520000, 13.405000",
-                            "Clear 12.5\u00b0C, cloud 0%", "1 ilj", "W", "Fetch failed"};
+                            "Clear 12.5\u00b0C, cloud 0%", "1 ilj", "W", "Fetch failed", "189 km/h @ 358\u00b0",
+                            "Rise 05:37 | Set 14:22"};
+    // One line, and several lines that wrap: at its size hint the text is whole on one line.
     for (int pixels = 9; pixels <= 19; ++pixels) {
-        for (bool bold : {false, true}) {
-            QFont font = QApplication::font();
-            font.setPixelSize(pixels);
-            font.setBold(bold);
+        for (int lines : {1, 3})
+        for (QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::Bold}) {
+            // In points, as the widget sets it.
+            QFont font(QStringLiteral("Calibri"), pixels - 4);
+            font.setWeight(weight);
             for (const QString& text : texts) {
                 QWidget host;
                 auto* row = new QHBoxLayout(&host);
                 row->setContentsMargins(0, 0, 0, 0);
                 row->addStretch(1);
-                auto* label = new FittedLabel(text);
+                auto* label = new FittedLabel(text, lines);
                 label->setFont(font);
                 row->addWidget(label);
-                host.resize(label->sizeHint().width() + 300, 40);
+                host.resize(label->sizeHint().width() + 300, 80);
                 host.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&host));
-                const QString where = QStringLiteral("%1 px%2: %3").arg(pixels).arg(bold ? " bold" : "").arg(text);
+                const QString where =
+                    QStringLiteral("%1 pt weight %2, %3 lines: %4").arg(pixels - 4).arg(int(weight)).arg(lines).arg(text);
                 QVERIFY2(label->width() == label->sizeHint().width(), qPrintable(where));
                 QVERIFY2(!label->is_elided(), qPrintable(where));
                 QVERIFY2(label->shown_lines() == QStringList{text}, qPrintable(where));

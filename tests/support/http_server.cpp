@@ -109,6 +109,13 @@ void HttpServer::answer(int client) {
     }
     if (stop_) return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    if (reply.head_repeat != 0) {
+        if (!send_all(client, out)) return;
+        out.clear();
+        for (qint64 i = 0; (reply.head_repeat < 0 || i < reply.head_repeat) && !stop_; ++i) {
+            if (!send_all(client, reply.head_piece)) return;
+        }
+    }
     out += "Content-Type: " + reply.content_type + "\r\n";
     using Framing = HttpReply::Framing;
     if (reply.framing == Framing::length) {

@@ -25,6 +25,10 @@ struct HttpReply {
     Framing framing = Framing::length;
     qint64 repeat = 1;          // the body is sent this many times over; negative: without end
     qint64 announced = -1;      // with Framing::length, the Content-Length to claim (negative: the true one)
+    // Sent right after the status line, `head_repeat` times over (negative: until the client goes
+    // away): a head that never ends, in one line or in many.
+    QByteArray head_piece = {};
+    qint64 head_repeat = 0;
 
     static HttpReply json(const QByteArray& body) { return HttpReply{200, body, 0, "application/json"}; }
     static HttpReply error(int status, const QByteArray& body = "{}") { return HttpReply{status, body, 0, "application/json"}; }
@@ -35,6 +39,13 @@ struct HttpReply {
         r.repeat = repeat;
         r.framing = framing;
         r.announced = announced;
+        return r;
+    }
+    // A head made of `piece` sent `repeat` times over (negative: until the client goes away).
+    static HttpReply long_head(const QByteArray& piece, qint64 repeat) {
+        HttpReply r = json("{}");
+        r.head_piece = piece;
+        r.head_repeat = repeat;
         return r;
     }
 };

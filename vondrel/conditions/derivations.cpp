@@ -60,8 +60,10 @@ MoonPhase moon_phase(const QDateTime& now_utc) {
     return out;
 }
 
+double shown_difference(double x) { return kit::text::round_to(x, 1); }
+
 QString dew_risk_label(double temp_c, double dew_c) {
-    const double spread = temp_c - dew_c;
+    const double spread = shown_difference(temp_c - dew_c);
     if (spread < 1.0) return QStringLiteral("EXTREME");
     if (spread < 2.0) return QStringLiteral("HIGH");
     if (spread < 4.0) return QStringLiteral("MED");
@@ -69,8 +71,9 @@ QString dew_risk_label(double temp_c, double dew_c) {
 }
 
 QString pressure_trend_arrow(double delta_hpa) {
-    if (delta_hpa > 0.7) return QStringLiteral("\u2191");
-    if (delta_hpa < -0.7) return QStringLiteral("\u2193");
+    const double delta = shown_difference(delta_hpa);
+    if (delta > 0.7) return QStringLiteral("\u2191");
+    if (delta < -0.7) return QStringLiteral("\u2193");
     return QStringLiteral("\u2192");
 }
 

@@ -39,11 +39,17 @@ MoonPhase moon_phase(const QDateTime& now_utc);
 // The phase name for a phase fraction f (0 <= f < 1), first matching rule wins.
 QString moon_phase_name(double f);
 
-// Risk of dew on optics from the temperature and dew point in degrees Celsius:
-// "EXTREME", "HIGH", "MED" or "LOW".
+// A difference as the rows show it: rounded to 0.1, ties to even, exactly as its one-decimal text.
+// The labels are decided on this figure, so two readings that show the same difference always get
+// the same label (10.0 - 8.0 and 5.1 - 3.1 both show 2.0).
+double shown_difference(double x);
+
+// Risk of dew on optics from the temperature and dew point in degrees Celsius, decided on the
+// spread as shown: "EXTREME" below 1.0, "HIGH" below 2.0, "MED" below 4.0, else "LOW".
 QString dew_risk_label(double temp_c, double dew_c);
 
-// Arrow for a pressure change in hPa: up above +0.7, down below -0.7, right otherwise (NaN too).
+// Arrow for a pressure change in hPa, decided on the change as shown: up above +0.7, down below
+// -0.7, right otherwise (NaN too); a shown +0.7 or -0.7 is steady.
 QString pressure_trend_arrow(double delta_hpa);
 
 double c_to_f(double c);

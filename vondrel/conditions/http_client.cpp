@@ -35,6 +35,34 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The head of a reply: the forecast's is well under 1 KiB. One that passes this bound, or a header
+// line that never ends (libcurl gives up on such a line with an out-of-memory code), fails as too
+// large rather than as a shortage of memory.
+constexpr qint64 HEAD_MAX_BYTES = 64 * 1024;
+
+struct Head {
+    qint64 bytes = 0;
+    bool done = false;  // the blank line after the last header has come
+    bool too_large = false;
+};
+
+size_t collect_head(char* data, size_t size, size_t count, void* user) {
+    auto* head = static_cast<Head*>(user);
+    const size_t n = size * count;
+    const QByteArrayView line(data, qsizetype(n));
+    if (line.startsWith("HTTP/")) {  // a new reply (after an interim one or a redirect)
+        head->bytes = 0;
+        head->done = false;
+    }
+    head->bytes += qint64(n);
+    if (head->bytes > HEAD_MAX_BYTES) {
+        head->too_large = true;
+        return 0;
+    }
+    if (line == "\r\n" || line == "\n") head->done = true;
+    return n;
+}
+
 bool stop_requested() {
     QThread* thread = QThread::currentThread();
     return thread && thread->isInterruptionRequested();
@@ -139,6 +167,9 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    Head head;
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &collect_head);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &head);
     // A reply that announces a larger body is refused before it is read.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_bytes));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -146,6 +177,12 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     const CURLcode rc = perform(h);
     if (body.too_large || rc == CURLE_FILESIZE_EXCEEDED)
         throw Failure(QStringLiteral("Reply too large (over %1)").arg(kit::text::size_text(max_bytes)));
+    bool head_refused = head.too_large || (rc == CURLE_OUT_OF_MEMORY && !head.done);
+#if LIBCURL_VERSION_NUM >= 0x080600
+    head_refused = head_refused || rc == CURLE_TOO_LARGE;
+#endif
+    if (head_refused)
+        throw Failure(QStringLiteral("Reply headers too large"));
     if (rc != CURLE_OK) {
         QString text = QString::fromUtf8(error);
         if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));

@@ -94,9 +94,7 @@ KeyValueRow::KeyValueRow(const QString& key, int key_width) : QFrame(nullptr) {
     k->setFixedWidth(key_width);
     k->setTextFormat(Qt::PlainText);
     // The values carry texts from the network and the settings file: never read them as markup.
-    // One line that never widens the window: a long value is cut with an ellipsis and shows whole in
-    // its tooltip.
-    v = new kit::FittedLabel(QStringLiteral("\u2014"));
+    v = new kit::FittedLabel(QStringLiteral("\u2014"), VALUE_LINES);
     v->setObjectName(QStringLiteral("kvVal"));
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -106,6 +104,11 @@ KeyValueRow::KeyValueRow(const QString& key, int key_width) : QFrame(nullptr) {
     layout->addWidget(k);
     layout->addStretch(1);
     layout->addWidget(v);
+}
+
+int KeyValueRow::key_room() const {
+    const QMargins m = layout()->contentsMargins();
+    return m.left() + m.right() + k->width() + layout()->spacing();
 }
 
 QFrame* make_divider() {

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "identity.h"
 #include "placement.h"
+#include "row_fit.h"
 #include "settings_file.h"
 #include "title_bar.h"
 #include "tray_popup.h"
@@ -117,6 +118,8 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     outer->addWidget(root);
 
     resize(480, 246);
+    // From here on the width follows the longest row.
+    new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246));
     restore_window_pos();
     tray = setup_tray();
     // Without a tray the window stays shown (see hide_to_tray): its hide button says so.

@@ -1,4 +1,5 @@
 #include "conditions/derivations.h"
+#include "conditions/forecast.h"
 
 #include <QtTest>
 
@@ -15,6 +16,16 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0
 
 constexpr double NONE = -12345.0;  // stands for "nothing" in the safe_float table
 constexpr double NOT_A_NUMBER = -999.0;
+
+// A number of tenths as the reply writes it with one decimal ("-3.1", "0.4", "1013.9").
+QString tenths_text(int tenths) {
+    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
+    const int a = std::abs(tenths);
+    return sign + QString::number(a / 10) + '.' + QString::number(a % 10);
+}
+
+// The value the reply brings for that text.
+double reply_value(int tenths) { return tenths_text(tenths).toDouble(); }
 
 }  // namespace
 
@@ -35,6 +46,7 @@ private slots:
     void dew_risk();
     void trend_arrows_data();
     void trend_arrows();
+    void labels_follow_the_shown_figures();
     void conversions();
     void weather_codes();
 };
@@ -185,6 +197,10 @@ void TestDerivations::dew_risk_data() {
     QTest::newRow("spread exactly 4") << 10.0 << 6.0 << "LOW";
     QTest::newRow("dew point above temperature") << 10.0 << 11.0 << "EXTREME";
     QTest::newRow("below freezing") << -5.0 << -12.0 << "LOW";
+    // Decided on the spread as shown, to 0.1 degree.
+    QTest::newRow("5.1/3.1 shows 2.0") << 5.1 << 3.1 << "MED";
+    QTest::newRow("4.1/0.1 shows 4.0") << 4.1 << 0.1 << "LOW";
+    QTest::newRow("10.0/9.05 shows 0.9") << 10.0 << 9.05 << "EXTREME";
 }
 
 void TestDerivations::dew_risk() {
@@ -203,16 +219,61 @@ void TestDerivations::trend_arrows_data() {
     QTest::newRow("0.7") << 0.7 << steady;
     QTest::newRow("-0.7") << -0.7 << steady;
     QTest::newRow("0") << 0.0 << steady;
-    QTest::newRow("0.71") << 0.71 << up;
-    QTest::newRow("-0.71") << -0.71 << down;
+    // Decided on the change as shown, to 0.1 hPa.
+    QTest::newRow("0.74 shows 0.7") << 0.74 << steady;
+    QTest::newRow("-0.74 shows -0.7") << -0.74 << steady;
+    QTest::newRow("0.76 shows 0.8") << 0.76 << up;
+    QTest::newRow("-0.76 shows -0.8") << -0.76 << down;
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << steady;
-    QTest::newRow("difference of two pressures") << (1013.9 - 1013.2) << steady;
+    QTest::newRow("1013.2 to 1013.9") << (1013.9 - 1013.2) << steady;
+    QTest::newRow("1000.0 to 1000.7") << (1000.7 - 1000.0) << steady;
+    QTest::newRow("1000.0 to 1000.8") << (1000.8 - 1000.0) << up;
 }
 
 void TestDerivations::trend_arrows() {
     QFETCH(double, delta);
     QFETCH(QString, arrow);
     QCOMPARE(pressure_trend_arrow(delta), arrow);
+}
+
+// Every pair of one-decimal readings near each threshold, as the reply brings them: the label must
+// be the one the shown figure gives.
+void TestDerivations::labels_follow_the_shown_figures() {
+    QStringList wrong;
+    auto expect = [&](bool ok, const QString& what) {
+        if (!ok && wrong.size() < 12) wrong << what;
+    };
+    for (int t = -400; t <= 450; ++t) {
+        for (int s = -3; s <= 43; ++s) {
+            const bool near = std::abs(s - 10) <= 3 || std::abs(s - 20) <= 3 || std::abs(s - 40) <= 3;
+            if (!near && s > 0) continue;
+            const double temp = reply_value(t);
+            const double dew = reply_value(t - s);
+            const QString shown = fnum(temp - dew, 1);
+            const QString label = s < 10 ? "EXTREME" : s < 20 ? "HIGH" : s < 40 ? "MED" : "LOW";
+            const QString got = dew_risk_label(temp, dew);
+            const QString what = tenths_text(t) + "/" + tenths_text(t - s) + " shows " + shown + ", label " + got;
+            expect(shown == tenths_text(s) || (s == 0 && shown == "-0.0"), what);
+            expect(got == label, what);
+        }
+    }
+    const QString up = QStringLiteral("\u2191");
+    const QString down = QStringLiteral("\u2193");
+    const QString steady = QStringLiteral("\u2192");
+    for (int p = 9000; p <= 10600; ++p) {
+        for (int c = -10; c <= 10; ++c) {
+            if (std::abs(c) < 4 && c != 0) continue;
+            const double before = reply_value(p);
+            const double now = reply_value(p + c);
+            const QString shown = fnum(now - before, 1);
+            const QString arrow = c > 7 ? up : c < -7 ? down : steady;
+            const QString got = pressure_trend_arrow(now - before);
+            const QString what = tenths_text(p) + " to " + tenths_text(p + c) + " shows " + shown + ", arrow " + got;
+            expect(shown == tenths_text(c), what);
+            expect(got == arrow, what);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
 }
 
 void TestDerivations::conversions() {

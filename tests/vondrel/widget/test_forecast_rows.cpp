@@ -34,6 +34,7 @@ private slots:
     void units_texts_data();
     void units_texts();
     void fnum_rounds_exactly();
+    void server_texts_stay_plain();
     void settings_are_read_leniently();
 };
 
@@ -130,6 +131,17 @@ void TestForecastRows::rows_for_changed_replies_data() {
                                        << QStringLiteral("Dew \u2014\u00b0C | RH 91% | Spread \u2014\u00b0C | \u2014");
     QTest::newRow("dew above the air") << Changes{{"/current/dew_point_2m", "3.0"}} << "imperial" << "dew"
                                        << QStringLiteral("Dew 37.4\u00b0F | RH 91% | Spread -1.1\u00b0F | EXTREME");
+    // The labels go with the figures the rows show.
+    QTest::newRow("spread shown 2.0") << Changes{{"/current/temperature_2m", "5.1"}, {"/current/dew_point_2m", "3.1"}}
+                                      << "metric" << "dew"
+                                      << QStringLiteral("Dew 3.1\u00b0C | RH 91% | Spread 2.0\u00b0C | MED");
+    QTest::newRow("spread shown 4.0") << Changes{{"/current/temperature_2m", "4.1"}, {"/current/dew_point_2m", "0.1"}}
+                                      << "imperial" << "dew"
+                                      << QStringLiteral("Dew 32.2\u00b0F | RH 91% | Spread 7.2\u00b0F | LOW");
+    QTest::newRow("change shown +0.7") << Changes{{hp, "[1000.0,2,3,1000.7]"}} << "metric" << "pres"
+                                       << QStringLiteral("1021.6 hPa \u2192 (+0.7/3h) | Sfc 1016.9 hPa");
+    QTest::newRow("change shown -0.7") << Changes{{hp, "[1013.9,2,3,1013.2]"}} << "metric" << "pres"
+                                       << QStringLiteral("1021.6 hPa \u2192 (-0.7/3h) | Sfc 1016.9 hPa");
     QTest::newRow("numbers as texts") << Changes{{"/current/wind_speed_10m", "\" 14 \""}, {"/current/wind_direction_10m", "\"x\""}}
                                       << "metric" << "wind" << QStringLiteral("14 km/h @ \u2014\u00b0");
 }
@@ -168,6 +180,30 @@ void TestForecastRows::failures() {
     QVERIFY_THROWS_EXCEPTION(std::exception, conditions_rows(decode_reply(reply), s, NOW));
     QVERIFY_THROWS_EXCEPTION(Failure, decode_reply("{\"current\": "));
     QVERIFY_THROWS_EXCEPTION(Failure, decode_reply(""));
+}
+
+void TestForecastRows::server_texts_stay_plain() {
+    // Every direction control, as JSON escapes, spread through the reply's texts.
+    const QByteArray controls = R"(\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069)";
+    Value reply = fixture();
+    reply["timezone"] = decode_reply(R"("Europe/)" + controls + R"(Berlin\u202e")");
+    reply["current"]["time"] = decode_reply(R"("\u202e2026-12-15)" + controls + R"(T21:45")");
+    // Cut at its bound after the controls are gone, so the zone keeps all of its letters.
+    const QString zone(ZONE_NAME_MAX_CHARS, 'Z');
+    const ConditionRows r = conditions_rows(reply, settings_for("metric", "IP"), NOW);
+    QCOMPARE(r.time, QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
+    reply["timezone"] = decode_reply('"' + controls.repeated(10) + zone.toLatin1() + '"');
+    QCOMPARE(conditions_rows(reply, settings_for("metric"), NOW).time, "2026-12-15T21:45 (" + zone + ')');
+    // A failure that quotes the reply is plain too.
+    reply["current"]["weather_code"] = decode_reply(R"("ra)" + controls + R"(in")");
+    try {
+        conditions_rows(reply, settings_for("metric"), NOW);
+        QFAIL("a weather code that is no number must fail");
+    } catch (const Failure& f) {
+        QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain"));
+    }
+    // The rest of the text is left alone: marks that change no direction stay.
+    QCOMPARE(without_bidi_controls(QStringLiteral("a\u200bb\u061cc\u2060")), QStringLiteral("a\u200bb\u061cc\u2060"));
 }
 
 void TestForecastRows::units_texts_data() {

@@ -133,38 +133,48 @@ void TestHttpClient::bodies_past_the_bound_fail_at_once_data() {
     using Framing = HttpReply::Framing;
     QTest::addColumn<HttpReply>("reply");
     QTest::addColumn<qint64>("body_size");  // of a body within the bound; -1: the reply fails
+    QTest::addColumn<QString>("failure");
     const QByteArray mib(1 << 20, ' ');
     const QByteArray kib(1024, ' ');
-    QTest::newRow("100 MiB with its length") << HttpReply::stream(mib, 100, Framing::length) << qint64(-1);
-    QTest::newRow("chunked without end") << HttpReply::stream(kib, -1, Framing::chunked) << qint64(-1);
-    QTest::newRow("no length, without end") << HttpReply::stream(kib, -1, Framing::until_close) << qint64(-1);
-    QTest::newRow("10 GB announced") << HttpReply::stream(kib, -1, Framing::length, qint64(10) << 30) << qint64(-1);
-    QTest::newRow("one byte over") << HttpReply::stream(mib + ' ', 1, Framing::until_close) << qint64(-1);
-    QTest::newRow("exactly the bound, chunked") << HttpReply::stream(kib, 1024, Framing::chunked) << qint64(1 << 20);
-    QTest::newRow("exactly the bound") << HttpReply::stream(mib, 1, Framing::length) << qint64(1 << 20);
+    const QString body_failure = QStringLiteral("Reply too large (over 1 MiB)");
+    QTest::newRow("100 MiB with its length") << HttpReply::stream(mib, 100, Framing::length) << qint64(-1) << body_failure;
+    QTest::newRow("chunked without end") << HttpReply::stream(kib, -1, Framing::chunked) << qint64(-1) << body_failure;
+    QTest::newRow("no length, without end") << HttpReply::stream(kib, -1, Framing::until_close) << qint64(-1) << body_failure;
+    QTest::newRow("10 GB announced") << HttpReply::stream(kib, -1, Framing::length, qint64(10) << 30) << qint64(-1)
+                                     << body_failure;
+    QTest::newRow("one byte over") << HttpReply::stream(mib + ' ', 1, Framing::until_close) << qint64(-1) << body_failure;
+    QTest::newRow("exactly the bound, chunked") << HttpReply::stream(kib, 1024, Framing::chunked) << qint64(1 << 20)
+                                                << QString();
+    QTest::newRow("exactly the bound") << HttpReply::stream(mib, 1, Framing::length) << qint64(1 << 20) << QString();
     // A length that claims less than is sent: the client reads what was announced and stops.
-    QTest::newRow("500 bytes announced, more sent") << HttpReply::stream(kib, -1, Framing::length, 500) << qint64(500);
+    QTest::newRow("500 bytes announced, more sent") << HttpReply::stream(kib, -1, Framing::length, 500) << qint64(500)
+                                                    << QString();
+    // Heads have their bound too, and a head past it is named as such.
+    const QString head_failure = QStringLiteral("Reply headers too large");
+    const QByteArray pad = "X-Pad: " + QByteArray(1024, 'a');
+    QTest::newRow("a header line that never ends") << HttpReply::long_head(pad, -1) << qint64(-1) << head_failure;
+    QTest::newRow("header lines without end") << HttpReply::long_head(pad + "\r\n", -1) << qint64(-1) << head_failure;
+    QTest::newRow("a 200 KiB header line") << HttpReply::long_head(pad.repeated(200) + "\r\n", 1) << qint64(-1)
+                                           << head_failure;
+    QTest::newRow("8 KiB of headers") << HttpReply::long_head(pad + "\r\n", 8) << qint64(2) << QString();
 }
 
 void TestHttpClient::bodies_past_the_bound_fail_at_once() {
     QFETCH(HttpReply, reply);
     QFETCH(qint64, body_size);
+    QFETCH(QString, failure);
     HttpServer server({reply});
     QElapsedTimer clock;
     clock.start();
-    QString failure;
+    QString got;
     QByteArray body;
     try {
         body = http::get(server.url() + "/v1/forecast", 10000, 1 << 20);
     } catch (const http::Failure& f) {
-        failure = f.text();
+        got = f.text();
     }
-    if (body_size < 0) {
-        QCOMPARE(failure, QStringLiteral("Reply too large (over 1 MiB)"));
-    } else {
-        QCOMPARE(failure, QString());
-        QCOMPARE(body.size(), body_size);
-    }
+    QCOMPARE(got, failure);
+    if (body_size >= 0) QCOMPARE(body.size(), body_size);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
 }
 

@@ -152,6 +152,10 @@ void TestLocationWorker::sources_in_order_data() {
     QTest::newRow("loc of three numbers") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "1,2,3"})")}
                                           << "failed:Location service: off | IP: could not convert string to float: '2,3'"
                                           << QList<int>{1, 1, 1};
+    QTest::newRow("direction controls in a reply") << "off"
+        << QList<HttpReply>{HttpReply::json(R"({"success": false, "message": "quota \u202ereached"})"), bad,
+                            HttpReply::json(R"({"loc": "1,\u2067x\u2069,3"})")}
+        << "failed:Location service: off | IP: could not convert string to float: 'x,3'" << QList<int>{1, 1, 1};
     QTest::newRow("garbage everywhere")
         << "off"
         << QList<HttpReply>{HttpReply::json("{\"latitude\": "), HttpReply::json("[1, 2]"), HttpReply::error(500)}

@@ -100,7 +100,6 @@ private slots:
     void about_dialog_links_the_maker();
     void dialog_spin_box_ignores_the_unfocused_wheel();
     void everything_is_red_on_black();
-    void long_values_keep_the_width();
     void clamps_with_the_shown_size();
     void context_menu_look();
     void focused_buttons_show_a_frame();
@@ -150,7 +149,10 @@ std::unique_ptr<Vondrel> TestVondrelWindow::make_window() { return std::make_uni
 void TestVondrelWindow::builds_its_rows_and_title_bar() {
     write_settings(R"({"auto_location": false, "allow_ip_fallback": false})");
     auto w = make_window();
-    QCOMPARE(w->size(), QSize(480, 246));
+    // 480 x 246, or taller when the rows need it.
+    QCOMPARE(w->width(), 480);
+    QVERIFY(w->height() >= 246);
+    QCOMPARE(w->height(), std::max(246, w->minimumSizeHint().height()));
     QCOMPARE(w->root->objectName(), QStringLiteral("rootFrame"));
     const QList<KeyValueRow*> rows{w->r_time, w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon};
     const QStringList keys{"TIME", "LAT/LON", "SKY", "DEW", "PRESS", "WIND", "SUN", "MOON"};
@@ -236,6 +238,8 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
                                    << "Reply too large (over 1 MiB)";
     QTest::newRow("endless reply") << HttpReply::stream(QByteArray(1024, ' '), -1, HttpReply::Framing::chunked)
                                    << "Reply too large (over 1 MiB)";
+    QTest::newRow("header line without end") << HttpReply::long_head("X-Pad: " + QByteArray(1024, 'a'), -1)
+                                             << "Reply headers too large";
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
@@ -935,45 +939,6 @@ void TestVondrelWindow::everything_is_red_on_black() {
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), settings.lat->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(settings.lat, &event);
-}
-
-void TestVondrelWindow::long_values_keep_the_width() {
-    // Once the first refresh is back, nothing writes the rows.
-    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
-    auto w = make_window();
-    settle(*w);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    const QSize size = w->size();
-    // The longest reason a failed fetch shows (80 characters), with and without spaces, and a sky
-    // text from the forecast far wider than the widget.
-    const QString reason = QStringLiteral("HTTP error: could not connect to the forecast service at the given address now!!");
-    QCOMPARE(reason.size(), 80);
-    const QList<std::pair<KeyValueRow*, QString>> values{
-        {w->r_time, QStringLiteral("Fetch failed")},
-        {w->r_loc, reason},
-        {w->r_sky, QString(80, QLatin1Char('x'))},
-        {w->r_dew, QString(3000, QLatin1Char('w'))},
-    };
-    for (const auto& [row, text] : values) row->v->setText(text);
-    QCoreApplication::processEvents();
-    QCOMPARE(w->size(), size);
-    for (const auto& [row, text] : values) {
-        QVERIFY(row->v->minimumSizeHint().width() <= row->v->width());
-        QVERIFY(w->root->contentsRect().contains(row->geometry()));
-        QVERIFY(row->rect().contains(row->v->geometry()));
-        QCOMPARE(row->v->text(), text);
-    }
-    // A cut value shows whole in its tooltip, even while the widget is not the active window; one
-    // that fits has none.
-    QVERIFY(w->testAttribute(Qt::WA_AlwaysShowToolTips));
-    QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(w->r_loc->v)), testsupport::without_spaces(reason));
-    QCOMPARE(testsupport::shown_tooltip(w->r_time->v), QString());
-    QVERIFY_NIGHT_VISION(w.get(), "conditions window with long values");
-    // Short values again: still the same width.
-    w->r_loc->v->setText(QStringLiteral("52.5200, 13.4200"));
-    QCoreApplication::processEvents();
-    QCOMPARE(w->size(), size);
 }
 
 void TestVondrelWindow::clamps_with_the_shown_size() {

@@ -1,0 +1,84 @@
+#include "row_fit.h"
+
+#include "title_bar.h"
+
+#include "widgets/fitted_label.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <limits>
+
+namespace vondrel {
+
+namespace {
+
+// The width the frames and layouts between `row` and its window take at the sides.
+int room_around(const QWidget* row) {
+    int px = 0;
+    for (const QWidget* p = row->parentWidget(); p; p = p->parentWidget()) {
+        px += p->width() - p->contentsRect().width();
+        if (const QLayout* layout = p->layout()) {
+            const QMargins m = layout->contentsMargins();
+            px += m.left() + m.right();
+        }
+        if (p->isWindow()) break;
+    }
+    return px;
+}
+
+}  // namespace
+
+RowsWidth::RowsWidth(QWidget* window, const QList<KeyValueRow*>& rows, QSize base)
+    : QObject(window), _window(window), _rows(rows), _base(base) {
+    window->installEventFilter(this);
+    fit();
+}
+
+void RowsWidth::fit() {
+    if (_fitting) return;
+    _fitting = true;
+    QWidget* w = _window;
+    w->ensurePolished();
+    const QScreen* screen = w->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const int avail = screen ? area.width() : std::numeric_limits<int>::max() / 4;
+    QLayout* layout = w->layout();
+    if (layout) layout->activate();
+    for (KeyValueRow* row : _rows) row->v->set_whole_width_limit(std::max(1, avail - room_around(row) - row->key_room()));
+    if (layout) layout->activate();
+    // The rows' values now ask for their whole texts, as far as the screen allows.
+    const int needed = w->minimumSizeHint().width();
+    const int width = std::min(std::max(_base.width(), needed), std::max(avail, needed));
+    const int for_width = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
+    const int height = std::max({_base.height(), for_width, w->minimumSizeHint().height()});
+    const QSize size = QSize(width, height).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+    if (w->size() != size) w->resize(size);
+    // It grows to the right (its layout may have grown it already); only where that would take it
+    // past the screen's edge does it grow to the left instead, its right edge kept where it was.
+    const int right_end = area.x() + area.width();
+    if (screen && _last_width > 0 && w->width() > _last_width && w->x() + w->width() > right_end) {
+        const int kept_right = std::min(w->x() + _last_width, right_end);
+        w->move(std::max(area.x(), std::min(w->x(), kept_right - w->width())), w->y());
+    }
+    _last_width = w->width();
+    _fitting = false;
+}
+
+bool RowsWidth::eventFilter(QObject* watched, QEvent* event) {
+    // A layout request reaches the window's layout before its filters, so the rows' new sizes are in.
+    if (watched == _window) {
+        if (event->type() == QEvent::Show && !_screen_watched && _window->windowHandle()) {
+            _screen_watched = true;
+            connect(_window->windowHandle(), &QWindow::screenChanged, this, &RowsWidth::fit);
+        }
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) fit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vondrel
