@@ -21,7 +21,8 @@ void Vondrel::refresh() {
     const RowSettings s = row_settings(cfg);
     if (s.lat.isEmpty() || s.lon.isEmpty()) {
         r_time->v->setText(QStringLiteral("Set location in Settings"));
-        for (KeyValueRow* row : {r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) row->v->setText(QStringLiteral("\u2014"));
+        for (KeyValueRow* row : {r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) row->v->setText(QStringLiteral("\u2014"));
+        r_loc->v->setText(_with_settings_note(QString()));
         return;
     }
     ConditionRows rows;
@@ -29,7 +30,7 @@ void Vondrel::refresh() {
         rows = conditions_rows(fetch_open_meteo(s.lat, s.lon), s, QDateTime::currentDateTimeUtc());
     } catch (const std::exception& e) {
         r_time->v->setText(QStringLiteral("Fetch failed"));
-        r_loc->v->setText(first_chars(QString::fromUtf8(e.what()), 80));
+        r_loc->v->setText(_with_settings_note(first_chars(QString::fromUtf8(e.what()), 80)));
         return;
     }
     r_time->v->setText(rows.time);
