@@ -323,9 +323,14 @@ void Vondrel::_follow_tray() {
     if (hide_button->isEnabled() != there || _tray_timer == nullptr) {
         hide_button->setEnabled(there);
         hide_button->setToolTip(there ? QString() : NO_TRAY_TIP);
-        const QPoint centre = hide_button->mapToGlobal(hide_button->rect().center());
-        qCInfo(tray_log, "%s: hide button %s at %d,%d", there ? "tray" : "no tray", there ? "enabled" : "disabled",
-               centre.x(), centre.y());
+        // Where it stands in the screen's own pixels, as a tool outside the program would click it.
+        QString place = QStringLiteral("(window not shown)");
+        if (isVisible()) {
+            const QPointF centre = QPointF(hide_button->mapToGlobal(hide_button->rect().center())) * devicePixelRatioF();
+            place = QStringLiteral("at %1,%2").arg(qRound(centre.x())).arg(qRound(centre.y()));
+        }
+        qCInfo(tray_log, "%s: hide button %s %s", there ? "tray" : "no tray", there ? "enabled" : "disabled",
+               qPrintable(place));
     }
     if (!there && _hidden_to_tray) show_from_tray();
 }
