@@ -51,10 +51,11 @@ bool is_regular_file(const QString& path) {
 
 // Keeps the unusable settings file at `path` as <path>.bad: a copy of `bytes` when it could be
 // read, else the file itself moved there. A link is moved itself, never copied: the file it points
-// to is not ours, and a save through the link would write over it. False when nothing worked.
+// to is not ours, and a save through the link would write over it. Likewise no copy goes through a
+// link that stands at <path>.bad. False when nothing worked.
 bool set_aside(const QString& path, const std::optional<QByteArray>& bytes, QString* kept_as) {
     const QString bad = path + QStringLiteral(".bad");
-    const bool link = QFileInfo(path).isSymLink();
+    const bool link = QFileInfo(path).isSymLink() || QFileInfo(bad).isSymLink();
     bool kept = bytes && !link && !kit::io::write_file_atomic(bad, *bytes);
     if (!kept) kept = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0;
     if (kept && kept_as) *kept_as = bad;

@@ -307,6 +307,13 @@ void TestSettingsFiles::link_to_a_file_not_ours_is_moved_aside() {
     QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
     QVERIFY(read_all(path).contains("\"units\": \"imperial\""));
     QCOMPARE(read_all(target), original);
+
+    // The next unusable file is not copied through the link now standing at .bad: it is moved.
+    write_bytes(path, "[1, 2]");
+    load_or_create_config(path, QString(), &kept_in_place, &kept_as);
+    QCOMPARE(read_all(path + ".bad"), QByteArray("[1, 2]"));
+    QVERIFY(!QFileInfo(path + ".bad").isSymLink());
+    QCOMPARE(read_all(target), original);
 }
 
 void TestSettingsFiles::link_to_a_settings_file_is_written_through() {
