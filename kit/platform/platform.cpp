@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,7 +28,15 @@ bool add_minimise_box(QWidget* window) {
     return window->winId() != 0;
 }
 
+void settle_home() {
+    if (!qEnvironmentVariableIsEmpty("HOME")) return;
+    const passwd* entry = ::getpwuid(::getuid());
+    if (!entry || !entry->pw_dir || !*entry->pw_dir) return;
+    qputenv("HOME", QByteArray(entry->pw_dir));
+}
+
 std::optional<QString> documents_folder() {
+    settle_home();
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) return std::nullopt;
     QFileInfo info(docs);
@@ -35,7 +44,10 @@ std::optional<QString> documents_folder() {
     return info.absoluteFilePath();
 }
 
-QString home_folder() { return QFileInfo(QDir::homePath()).absoluteFilePath(); }
+QString home_folder() {
+    settle_home();
+    return QFileInfo(QDir::homePath()).absoluteFilePath();
+}
 
 QString data_root() {
     if (auto docs = documents_folder()) return *docs;

@@ -21,6 +21,12 @@ std::optional<QString> running_executable();
 // there is nothing to change; returns whether the window has a native handle.
 bool add_minimise_box(QWidget* window);
 
+// When HOME is unset or empty, sets it to the home folder of the password database, so that every
+// folder derived from it (here and in Qt: Documents, the configuration and autostart folders) is
+// under the user's own home rather than the root folder. The launchers call it first thing; the
+// folder functions below call it too.
+void settle_home();
+
 // The user's Documents folder when the desktop names one that exists, else nothing.
 std::optional<QString> documents_folder();
 

@@ -63,6 +63,7 @@ QIcon _app_icon() {
 
 int main(int argc, char** argv, const ProgramInfo& info) {
     set_program(info);
+    platform::settle_home();
     platform::prefer_movable_windows();
     _set_windows_app_id();
 

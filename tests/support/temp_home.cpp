@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -28,6 +32,22 @@ TempHome::TempHome(bool with_documents) {
         QFile dirs(h + "/.config/user-dirs.dirs");
         if (dirs.open(QIODevice::WriteOnly)) dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
     }
+}
+
+void TempHome::drop_home(bool empty_instead_of_unset) {
+    set("HOME", QByteArray());
+    if (!empty_instead_of_unset) qunsetenv("HOME");
+}
+
+QString password_database_home() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
+}
+
+QString password_database_documents() {
+    const QString home = password_database_home();
+    const QString docs = home + QStringLiteral("/Documents");
+    return QFileInfo(docs).isDir() ? docs : home;
 }
 
 TempHome::~TempHome() {

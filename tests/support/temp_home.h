@@ -24,10 +24,18 @@ public:
     QString documents() const { return dir_.path() + QStringLiteral("/Documents"); }
     QString path(const QString& relative) const { return dir_.filePath(relative); }
 
+    // Leaves HOME unset (or set but empty) for the rest of the fixture's life; it is put back after.
+    void drop_home(bool empty_instead_of_unset);
+
 private:
     QTemporaryDir dir_;
     std::map<QByteArray, std::optional<QByteArray>> saved_;
     void set(const char* name, const QByteArray& value);
 };
+
+// The home folder that the password database gives this process's user ("" when it names none).
+QString password_database_home();
+// Its Documents folder when there is one, else that home folder itself.
+QString password_database_documents();
 
 }  // namespace testsupport

@@ -5,6 +5,8 @@
 #      corner, vondrel's remembered position and its dialogs beside the widget.
 #   2. The real vondrel program, started five times: it opens at the stored position, saves that
 #      position a quarter of a second after it shows, and opens there again at the next start.
+#   3. vondrel with a tray (trayer) that starts 3 s after it: its icon is docked in the tray and
+#      "-" hides the widget into it; when the tray quits, the widget comes back and "-" is disabled.
 # Every wait polls with a deadline. Ends with "wmtest: N passed, N failed".
 #
 # usage: wm_check.sh BUILD_DIR
@@ -17,16 +19,18 @@ vondrel="$build/bin/vondrel"
 for f in "$test_exe" "$vondrel"; do
   [ -x "$f" ] || { echo "wm_check: $f is not built" >&2; exit 2; }
 done
-for tool in Xvfb openbox xprop wmctrl xdotool; do
+for tool in Xvfb openbox xprop wmctrl xdotool xwininfo trayer; do
   command -v "$tool" >/dev/null || { echo "wm_check: $tool is missing (./quorvel sets it up)" >&2; exit 2; }
 done
 
 work="$(mktemp -d)"
 pids=()
 vondrel_pid=""
+tray_pid=""
 cleanup() {
   local p
   [ -z "$vondrel_pid" ] || kill "$vondrel_pid" 2>/dev/null || true
+  [ -z "$tray_pid" ] || kill "$tray_pid" 2>/dev/null || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$work"
@@ -142,6 +146,62 @@ for start in 1 2 3 4 5; do
   fi
   stop_vondrel
 done
+
+# 3. A tray that comes after the widget, as at login when the widget starts beside the panel, and
+# that quits later. The widget logs where its hide button stands each time the tray comes or goes.
+start_vondrel_with_tray_log() {
+  : >"$work/tray.log"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="vondrel.tray.info=true" \
+    "$vondrel" >"$work/tray.log" 2>&1 &
+  vondrel_pid=$!
+}
+vondrel_window() { wmctrl -lp | awk -v pid="$vondrel_pid" '$3 == pid { print $1; exit }'; }
+tray_window() { wmctrl -lp | awk -v pid="$tray_pid" '$3 == pid { print $1; exit }'; }
+# The program's window id stays known while it is hidden (wmctrl lists only shown windows).
+map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
+window_mapped() { [ "$(map_state "$1")" = IsViewable ]; }
+window_unmapped() { [ "$(map_state "$1")" = IsUnMapped ]; }
+icon_docked() {
+  local tray
+  tray="$(tray_window)"
+  [ -n "$tray" ] && xwininfo -tree -id "$tray" 2>/dev/null | grep -q '("vondrel" "vondrel")'
+}
+logged() { grep -q "$1" "$work/tray.log"; }
+disabled_again() { [ "$(grep -c 'no tray: hide button disabled' "$work/tray.log")" -ge 2 ]; }
+# "x y" of the hide button in the last "tray: hide button enabled at X,Y" line.
+hide_button_at() { grep -o 'tray: hide button enabled at [0-9]*,[0-9]*' "$work/tray.log" | tail -n1 | grep -o '[0-9]*,[0-9]*$' | tr , ' '; }
+
+start_vondrel_with_tray_log
+window=""
+if wait_for 20 vondrel_shown; then
+  window="$(vondrel_window)"
+  logged 'no tray: hide button disabled' && pass "no tray yet: vondrel's hide button is disabled" ||
+    fail "no tray yet: vondrel did not report its hide button disabled ($(cat "$work/tray.log"))"
+  sleep 3
+  trayer --edge top --align right --widthtype pixel --width 200 --height 32 >"$work/trayer.log" 2>&1 &
+  tray_pid=$!
+  wait_for 10 icon_docked && pass "a tray started 3 s later docks vondrel's icon" ||
+    fail "a tray started 3 s later: vondrel's icon is not docked in it"
+  if wait_for 10 logged 'tray: hide button enabled'; then
+    read -r bx by <<<"$(hide_button_at)"
+    xdotool mousemove "$bx" "$by" click 1
+    wait_for 5 window_unmapped "$window" && pass "with the late tray, \"-\" hides vondrel into it" ||
+      fail "with the late tray, a click of \"-\" at $bx,$by left vondrel $(map_state "$window")"
+  else
+    fail "a tray started 3 s later: vondrel's hide button stays disabled"
+  fi
+  kill "$tray_pid" 2>/dev/null || true
+  wait "$tray_pid" 2>/dev/null || true
+  tray_pid=""
+  wait_for 10 window_mapped "$window" && pass "the tray quits: hidden vondrel shows again" ||
+    fail "the tray quits: vondrel stays $(map_state "$window")"
+  wait_for 10 disabled_again && pass "the tray quits: vondrel's hide button is disabled again" ||
+    fail "the tray quits: vondrel did not disable its hide button again ($(cat "$work/tray.log"))"
+else
+  fail "vondrel with a late tray: no window"
+fi
+stop_vondrel
 
 . "$(dirname "${BASH_SOURCE[0]}")/cursor_check.sh"
 

@@ -16,6 +16,7 @@ namespace vondrel {
 
 int main(int argc, char** argv) {
     set_windows_appusermodelid();
+    kit::platform::settle_home();
     kit::platform::prefer_movable_windows();
     QApplication app(argc, argv);
     kit::platform::follow_window_frames();

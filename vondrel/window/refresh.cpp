@@ -33,7 +33,8 @@ void Vondrel::_start_refresh() {
     const RowSettings s = row_settings(cfg);
     if (s.lat.isEmpty() || s.lon.isEmpty()) {
         r_time->v->setText(QStringLiteral("Set location in Settings"));
-        for (KeyValueRow* row : {r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) row->v->setText(QStringLiteral("\u2014"));
+        for (KeyValueRow* row : {r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) row->v->setText(QStringLiteral("\u2014"));
+        r_loc->v->setText(_with_settings_note(QString()));
         return;
     }
     r_time->v->setText(QStringLiteral("Refreshing\u2026"));
@@ -68,7 +69,7 @@ void Vondrel::_on_forecast_done() {
     }
     if (!shown) {
         r_time->v->setText(QStringLiteral("Fetch failed"));
-        r_loc->v->setText(first_chars(error, 80));
+        r_loc->v->setText(_with_settings_note(first_chars(error, 80)));
     }
     _start_refresh();
 }

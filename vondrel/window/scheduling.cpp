@@ -50,7 +50,7 @@ void Vondrel::on_got_location(double lat, double lon, const QString& source) {
 
 void Vondrel::on_location_failed(const QString& msg) {
     r_time->v->setText(QStringLiteral("Location failed (is the desktop's location service on?)"));
-    r_loc->v->setText(first_chars(msg, 80));
+    r_loc->v->setText(_with_settings_note(first_chars(msg, 80)));
 }
 
 }  // namespace vondrel

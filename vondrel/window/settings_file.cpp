@@ -50,23 +50,28 @@ bool is_regular_file(const QString& path) {
 }
 
 // Keeps the unusable settings file at `path` as <path>.bad: a copy of `bytes` when it could be
-// read, else the file itself moved there. False when neither worked.
-bool set_aside(const QString& path, const std::optional<QByteArray>& bytes) {
+// read, else the file itself moved there. A link is moved itself, never copied: the file it points
+// to is not ours, and a save through the link would write over it. Likewise no copy goes through a
+// link that stands at <path>.bad. False when nothing worked.
+bool set_aside(const QString& path, const std::optional<QByteArray>& bytes, QString* kept_as) {
     const QString bad = path + QStringLiteral(".bad");
-    if (bytes && !kit::io::write_file_atomic(bad, *bytes)) return true;
-    return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0;
+    const bool link = QFileInfo(path).isSymLink() || QFileInfo(bad).isSymLink();
+    bool kept = bytes && !link && !kit::io::write_file_atomic(bad, *bytes);
+    if (!kept) kept = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0;
+    if (kept && kept_as) *kept_as = bad;
+    return kept;
 }
 
 }  // namespace
 
-Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place) {
+Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place, QString* kept_as) {
     Settings settings = default_config();
     bool keep = false;
     const bool at_path = QFileInfo::exists(path);
     QString source = path;
     if (!is_regular_file(source)) {
         // Something that is no file (a folder, say) stands where the settings file belongs.
-        if (at_path) keep = !set_aside(path, std::nullopt);
+        if (at_path) keep = !set_aside(path, std::nullopt, kept_as);
         source = is_regular_file(legacy_path) ? legacy_path : QString();
     }
     if (!source.isEmpty()) {
@@ -78,7 +83,7 @@ Settings load_or_create_config(const QString& path, const QString& legacy_path, 
         } else if (source == path) {
             // Unusable (unreadable, too large, not UTF-8, a byte-order mark, not JSON, not an
             // object): the defaults serve this run, and the user's file is kept for them.
-            keep = !set_aside(path, bytes);
+            keep = !set_aside(path, bytes, kept_as);
         }
     } else if (!at_path) {
         save_config(path, settings);

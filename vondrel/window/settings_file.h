@@ -25,9 +25,12 @@ QByteArray config_text(const Settings& cfg);
 // exists, writes the defaults to `path`. The next save replaces the settings file, so one that is
 // there but cannot be used is kept first as <path>.bad: copied when it can be read (not UTF-8, not
 // JSON, not an object), moved there when it cannot (no right to read it, larger than any settings
-// file, a folder). When it can be neither copied nor moved, `keep_in_place` is set: nothing may
-// write over it. Never throws.
-Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place = nullptr);
+// file, a folder) or when it is a link (the link itself is moved; what it points to is left alone).
+// `kept_as` gets the path of the kept file. When it can be neither copied nor moved,
+// `keep_in_place` is set: nothing may write over it. A link to a usable settings file is read and
+// later written through. Never throws.
+Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place = nullptr,
+                               QString* kept_as = nullptr);
 
 // Writes `cfg` to `path` atomically; failures are ignored. Returns whether it was written.
 bool save_config(const QString& path, const Settings& cfg);

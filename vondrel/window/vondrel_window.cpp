@@ -17,9 +17,11 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -39,6 +41,17 @@ std::optional<bool>& tray_override() {
 
 const QString SETTINGS_UNREADABLE = QStringLiteral("Settings file unreadable");
 const QString SETTINGS_NOT_SAVED = QStringLiteral("Settings not saved");
+const QString SETTINGS_RESET = QStringLiteral("Settings reset: old file kept as ");
+const QString NO_TRAY_TIP = QStringLiteral("No system tray: the widget cannot hide");
+const QString DASH = QStringLiteral("\u2014");
+const QString NOTE_SEPARATOR = QStringLiteral(" | ");
+
+constexpr int DEFAULT_POPUP_DX = 220;
+constexpr int DEFAULT_POPUP_DY = 80;
+
+// Where the hide button stands as the tray comes and goes; off unless asked for with
+// QT_LOGGING_RULES="vondrel.tray.info=true".
+Q_LOGGING_CATEGORY(tray_log, "vondrel.tray", QtWarningMsg)
 
 int to_int_clamped(std::int64_t v) {
     return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 4, std::numeric_limits<int>::max() / 4));
@@ -88,7 +101,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
     r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
     r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
-    if (!_settings_note.isEmpty()) r_loc->v->setText(_settings_note);
+    r_loc->v->setText(_with_settings_note(QString()));
     QFont key_font(QStringLiteral("Calibri"), 12);
     key_font.setWeight(QFont::Weight(800));
     QFont value_font(QStringLiteral("Calibri"), 12);
@@ -122,11 +135,10 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246));
     restore_window_pos();
     tray = setup_tray();
-    // Without a tray the window stays shown (see hide_to_tray): its hide button says so.
-    if (!tray_available()) {
-        tb->btn_min->setEnabled(false);
-        tb->btn_min->setToolTip(QStringLiteral("No system tray: the widget cannot hide"));
-    }
+    _follow_tray();
+    _tray_timer = new QTimer(this);
+    connect(_tray_timer, &QTimer::timeout, this, &Vondrel::_follow_tray);
+    _tray_timer->start(TRAY_POLL_MS);
     popup = std::make_unique<TrayPopup>();
     connect(popup.get(), &TrayPopup::action_settings, this, &Vondrel::open_settings);
     connect(popup.get(), &TrayPopup::action_toggle_show, this, &Vondrel::toggle_show_hide);
@@ -216,6 +228,7 @@ void Vondrel::restore_window_pos() {
 
 void Vondrel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    _hidden_to_tray = false;
     if (!_did_startup_fade) {
         _did_startup_fade = true;
         _start_fade_in();
@@ -261,7 +274,11 @@ void Vondrel::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 // ---- settings file
 
 Settings Vondrel::load_or_create_config() {
-    return vondrel::load_or_create_config(cfg_path, _app_dir() + '/' + QString::fromLatin1(CONFIG_NAME), &_cfg_file_kept);
+    QString kept_as;
+    Settings loaded = vondrel::load_or_create_config(cfg_path, _app_dir() + '/' + QString::fromLatin1(CONFIG_NAME),
+                                                     &_cfg_file_kept, &kept_as);
+    if (!kept_as.isEmpty()) _reset_note = SETTINGS_RESET + QFileInfo(kept_as).fileName();
+    return loaded;
 }
 
 void Vondrel::save_config() {
@@ -270,23 +287,41 @@ void Vondrel::save_config() {
     _set_settings_note(vondrel::save_config(cfg_path, cfg) ? QString() : SETTINGS_NOT_SAVED);
 }
 
-QString Vondrel::_with_settings_note(const QString& loc) const {
-    return _settings_note.isEmpty() ? loc : loc + QStringLiteral(" | ") + _settings_note;
+void Vondrel::_save_users_change() {
+    save_config();
+    // The position and the located coordinates are saved by themselves within moments of a start:
+    // only a change of the user's own puts the defaults that replaced the old file in their hands.
+    if (!_cfg_file_kept && _settings_note.isEmpty()) _set_note(_reset_note, QString());
 }
 
-// The note follows the coordinates in the LAT/LON row, or stands alone while the row has none to
-// show; a row that shows a failure keeps it, and the next refresh brings the note back.
-void Vondrel::_set_settings_note(const QString& note) {
-    if (note == _settings_note) return;
-    const QString dash = QStringLiteral("\u2014");
-    const QString loc = loc_row_text(row_settings(cfg));
-    const QString shown = r_loc->v->text();
-    const bool showing_loc = shown == _with_settings_note(loc);
-    const bool showing_no_loc = shown == (_settings_note.isEmpty() ? dash : _settings_note);
-    _settings_note = note;
-    if (showing_loc) r_loc->v->setText(_with_settings_note(loc));
-    else if (showing_no_loc) r_loc->v->setText(note.isEmpty() ? dash : note);
+QString Vondrel::_notes() const {
+    QStringList notes;
+    for (const QString* note : {&_reset_note, &_settings_note, &_autostart_note})
+        if (!note->isEmpty()) notes.append(*note);
+    return notes.join(NOTE_SEPARATOR);
 }
+
+QString Vondrel::_with_settings_note(const QString& loc) const {
+    const QString notes = _notes();
+    if (loc.isEmpty() || loc == DASH) return notes.isEmpty() ? DASH : notes;
+    return notes.isEmpty() ? loc : loc + NOTE_SEPARATOR + notes;
+}
+
+// The notes follow whatever the LAT/LON row shows (coordinates or a failure), or stand alone while
+// it has nothing to show; a change of a note keeps the row's own text.
+void Vondrel::_set_note(QString& note, const QString& text) {
+    if (note == text) return;
+    const QString old_notes = _notes();
+    QString own = r_loc->v->text();
+    if (!old_notes.isEmpty()) {
+        if (own == old_notes) own.clear();
+        else if (own.endsWith(NOTE_SEPARATOR + old_notes)) own.chop(NOTE_SEPARATOR.size() + old_notes.size());
+    }
+    note = text;
+    r_loc->v->setText(_with_settings_note(own));
+}
+
+void Vondrel::_set_settings_note(const QString& note) { _set_note(_settings_note, note); }
 
 std::optional<QIcon> Vondrel::load_icon() {
     const QString path = resource_icon_path();
@@ -301,8 +336,28 @@ QSystemTrayIcon* Vondrel::setup_tray() {
     if (icon) t->setIcon(*icon);
     t->setToolTip(QString::fromLatin1(APP_NAME));
     connect(t, &QSystemTrayIcon::activated, this, &Vondrel::on_tray_activated);
-    if (tray_available()) t->show();
+    // Shown whether or not a tray is there yet: Qt docks the icon in a tray that comes later.
+    t->show();
     return t;
+}
+
+void Vondrel::_follow_tray() {
+    const bool there = tray_available();
+    QPushButton* hide_button = tb->btn_min;
+    // The first call (from the constructor, before the timer exists) always sets the button.
+    if (hide_button->isEnabled() != there || _tray_timer == nullptr) {
+        hide_button->setEnabled(there);
+        hide_button->setToolTip(there ? QString() : NO_TRAY_TIP);
+        // Where it stands in the screen's own pixels, as a tool outside the program would click it.
+        QString place = QStringLiteral("(window not shown)");
+        if (isVisible()) {
+            const QPointF centre = QPointF(hide_button->mapToGlobal(hide_button->rect().center())) * devicePixelRatioF();
+            place = QStringLiteral("at %1,%2").arg(qRound(centre.x())).arg(qRound(centre.y()));
+        }
+        qCInfo(tray_log, "%s: hide button %s %s", there ? "tray" : "no tray", there ? "enabled" : "disabled",
+               qPrintable(place));
+    }
+    if (!there && _hidden_to_tray) show_from_tray();
 }
 
 void Vondrel::on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
@@ -320,10 +375,10 @@ void Vondrel::show_tray_popup() {
     QScreen* screen = QGuiApplication::screenAt(cursor);
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect geo = screen ? screen->availableGeometry() : QRect();
-    const auto dx = to_int(setting(cfg, "tray_popup_dx", 220));
-    const auto dy = to_int(setting(cfg, "tray_popup_dy", 80));
-    if (!dx || !dy) return;
-    const QPoint p = popup_position(cursor, hint, geo, to_int_clamped(*dx), to_int_clamped(*dy));
+    // An offset that is no integer gives the default one rather than no popup.
+    const int dx = to_int_clamped(to_int(setting(cfg, "tray_popup_dx", DEFAULT_POPUP_DX)).value_or(DEFAULT_POPUP_DX));
+    const int dy = to_int_clamped(to_int(setting(cfg, "tray_popup_dy", DEFAULT_POPUP_DY)).value_or(DEFAULT_POPUP_DY));
+    const QPoint p = popup_position(cursor, hint, geo, dx, dy);
     popup->resize(hint);
     popup->move(p);
     popup->show();
@@ -340,6 +395,7 @@ void Vondrel::hide_to_tray() {
     // Without a tray icon a hidden window could never come back.
     if (!tray_available()) return;
     hide();
+    _hidden_to_tray = true;
 }
 
 void Vondrel::show_from_tray() {
@@ -361,7 +417,7 @@ void Vondrel::open_settings() {
     const Settings values = dialog.get_values();
     const kit::json::Value units_before = setting(cfg, "units", "metric");
     for (auto it = values.begin(); it != values.end(); ++it) cfg[it.key()] = it.value();
-    save_config();
+    _save_users_change();
     if (setting(cfg, "units", "metric") != units_before) _redraw_from_last_reply();
     _apply_window_flags();
     setAttribute(Qt::WA_TranslucentBackground, true);
@@ -375,14 +431,15 @@ void Vondrel::open_settings() {
 
 void Vondrel::toggle_autostart_from_popup(bool enabled) {
     cfg["autostart"] = enabled;
-    save_config();
+    _save_users_change();
     apply_autostart_setting();
 }
 
 void Vondrel::apply_autostart_setting() {
     const bool enabled = truth(setting(cfg, "autostart", false));
     const auto [ok, err] = set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd());
-    if (!ok) r_time->v->setText(QStringLiteral("Autostart error: ") + first_chars(err, 70));
+    // Kept in the LAT/LON row, where the refresh texts leave it, until a change goes through.
+    _set_note(_autostart_note, ok ? QString() : QStringLiteral("Autostart error: ") + first_chars(err, 70));
 }
 
 }  // namespace vondrel

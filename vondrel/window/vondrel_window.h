@@ -27,7 +27,9 @@ class TrayPopup;
 
 // Whether the desktop shows tray icons. Without a tray the window never hides (it would leave no
 // way back). `override_tray_availability` replaces the desktop's answer (none: ask the desktop).
+// The window asks again every TRAY_POLL_MS: a tray may come after the widget, or go.
 bool tray_available();
+inline constexpr int TRAY_POLL_MS = 1000;
 void override_tray_availability(std::optional<bool> available);
 
 class Vondrel : public QWidget {
@@ -58,6 +60,7 @@ public:
     QSystemTrayIcon* tray = nullptr;
     std::unique_ptr<TrayPopup> popup;
     QTimer* timer = nullptr;
+    QTimer* _tray_timer = nullptr;
 
     void save_window_pos();
     void restore_window_pos();
@@ -103,6 +106,10 @@ private:
     // Those rows made again from the last good reply with the settings of now (a change of units).
     void _redraw_from_last_reply();
     void _apply_window_flags();
+    // Enables the hide button while the desktop has a tray, and shows the window again when the
+    // tray it was hidden into goes away.
+    void _follow_tray();
+    bool _hidden_to_tray = false;
 
     // Until the constructor ends, a refresh waits for the event loop.
     bool _constructing = true;
@@ -117,9 +124,18 @@ private:
     bool _cfg_file_kept = false;
     // What the LAT/LON row says about the settings file ("" while all is well).
     QString _settings_note;
-    // The LAT/LON text `loc` with the settings note after it.
+    // The settings file was set aside at start and the defaults serve: said until a change the
+    // user makes is saved.
+    QString _reset_note;
+    // The last autostart change failed: said until one goes through.
+    QString _autostart_note;
+    // The LAT/LON text `loc` with the notes after it (the notes alone, or a dash, without one).
     QString _with_settings_note(const QString& loc) const;
+    QString _notes() const;
+    void _set_note(QString& note, const QString& text);
     void _set_settings_note(const QString& note);
+    // Saves a change the user made: once it is on disk, the old file set aside is told no more.
+    void _save_users_change();
 };
 
 }  // namespace vondrel

@@ -39,6 +39,7 @@ private slots:
     void safe_name();
     void folders_under_documents();
     void documents_fallbacks();
+    void home_from_the_password_database();
     void profile_list_sorted_and_filtered();
     void profile_bytes_exact();
     void value_as_text_data();
@@ -144,6 +145,19 @@ void TestPelcoraFiles::documents_fallbacks() {
         testsupport::TempHome home(false);
         QVERIFY(QDir(home.home()).mkdir("Documents"));
         QCOMPARE(_documents_dir(), QFileInfo(home.home()).absoluteFilePath() + "/Documents");
+    }
+}
+
+// Without HOME (unset or empty) the data folder is still under the user's home, never at the root.
+void TestPelcoraFiles::home_from_the_password_database() {
+    const QString own = testsupport::password_database_home();
+    if (own.isEmpty() || own == "/") QSKIP("the password database names no home folder for this user");
+    const QString docs = testsupport::password_database_documents();
+    for (bool empty : {false, true}) {
+        testsupport::TempHome home;
+        home.drop_home(empty);
+        QCOMPARE(_data_dir(), docs + "/Quorvel");
+        QCOMPARE(shown_folder(docs + "/Quorvel/results"), QString(docs == own ? "~" : "~/Documents") + "/Quorvel/results");
     }
 }
 

@@ -84,9 +84,12 @@ private slots:
     void unmovable_file_is_kept_in_place();
     void file_the_user_cannot_read_data();
     void file_the_user_cannot_read();
+    void link_to_a_file_not_ours_is_moved_aside();
+    void link_to_a_settings_file_is_written_through();
     void save_writes_exact_ascii_text();
     void failed_save_leaves_the_old_file();
     void without_documents_the_home_folder_serves();
+    void home_from_the_password_database();
     void autostart_entry_created_and_removed();
     void autostart_failure_reports_the_file_error();
     void exec_quoting_data();
@@ -281,6 +284,56 @@ void TestSettingsFiles::save_writes_exact_ascii_text() {
     QCOMPARE(load_or_create_config(path, QString()), cfg);
 }
 
+void TestSettingsFiles::link_to_a_file_not_ours_is_moved_aside() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    QVERIFY(QDir().mkpath(home.path("elsewhere")));
+    const QString target = home.path("elsewhere/passwd");
+    QVERIFY(QFile::copy("/etc/passwd", target));
+    const QByteArray original = read_all(target);
+    QVERIFY(QFile::link(target, path));
+
+    bool kept_in_place = true;
+    QString kept_as;
+    Settings cfg = load_or_create_config(path, QString(), &kept_in_place, &kept_as);
+    QCOMPARE(cfg, default_config());
+    QVERIFY(!kept_in_place);
+    QCOMPARE(kept_as, path + ".bad");
+    // The link itself went aside, still pointing where it did.
+    QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+    QCOMPARE(QFileInfo(path + ".bad").symLinkTarget(), target);
+    cfg["units"] = "imperial";
+    QVERIFY(save_config(path, cfg));
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    QVERIFY(read_all(path).contains("\"units\": \"imperial\""));
+    QCOMPARE(read_all(target), original);
+
+    // The next unusable file is not copied through the link now standing at .bad: it is moved.
+    write_bytes(path, "[1, 2]");
+    load_or_create_config(path, QString(), &kept_in_place, &kept_as);
+    QCOMPARE(read_all(path + ".bad"), QByteArray("[1, 2]"));
+    QVERIFY(!QFileInfo(path + ".bad").isSymLink());
+    QCOMPARE(read_all(target), original);
+}
+
+void TestSettingsFiles::link_to_a_settings_file_is_written_through() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    QVERIFY(QDir().mkpath(home.path("dotfiles")));
+    const QString target = home.path("dotfiles/vondrel_config.json");
+    write_bytes(target, R"({"units": "imperial"})");
+    QVERIFY(QFile::link(target, path));
+    QString kept_as;
+    Settings cfg = load_or_create_config(path, QString(), nullptr, &kept_as);
+    QVERIFY(kept_as.isEmpty());
+    QCOMPARE(cfg["units"], Value("imperial"));
+    cfg["latitude"] = "52.52";
+    QVERIFY(save_config(path, cfg));
+    QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    QCOMPARE(read_all(target), config_text(cfg));
+    QVERIFY(!QFileInfo::exists(path + ".bad"));
+}
+
 void TestSettingsFiles::failed_save_leaves_the_old_file() {
     if (::geteuid() == 0) QSKIP("file permissions do not bind the root user");
     testsupport::TempHome home;
@@ -297,6 +350,20 @@ void TestSettingsFiles::failed_save_leaves_the_old_file() {
 void TestSettingsFiles::without_documents_the_home_folder_serves() {
     testsupport::TempHome home(false);
     QCOMPARE(_config_path(), home.home() + "/Quorvel/vondrel/vondrel_config.json");
+}
+
+// Without HOME (unset or empty) the settings file and the autostart entry are still under the
+// user's home, never at the root (the paths are only computed: the real home is not written to).
+void TestSettingsFiles::home_from_the_password_database() {
+    const QString own = testsupport::password_database_home();
+    if (own.isEmpty() || own == "/") QSKIP("the password database names no home folder for this user");
+    for (bool empty : {false, true}) {
+        testsupport::TempHome home;
+        home.drop_home(empty);
+        QCOMPARE(_documents_dir(), testsupport::password_database_documents());
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(autostart_folder(), own + "/.config/autostart");
+    }
 }
 
 void TestSettingsFiles::autostart_entry_created_and_removed() {

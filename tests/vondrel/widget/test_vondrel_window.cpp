@@ -89,10 +89,15 @@ private slots:
     void restores_a_stored_position_data();
     void restores_a_stored_position();
     void tray_popup_syncs_and_toggles_autostart();
+    void popup_offsets_that_are_no_integers_data();
+    void popup_offsets_that_are_no_integers();
     void hides_only_with_a_tray();
     void hide_button_is_disabled_without_a_tray();
-    void autostart_failure_shows_in_the_time_row();
+    void hide_button_follows_the_tray();
+    void autostart_failure_stays_until_a_change_goes_through();
     void failed_saves_show_in_the_loc_row();
+    void settings_reset_is_told_data();
+    void settings_reset_is_told();
     void settings_file_it_cannot_keep_is_never_written_over();
     void settings_dialog_values_data();
     void settings_dialog_values();
@@ -634,10 +639,6 @@ void TestVondrelWindow::tray_popup_syncs_and_toggles_autostart() {
     QVERIFY(!p->isVisible());
     QVERIFY(!w->isVisible());
 
-    // Offsets that are no integers keep the popup shut.
-    w->cfg["tray_popup_dx"] = "wide";
-    w->show_tray_popup();
-    QVERIFY(!p->isVisible());
     w->cfg["tray_popup_dx"] = 300.9;
     w->show_tray_popup();
     QVERIFY(p->isVisible());
@@ -714,19 +715,104 @@ void TestVondrelWindow::hide_button_is_disabled_without_a_tray() {
     QToolTip::hideText();
 }
 
-void TestVondrelWindow::autostart_failure_shows_in_the_time_row() {
-    QFile blocker(home->path(".config/autostart"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.write("not a folder");
-    blocker.close();
-    write_settings(R"({"autostart": true, "latitude": "1", "longitude": "2", "auto_location": false})");
+void TestVondrelWindow::hide_button_follows_the_tray() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    override_tray_availability(false);
     auto w = make_window();
-    w->apply_autostart_setting();
-    const QString text = w->r_time->v->text();
-    QVERIFY2(text.startsWith("Autostart error: "), qPrintable(text));
-    QVERIFY(text.size() > QStringLiteral("Autostart error: ").size());
-    QVERIFY(text.size() <= QStringLiteral("Autostart error: ").size() + 70);
+    // Set up and shown with no tray yet: it is docked when one comes.
+    QVERIFY(w->tray->isVisible());
+    QPushButton* hide = w->tb->btn_min;
+    QVERIFY(!hide->isEnabled());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    // A tray starts after the widget: "-" is enabled and hides the widget into it.
+    override_tray_availability(true);
+    QTRY_VERIFY_WITH_TIMEOUT(hide->isEnabled(), 3 * TRAY_POLL_MS);
+    QVERIFY(hide->toolTip().isEmpty());
+    QTest::mouseClick(hide, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+
+    // The tray quits while the widget is hidden in it: the widget comes back, "-" is disabled.
+    override_tray_availability(false);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 3 * TRAY_POLL_MS);
+    QVERIFY(!hide->isEnabled());
+    QCOMPARE(hide->toolTip(), QStringLiteral("No system tray: the widget cannot hide"));
+    QVERIFY(w->tray->isVisible());
+
+    // A tray going away while the widget is shown changes only the button.
+    override_tray_availability(true);
+    QTRY_VERIFY_WITH_TIMEOUT(hide->isEnabled(), 3 * TRAY_POLL_MS);
+    override_tray_availability(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!hide->isEnabled(), 3 * TRAY_POLL_MS);
+    QVERIFY(w->isVisible());
+}
+
+void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
+    // A file where the autostart folder belongs: every new entry fails.
+    const QString blocker = home->path(".config/autostart");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a folder");
+    file.close();
+    write_settings(R"({"autostart": true, "latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    const QString prefix = QStringLiteral("52.52, 13.42 | Autostart error: ");
+
+    // At start: the refresh that follows leaves the error in the LAT/LON row.
+    auto w = make_window();
+    QString text = w->r_loc->v->text();
+    QVERIFY2(text.startsWith(prefix), qPrintable(text));
+    QVERIFY(text.size() > prefix.size() && text.size() <= prefix.size() + 70);
+    QVERIFY(!w->r_time->v->text().contains("Autostart"));
+    w->refresh();
+    QCOMPARE(w->r_loc->v->text(), text);
     QCOMPARE(w->cfg["autostart"], Value(true));
+
+    // From the tray popup: unticking goes through (there is no entry to remove), ticking fails again.
+    w->toggle_autostart_from_popup(false);
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    w->toggle_autostart_from_popup(true);
+    QCOMPARE(w->r_loc->v->text(), text);
+    w->refresh();
+    QCOMPARE(w->r_loc->v->text(), text);
+
+    // From Settings, once the folder can be made: the entry is written and the error goes.
+    QVERIFY(QFile::remove(blocker));
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->accept();
+    });
+    w->open_settings();
+    QVERIFY(QFile::exists(blocker + "/vondrel.desktop"));
+    QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+}
+
+void TestVondrelWindow::popup_offsets_that_are_no_integers_data() {
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("dx text") << QByteArray("tray_popup_dx") << QByteArray(R"("wide")");
+    QTest::newRow("dx fraction text") << QByteArray("tray_popup_dx") << QByteArray(R"("3.5")");
+    QTest::newRow("dx list") << QByteArray("tray_popup_dx") << QByteArray("[220]");
+    QTest::newRow("dy null") << QByteArray("tray_popup_dy") << QByteArray("null");
+    QTest::newRow("dy object") << QByteArray("tray_popup_dy") << QByteArray(R"({"y": 80})");
+    QTest::newRow("dy empty text") << QByteArray("tray_popup_dy") << QByteArray(R"("")");
+}
+
+// An offset that cannot serve opens the popup at the default offset from the cursor.
+void TestVondrelWindow::popup_offsets_that_are_no_integers() {
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, stored);
+    write_settings(R"({"auto_location": false, ")" + key + "\": " + stored + "}");
+    auto w = make_window();
+    QCOMPARE(w->cfg[key.toStdString()], kit::json::read(stored).value.value());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(area.center());
+    const QPoint cursor = QCursor::pos();
+    w->show_tray_popup();
+    TrayPopup* p = w->popup.get();
+    QVERIFY(p->isVisible());
+    QCOMPARE(p->pos(), cursor - QPoint(220, 80 + p->height()));
 }
 
 void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
@@ -753,6 +839,58 @@ void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
     w->move(150, 95);
     QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
     QVERIFY(kit::io::read_file(w->cfg_path).value().contains("\"window_x\": 150,"));
+}
+
+void TestVondrelWindow::settings_reset_is_told_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not JSON") << "not JSON";
+    QTest::newRow("no object") << "no object";
+    QTest::newRow("a folder") << "a folder";
+    QTest::newRow("a link to a file not ours") << "link";
+}
+
+// A settings file set aside at start is told in the LAT/LON row until a change of the user's is
+// saved; the saves the widget makes by itself do not end it.
+void TestVondrelWindow::settings_reset_is_told() {
+    QFETCH(QString, kind);
+    const QString path = _config_path();
+    const QString target = home->path("passwd");
+    if (kind == "not JSON") write_settings(R"({"latitude": "52.52",)");
+    if (kind == "no object") write_settings("[1, 2]");
+    if (kind == "a folder") QVERIFY(QDir().mkpath(path + "/inside"));
+    if (kind == "link") {
+        QVERIFY(QFile::copy("/etc/passwd", target));
+        QVERIFY(QFile::link(target, path));
+    }
+    const QByteArray target_bytes = kit::io::read_file(target).value_or("<none>");
+    const QString note = QStringLiteral("Settings reset: old file kept as vondrel_config.json.bad");
+
+    auto w = make_window();
+    QCOMPARE(w->cfg, default_config());
+    QVERIFY(QFileInfo::exists(path + ".bad") || QFileInfo(path + ".bad").isSymLink());
+    QCOMPARE(w->r_loc->v->text(), note);
+    // The defaults look the position up; the failure keeps the note beside it.
+    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QVERIFY2(w->r_loc->v->text().endsWith(" | " + note), qPrintable(w->r_loc->v->text()));
+
+    // The widget's own saves (a found position, the window's place) go through and keep it.
+    w->on_got_location(52.52, 13.42, QStringLiteral("IP"));
+    QCOMPARE(w->r_loc->v->text(), "52.520000, 13.420000 | " + note);
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+
+    // A change of the user's that is not saved: both are told.
+    {
+        testsupport::FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        w->toggle_autostart_from_popup(true);
+    }
+    QVERIFY2(w->r_loc->v->text().contains(note + " | Settings not saved"), qPrintable(w->r_loc->v->text()));
+    // One that is saved: the note goes.
+    w->toggle_autostart_from_popup(false);
+    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.520000, 13.420000"));
+    w->refresh();
+    QVERIFY2(!w->r_loc->v->text().contains("Settings"), qPrintable(w->r_loc->v->text()));
+    QCOMPARE(kit::io::read_file(target).value_or("<none>"), target_bytes);
 }
 
 void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
