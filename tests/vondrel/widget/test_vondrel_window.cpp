@@ -760,11 +760,13 @@ void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
 
     // At start: the refresh that follows leaves the error in the LAT/LON row.
     auto w = make_window();
+    settle(*w);
     QString text = w->r_loc->v->text();
     QVERIFY2(text.startsWith(prefix), qPrintable(text));
     QVERIFY(text.size() > prefix.size() && text.size() <= prefix.size() + 70);
     QVERIFY(!w->r_time->v->text().contains("Autostart"));
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_loc->v->text(), text);
     QCOMPARE(w->cfg["autostart"], Value(true));
 
@@ -774,6 +776,7 @@ void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
     w->toggle_autostart_from_popup(true);
     QCOMPARE(w->r_loc->v->text(), text);
     w->refresh();
+    settle(*w);
     QCOMPARE(w->r_loc->v->text(), text);
 
     // From Settings, once the folder can be made: the entry is written and the error goes.
@@ -875,6 +878,7 @@ void TestVondrelWindow::settings_reset_is_told() {
 
     // The widget's own saves (a found position, the window's place) go through and keep it.
     w->on_got_location(52.52, 13.42, QStringLiteral("IP"));
+    settle(*w);
     QCOMPARE(w->r_loc->v->text(), "52.520000, 13.420000 | " + note);
     QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
 
@@ -889,6 +893,7 @@ void TestVondrelWindow::settings_reset_is_told() {
     w->toggle_autostart_from_popup(false);
     QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.520000, 13.420000"));
     w->refresh();
+    settle(*w);
     QVERIFY2(!w->r_loc->v->text().contains("Settings"), qPrintable(w->r_loc->v->text()));
     QCOMPARE(kit::io::read_file(target).value_or("<none>"), target_bytes);
 }
