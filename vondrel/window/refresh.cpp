@@ -1,6 +1,7 @@
 // The refresh: fetch the forecast for the stored coordinates and fill the eight rows. The request
 // runs on a worker thread, one at a time; the rows are written on the GUI thread when it is back.
 
+#include "row_fit.h"
 #include "title_bar.h"
 #include "vondrel_window.h"
 
@@ -19,6 +20,8 @@ kit::json::Value Vondrel::fetch_open_meteo(const QString& lat, const QString& lo
 }
 
 void Vondrel::refresh() {
+    // The passing texts of a refresh keep the window as wide as it is.
+    rows_width->hold(true);
     r_time->v->setText(QStringLiteral("Refreshing\u2026"));
     // Asked again while a request runs: one more pass follows it, however often it is asked.
     _refresh_wanted = true;
@@ -35,8 +38,10 @@ void Vondrel::_start_refresh() {
         r_time->v->setText(QStringLiteral("Set location in Settings"));
         for (KeyValueRow* row : {r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) row->v->setText(QStringLiteral("\u2014"));
         r_loc->v->setText(_with_settings_note(QString()));
+        rows_width->hold(false);
         return;
     }
+    rows_width->hold(true);
     r_time->v->setText(QStringLiteral("Refreshing\u2026"));
     forecast_worker = std::make_unique<ForecastWorker>(
         s.lat, s.lon, [base = endpoints().forecast, lat = s.lat, lon = s.lon] { return fetch_forecast(base, lat, lon); });
@@ -71,6 +76,8 @@ void Vondrel::_on_forecast_done() {
         r_time->v->setText(QStringLiteral("Fetch failed"));
         r_loc->v->setText(_with_settings_note(first_chars(error, 80)));
     }
+    // A follow-up request keeps the width until its own reply is in.
+    if (!_refresh_wanted) rows_width->hold(false);
     _start_refresh();
 }
 

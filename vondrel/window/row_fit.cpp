@@ -53,7 +53,8 @@ void RowsWidth::fit() {
     if (layout) layout->activate();
     // The rows' values now ask for their whole texts, as far as the screen allows.
     const int needed = w->minimumSizeHint().width();
-    const int width = std::min(std::max(_base.width(), needed), std::max(avail, needed));
+    int width = std::min(std::max(_base.width(), needed), std::max(avail, needed));
+    if (_held) width = std::max(width, w->width());
     const int for_width = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
     const int height = std::max({_base.height(), for_width, w->minimumSizeHint().height()});
     const QSize size = QSize(width, height).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
@@ -67,6 +68,12 @@ void RowsWidth::fit() {
     }
     _last_width = w->width();
     _fitting = false;
+}
+
+void RowsWidth::hold(bool held) {
+    if (_held == held) return;
+    _held = held;
+    if (!held) fit();
 }
 
 bool RowsWidth::eventFilter(QObject* watched, QEvent* event) {

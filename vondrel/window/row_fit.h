@@ -24,6 +24,11 @@ public:
 
     void fit();
 
+    // While held the window does not narrow: a row that shows a passing text ("Refreshing…") must
+    // not pull the title bar's buttons from under the pointer. Letting go fits the rows as they
+    // are then.
+    void hold(bool held);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -32,6 +37,7 @@ private:
     QList<KeyValueRow*> _rows;
     QSize _base;
     bool _fitting = false;
+    bool _held = false;
     bool _screen_watched = false;
     int _last_width = 0;  // at the end of the last fit
 };

@@ -132,7 +132,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
 
     resize(480, 246);
     // From here on the width follows the longest row.
-    new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246));
+    rows_width = new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246));
     restore_window_pos();
     tray = setup_tray();
     _follow_tray();

@@ -22,6 +22,7 @@ namespace vondrel {
 
 struct ConditionRows;
 class KeyValueRow;
+class RowsWidth;
 class TitleBar;
 class TrayPopup;
 
@@ -43,6 +44,8 @@ public:
     std::unique_ptr<LocationWorker> loc_worker;
     // The forecast request in flight (none while no request runs).
     std::unique_ptr<ForecastWorker> forecast_worker;
+    // Fits the window's width to its rows.
+    RowsWidth* rows_width = nullptr;
     bool _did_startup_fade = false;
     QTimer* _fade_timer = nullptr;
     QTimer* _pos_save_timer = nullptr;

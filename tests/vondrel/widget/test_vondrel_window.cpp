@@ -80,6 +80,7 @@ private slots:
     void quits_cleanly_during_a_lookup();
     void first_request_waits_for_the_shown_window();
     void stays_responsive_during_a_slow_request();
+    void keeps_its_width_while_refreshing();
     void quits_at_once_during_a_request_data();
     void quits_at_once_during_a_request();
     void units_change_redraws_the_rows_at_once();
@@ -457,6 +458,34 @@ void TestVondrelWindow::stays_responsive_during_a_slow_request() {
     QTest::qWait(300);
     QCOMPARE(forecast->request_count(), 3);
     QVERIFY(ticks > 100);
+}
+
+// The title bar's buttons stay under the pointer while a refresh runs: "Refreshing…" in place of a
+// wide TIME row does not narrow the window; the reply's rows then set its width.
+void TestVondrelWindow::keeps_its_width_while_refreshing() {
+    QByteArray wide = FORECAST_REPLY;
+    wide.replace("Europe/Berlin", "America/Argentina/ComodRivadavia_Province_Of_Chubut_Patagonia");
+    forecast->set_script({HttpReply::json(wide)});
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    settle(*w);
+    QVERIFY(w->r_time->v->text().contains("ComodRivadavia"));
+    // The window has grown to the TIME row's whole text.
+    QTRY_VERIFY(w->r_time->v->width() >= kit::natural_width(w->r_time->v->text(), w->r_time->v->font()));
+    const int wide_width = w->width();
+    const QPoint refresh_at = w->tb->btn_refresh->mapTo(w.get(), QPoint(0, 0));
+
+    forecast->set_script({HttpReply::slow(1500, FORECAST_REPLY)});
+    QTest::mouseClick(w->tb->btn_refresh, Qt::LeftButton);
+    QTest::qWait(300);
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    QCOMPARE(w->width(), wide_width);
+    QCOMPARE(w->tb->btn_refresh->mapTo(w.get(), QPoint(0, 0)), refresh_at);
+    settle(*w);
+    QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QTRY_VERIFY2(w->width() < wide_width, qPrintable(QString("%1 %2 %3").arg(w->width()).arg(wide_width).arg(w->minimumSizeHint().width())));
 }
 
 void TestVondrelWindow::quits_at_once_during_a_request_data() {
