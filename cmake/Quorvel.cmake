@@ -47,7 +47,14 @@ endfunction()
 function(quorvel_add_test name)
   cmake_parse_arguments(T "WINDOW" "TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support Qt6::Test quorvel_flags)
+  # A test of the layers without widgets gets the support part without widgets, and must stay so.
+  quorvel_is_pure(pure ${T_LIBS})
+  if(pure AND NOT T_WINDOW)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support_base Qt6::Test quorvel_flags)
+    quorvel_require_pure(${name})
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support Qt6::Test quorvel_flags)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -70,36 +77,151 @@ function(quorvel_add_test name)
   endforeach()
 endfunction()
 
-# quorvel_add_core(NAME PROGRAM): every source file of the calling folder but main.cpp in the static
-# library <program>_core, and the executable <program> from main.cpp with its icon. Returns false in
-# QUORVEL_CORE_BUILT when the folder has no sources yet.
-function(quorvel_add_core program)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  if(NOT sources)
-    set(QUORVEL_CORE_BUILT FALSE PARENT_SCOPE)
-    return()
-  endif()
-  add_library(${program}_core STATIC ${sources})
-  target_include_directories(${program}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${program}_core PUBLIC nightvision Qt6::Widgets PRIVATE quorvel_flags)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-    quorvel_add_program(${program} CORE ${program}_core ICON ${program}.ico SOURCES main.cpp)
-  endif()
-  set(QUORVEL_CORE_BUILT TRUE PARENT_SCOPE)
-endfunction()
-
-# quorvel_include_layer_check(TARGET FILES...): before TARGET builds, fails the build when one of
-# the files includes a header of a layer above it: Qt Gui or Widgets, the kit's widgets or its
-# platform layer (both in nightvision, which links Qt Widgets), or a program's window.
-function(quorvel_include_layer_check target)
+# quorvel_pure_library(TARGET SOURCES <files>... [FORBID <header names>...]): marks TARGET as a layer
+# without widgets. Before it builds, its files are checked for includes of Qt Gui or Widgets, of the
+# kit's widgets or window-bound platform layer, or of a program's window (a `window/` folder or one of
+# the FORBID names), however the path is written; at the end of configuration its link closure is
+# checked for Qt Gui and Widgets (quorvel_check_pure_links).
+function(quorvel_pure_library target)
+  cmake_parse_arguments(L "" "" "SOURCES;FORBID" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_PURE_TARGETS ${target})
+  set(files "")
+  foreach(file IN LISTS L_SOURCES)
+    if(NOT IS_ABSOLUTE "${file}")
+      set(file "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    endif()
+    if(NOT file MATCHES "^${CMAKE_BINARY_DIR}/")
+      list(APPEND files "${file}")
+    endif()
+  endforeach()
   set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_include_layer.stamp")
-  string(REPLACE ";" "|" files "${ARGN}")
+  string(REPLACE ";" "|" file_arg "${files}")
+  string(REPLACE ";" "|" forbid_arg "${L_FORBID}")
   add_custom_command(OUTPUT "${stamp}"
-    COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" "-DSTAMP=${stamp}" -P "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
-    DEPENDS ${ARGN} "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
+    COMMAND ${CMAKE_COMMAND} "-DFILES=${file_arg}" "-DFORBID=${forbid_arg}" "-DSTAMP=${stamp}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
+    DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
     COMMENT "Checking that ${target} includes no window or widget header"
     VERBATIM)
   add_custom_target(${target}_include_layer DEPENDS "${stamp}")
   add_dependencies(${target} ${target}_include_layer)
+endfunction()
+
+# quorvel_is_pure(<var> <libs>...): true when every one of the libraries is a layer without widgets.
+function(quorvel_is_pure var)
+  get_property(pure GLOBAL PROPERTY QUORVEL_PURE_TARGETS)
+  set(result TRUE)
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^(Qt6::(Core|Test|Network|DBus|Positioning)|CURL::libcurl|OpenSSL::.*|benchmark::.*|quorvel_flags)$")
+      continue()
+    endif()
+    if(lib MATCHES "^/" OR lib MATCHES "^-")
+      continue()  # a library file (GMP, MPFR, libnova) or a flag
+    endif()
+    if(NOT lib IN_LIST pure)
+      set(result FALSE)
+    endif()
+  endforeach()
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
+# quorvel_require_pure(TARGET): TARGET (a test, fuzz target or benchmark of the pure layers) must
+# link no Qt Gui or Widgets; checked with the libraries at the end of configuration.
+function(quorvel_require_pure target)
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_PURE_USERS ${target})
+endfunction()
+
+# The link closure of a target: every target it links, directly or through link interfaces.
+function(_quorvel_link_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND queue ${aliased})
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(kind ${current} TYPE)
+      if(property STREQUAL "LINK_LIBRARIES" AND kind STREQUAL "INTERFACE_LIBRARY")
+        continue()
+      endif()
+      get_target_property(libs ${current} ${property})
+      if(NOT libs)
+        continue()
+      endif()
+      foreach(lib IN LISTS libs)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+        if(lib MATCHES "^\\$<")
+          continue()
+        endif()
+        list(APPEND queue ${lib})
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a layer without widgets, or a test, fuzz target or benchmark of one,
+# links Qt Gui or Widgets, however indirectly. Called once, after every folder is added.
+function(quorvel_check_pure_links)
+  get_property(pure GLOBAL PROPERTY QUORVEL_PURE_TARGETS)
+  get_property(users GLOBAL PROPERTY QUORVEL_PURE_USERS)
+  set(found "")
+  foreach(target IN LISTS pure users)
+    _quorvel_link_closure(${target} closure)
+    foreach(lib IN LISTS closure)
+      if(lib MATCHES "^Qt6::(Gui|Widgets|OpenGL|OpenGLWidgets)(Private)?$" OR lib MATCHES "^Qt::(Gui|Widgets)$")
+        list(APPEND found "${target} links ${lib}")
+      endif()
+    endforeach()
+  endforeach()
+  if(found)
+    list(REMOVE_DUPLICATES found)
+    string(REPLACE ";" "\n  " found "${found}")
+    message(FATAL_ERROR "A layer without widgets links Qt Gui or Widgets:\n  ${found}")
+  endif()
+  list(LENGTH pure pure_count)
+  list(LENGTH users user_count)
+  message(STATUS "Layers without widgets: ${pure_count} libraries and ${user_count} tests, fuzz targets and benchmarks link no Qt Gui or Widgets")
+endfunction()
+
+# quorvel_add_core(PROGRAM [BASE <files>...]): the program's pure part, the BASE files, in the static
+# library <program>_base on Qt Core and the kit's base; every other source file of the calling folder
+# but main.cpp in <program>_core (the window, on top of <program>_base); the executable <program> from
+# main.cpp with its icon. The BASE files may include none of the window's headers.
+function(quorvel_add_core program)
+  cmake_parse_arguments(C "" "" "BASE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(base "")
+  foreach(file IN LISTS C_BASE)
+    set(file "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "${program}: no such file ${file}")
+    endif()
+    list(APPEND base "${file}")
+    list(REMOVE_ITEM sources "${file}")
+  endforeach()
+  set(window_headers "")
+  foreach(file IN LISTS sources)
+    if(file MATCHES "\\.h$")
+      get_filename_component(name "${file}" NAME)
+      list(APPEND window_headers "${name}")
+    endif()
+  endforeach()
+
+  add_library(${program}_base STATIC ${base})
+  target_include_directories(${program}_base PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${program}_base PUBLIC nightvision_base Qt6::Core PRIVATE quorvel_flags)
+  quorvel_pure_library(${program}_base SOURCES ${base} FORBID ${window_headers})
+
+  add_library(${program}_core STATIC ${sources})
+  target_include_directories(${program}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${program}_core PUBLIC ${program}_base nightvision Qt6::Widgets PRIVATE quorvel_flags)
+  quorvel_add_program(${program} CORE ${program}_core ICON ${program}.ico SOURCES main.cpp)
 endfunction()

@@ -8,18 +8,9 @@ namespace istrane {
 
 namespace {
 
-// One rule on one line: "sel { a; b; }".
-QString line_rule(const QString& selector, const QStringList& decls) {
-    return selector + QStringLiteral(" { ") + decls.join(QStringLiteral("; ")) + QStringLiteral("; }\n");
-}
-
-// One rule as a block: the selector line, the declarations on two indented lines (the first one
-// holding `first` of them), then the closing brace on its own line.
+// One rule as a block with its declarations on two lines, the first holding `first` of them.
 QString block_rule(const QString& selector, const QStringList& decls, int first) {
-    const QString indent = QStringLiteral("    ");
-    return selector + QStringLiteral(" {\n") + indent + decls.mid(0, first).join(QStringLiteral("; ")) +
-           QStringLiteral(";\n") + indent + decls.mid(first).join(QStringLiteral("; ")) +
-           QStringLiteral(";\n}\n");
+    return kit::sheet_block(selector, {decls.mid(0, first), decls.mid(first)});
 }
 
 }  // namespace
@@ -37,44 +28,44 @@ QString compose_stylesheet() {
     QString s = QStringLiteral("\n");
     s += block_rule("QWidget", {"background-color: " + bg, "color: " + red,
                                 "font-family: \"Segoe UI\", Arial, sans-serif", "font-size: 10pt"}, 2);
-    s += line_rule("QLabel", {"background: transparent", "color: " + red});
-    s += line_rule("QLabel:disabled", {"color: " + dim});
-    s += line_rule("QLabel#status", {"color: " + dim, "background: transparent", "font-size: 9pt"});
-    s += line_rule("QLabel#memtitle", {"color: " + red, "font-weight: bold", "font-size: 13pt",
+    s += kit::sheet_line("QLabel", {"background: transparent", "color: " + red});
+    s += kit::sheet_line("QLabel:disabled", {"color: " + dim});
+    s += kit::sheet_line("QLabel#status", {"color: " + dim, "background: transparent", "font-size: 9pt"});
+    s += kit::sheet_line("QLabel#memtitle", {"color: " + red, "font-weight: bold", "font-size: 13pt",
                                        "background: transparent"});
     s += "\n";
     s += block_rule("QToolTip", {"color: " + red, "background-color: " + bg, "border: 1px solid " + red,
                                  "padding: 3px 6px", "font-size: 11px"}, 2);
     s += "\n";
-    s += line_rule("QFrame#rim", {"background: " + red});
-    s += line_rule("QFrame#inner, QFrame#titlebar", {"background: " + bg});
-    s += line_rule("QFrame#display", {"background: " + bg, "border: 1px solid " + red, "border-radius: 3px"});
+    s += kit::sheet_line("QFrame#rim", {"background: " + red});
+    s += kit::sheet_line("QFrame#inner, QFrame#titlebar", {"background: " + bg});
+    s += kit::sheet_line("QFrame#display", {"background: " + bg, "border: 1px solid " + red, "border-radius: 3px"});
     s += "\n";
     s += block_rule("QLineEdit#entry", {"color: " + red, "background: " + bg, "border: none",
                                         "selection-background-color: " + sel, "selection-color: " + red}, 4);
     s += "\n";
     s += block_rule("QPushButton", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                     "border-radius: 2px", "padding: 4px 8px", "font-weight: bold"}, 3);
-    s += line_rule("QPushButton:hover", {"background: " + fade, "color: " + hot, "border-color: " + hot});
-    s += line_rule("QPushButton:pressed", {"background: " + dark, "color: " + bg, "border-color: " + red});
+    s += kit::sheet_line("QPushButton:hover", {"background: " + fade, "color: " + hot, "border-color: " + hot});
+    s += kit::sheet_line("QPushButton:pressed", {"background: " + dark, "color: " + bg, "border-color: " + red});
     s += "\n";
-    s += line_rule("QPushButton#key", {consolas, "font-size: 14pt", "min-height: 42px"});
-    s += line_rule("QPushButton#toggle", {consolas, "font-size: 10pt", "padding: 5px 10px"});
+    s += kit::sheet_line("QPushButton#key", {consolas, "font-size: 14pt", "min-height: 42px"});
+    s += kit::sheet_line("QPushButton#toggle", {consolas, "font-size: 10pt", "padding: 5px 10px"});
     s += "\n";
     s += block_rule("QPushButton#titlebtn", {"background: " + bg, "color: " + red, "border: none",
                                              "border-radius: 0px", "font-weight: bold", "font-size: 14px",
                                              "min-width: 30px", "padding: 0px"}, 4);
-    s += line_rule("QPushButton#titlebtn:hover", {"background: #330000", "color: " + hot});
+    s += kit::sheet_line("QPushButton#titlebtn:hover", {"background: #330000", "color: " + hot});
     s += "\n";
-    s += line_rule("QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px",
+    s += kit::sheet_line("QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px",
                                         "background: transparent"});
     s += block_rule("QLabel#verbadge", {"background: " + bg, "color: " + red, "font-weight: bold",
                                         "border: 1px solid " + red, "padding: 1px 8px", "border-radius: 2px"}, 3);
     s += "\n";
     s += block_rule("QListWidget#memlist", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                             "border-radius: 3px", consolas, "font-size: 10pt", "outline: none"}, 4);
-    s += line_rule("QListWidget#memlist::item", {"padding: 2px 4px"});
-    s += line_rule("QListWidget#memlist::item:selected", {"background: " + sel, "color: " + hot});
+    s += kit::sheet_line("QListWidget#memlist::item", {"padding: 2px 4px"});
+    s += kit::sheet_line("QListWidget#memlist::item:selected", {"background: " + sel, "color: " + hot});
     s += "\n";
     s += kit::scroll_bar_rules(Qt::Vertical);
     // A sideways scroll bar, should one ever show, takes the same look.

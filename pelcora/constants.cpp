@@ -8,22 +8,11 @@ namespace pelcora {
 
 namespace {
 
-// A rule on one line: "sel { a; b; }".
-QString line(const QString& selector, const QStringList& decls) {
-    return selector + " { " + decls.join("; ") + "; }\n";
-}
-
-// A rule over several lines: each group of declarations on a line of its own, indented by four.
-QString block_lines(const QString& selector, const QList<QStringList>& lines) {
-    QString out = selector + " {\n";
-    for (const QStringList& l : lines) out += "    " + l.join("; ") + ";\n";
-    return out + "}\n";
-}
-
+// A rule with each declaration on a line of its own.
 QString block(const QString& selector, const QStringList& decls) {
     QList<QStringList> lines;
     for (const QString& d : decls) lines.append(QStringList{d});
-    return block_lines(selector, lines);
+    return kit::sheet_block(selector, lines);
 }
 
 }  // namespace
@@ -33,25 +22,25 @@ QString compose_stylesheet() {
     QString s = "\n";
     s += block("QWidget", {"background-color: " + bg, "color: " + red,
                            "font-family: \"Segoe UI\", Arial, sans-serif", "font-size: 12px"});
-    s += line("QLabel", {"background: transparent", "color: " + red});
-    s += line("QLabel:disabled", {"color: " + dim});
+    s += kit::sheet_line("QLabel", {"background: transparent", "color: " + red});
+    s += kit::sheet_line("QLabel:disabled", {"color: " + dim});
     s += "\n" + block("QToolTip", {"color: " + red, "background-color: " + bg, "border: 1px solid " + red,
                                    "padding: 3px 6px", "font-size: 11px"});
-    s += "\n" + line("QFrame#rim", {"background: " + red});
-    s += line("QFrame#inner", {"background: " + bg});
-    s += line("QFrame#titlebar", {"background: " + bg});
+    s += "\n" + kit::sheet_line("QFrame#rim", {"background: " + red});
+    s += kit::sheet_line("QFrame#inner", {"background: " + bg});
+    s += kit::sheet_line("QFrame#titlebar", {"background: " + bg});
     s += "\n" + block("QFrame#group", {"background: " + bg, "border: 1px solid " + red, "border-radius: 3px"});
     s += block("QLabel#groupTitle", {"color: " + red, "font-weight: bold", "background: " + bg});
     s += "\n" + block("QLineEdit", {"color: " + red, "border: 1px solid " + red, "border-radius: 2px",
                                     "padding: 3px 6px", "selection-background-color: " + sel,
                                     "selection-color: " + red});
     s += kit::field_focus_rule("QLineEdit", 3, 6);
-    s += line("QLineEdit:disabled", {"color: " + dim, "border: 1px solid " + dim});
+    s += kit::sheet_line("QLineEdit:disabled", {"color: " + dim, "border: 1px solid " + dim});
     s += "\n" + block("QComboBox", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                     "border-radius: 2px", "padding: 3px 6px"});
     s += kit::field_focus_rule("QComboBox", 3, 6);
-    s += line("QComboBox:disabled", {"color: " + dim, "border: 1px solid " + dim});
-    s += line("QComboBox::drop-down", {"border: none", "width: 18px"});
+    s += kit::sheet_line("QComboBox:disabled", {"color: " + dim, "border: 1px solid " + dim});
+    s += kit::sheet_line("QComboBox::drop-down", {"border: none", "width: 18px"});
     s += kit::combo_arrow_rule();
     s += block("QComboBox QAbstractItemView", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                                "selection-background-color: " + sel, "selection-color: " + red,
@@ -59,28 +48,28 @@ QString compose_stylesheet() {
     s += "\n" + block("QPushButton", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                       "border-radius: 2px", "padding: 5px 14px", "font-weight: bold",
                                       "min-width: 56px"});
-    s += line("QPushButton:hover", {"background: #1a0000", "color: " + hot, "border-color: " + hot});
-    s += line("QPushButton:pressed", {"background: #220000"});
-    s += line("QPushButton:disabled", {"color: " + dim, "border-color: " + dim});
+    s += kit::sheet_line("QPushButton:hover", {"background: #1a0000", "color: " + hot, "border-color: " + hot});
+    s += kit::sheet_line("QPushButton:pressed", {"background: #220000"});
+    s += kit::sheet_line("QPushButton:disabled", {"color: " + dim, "border-color: " + dim});
     s += "\n" + block("QPushButton#accent", {"background: " + dark, "color: #000000", "border: 1px solid " + red,
                                              "font-weight: bold", "padding: 6px 20px"});
-    s += line("QPushButton#accent:hover", {"background: #b52222", "border-color: " + hot});
-    s += line("QPushButton#accent:pressed", {"background: " + bg, "color: " + red, "border-color: " + red});
+    s += kit::sheet_line("QPushButton#accent:hover", {"background: #b52222", "border-color: " + hot});
+    s += kit::sheet_line("QPushButton#accent:pressed", {"background: " + bg, "color: " + red, "border-color: " + red});
     s += "\n" + block("QPushButton#titlebtn", {"background: " + bg, "color: " + red, "border: none",
                                                "border-radius: 0px", "font-weight: bold", "font-size: 14px",
                                                "min-width: 30px", "padding: 0px"});
-    s += line("QPushButton#titlebtn:hover", {"background: #330000", "color: " + hot});
+    s += kit::sheet_line("QPushButton#titlebtn:hover", {"background: #330000", "color: " + hot});
     s += "\n" + block("QTextEdit", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                     "border-radius: 2px", "font-family: Consolas, \"Courier New\", monospace",
                                     "font-size: 11px", "selection-background-color: " + sel,
                                     "selection-color: " + red});
-    s += line("QTextEdit:focus", {"border: 1px solid " + hot});
+    s += kit::sheet_line("QTextEdit:focus", {"border: 1px solid " + hot});
     s += "\n" + block("QLabel#status", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                         "border-radius: 2px", "padding: 5px 8px"});
     s += block("QLabel#value", {"color: " + red, "font-family: Consolas, \"Courier New\", monospace",
                                 "font-weight: bold", "background: transparent"});
-    s += line("QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px", "background: transparent"});
-    s += block_lines("QLabel#verbadge", {{"background: " + bg, "color: " + red, "font-weight: bold"},
+    s += kit::sheet_line("QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px", "background: transparent"});
+    s += kit::sheet_block("QLabel#verbadge", {{"background: " + bg, "color: " + red, "font-weight: bold"},
                                          {"border: 1px solid " + red},
                                          {"padding: 1px 8px", "border-radius: 2px"}});
     s += "\n/* Scrollbars -- black track, dim-red handle, no white anywhere (incl. popups) */\n";

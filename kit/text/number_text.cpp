@@ -24,6 +24,23 @@ bool is_space(char32_t c) {
     }
 }
 
+QStringView trimmed(QStringView text) {
+    // White space outside the Basic Multilingual Plane does not exist, so UTF-16 units serve.
+    std::size_t b = 0;
+    std::size_t e = std::size_t(text.size());
+    while (b < e && is_space(text[qsizetype(b)].unicode())) ++b;
+    while (e > b && is_space(text[qsizetype(e - 1)].unicode())) --e;
+    return text.mid(qsizetype(b), qsizetype(e - b));
+}
+
+std::u32string_view trimmed(std::u32string_view text) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && is_space(text[b])) ++b;
+    while (e > b && is_space(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
 namespace {
 
 // The text as code points with white space trimmed at both ends, Unicode decimal digits turned into
@@ -39,13 +56,10 @@ bool to_ascii(QStringView text, std::string& out) {
         }
         cps.push_back(c);
     }
-    size_t b = 0, e = cps.size();
-    while (b < e && is_space(cps[b])) ++b;
-    while (e > b && is_space(cps[e - 1])) --e;
+    const std::u32string_view core = trimmed(std::u32string_view(cps));
     out.clear();
-    out.reserve(e - b);
-    for (size_t i = b; i < e; ++i) {
-        char32_t c = cps[i];
+    out.reserve(core.size());
+    for (char32_t c : core) {
         if (c < 0x80) {
             out.push_back(char(c));
             continue;

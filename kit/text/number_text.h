@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kit::text {
 
@@ -63,5 +64,10 @@ QString size_text(qint64 bytes);
 
 // True for the characters that count as white space around a number text: Unicode white space.
 bool is_space(char32_t c);
+
+// `text` without the white space around it (is_space): typed and stored texts are compared and
+// parsed this way, never with QString::trimmed, which knows less of Unicode's white space.
+QStringView trimmed(QStringView text);
+std::u32string_view trimmed(std::u32string_view text);
 
 }  // namespace kit::text

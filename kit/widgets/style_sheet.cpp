@@ -6,6 +6,16 @@
 
 namespace kit {
 
+QString sheet_line(const QString& selector, const QStringList& decls) {
+    return selector + QStringLiteral(" { ") + decls.join(QStringLiteral("; ")) + QStringLiteral("; }\n");
+}
+
+QString sheet_block(const QString& selector, const QList<QStringList>& lines) {
+    QString out = selector + QStringLiteral(" {\n");
+    for (const QStringList& l : lines) out += QStringLiteral("    ") + l.join(QStringLiteral("; ")) + QStringLiteral(";\n");
+    return out + QStringLiteral("}\n");
+}
+
 namespace {
 
 // One rule: selector and its declarations, each "property: value".

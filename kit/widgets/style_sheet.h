@@ -2,10 +2,19 @@
 // The kit's style-sheet rules, built from the colour constants. Programs compose their own sheet
 // from these pieces and rules of their own.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 namespace kit {
+
+// One rule on one line: "sel { a; b; }".
+QString sheet_line(const QString& selector, const QStringList& decls);
+
+// One rule over several lines: the selector line, each group of declarations on a line of its own
+// indented by four, then the closing brace on its own line.
+QString sheet_block(const QString& selector, const QList<QStringList>& lines);
 
 // Rules every kit program carries with the same declarations: labels, disabled labels, tooltips,
 // rim, inner frame and title bar, title-bar buttons, caption and version badge.
