@@ -16,11 +16,6 @@ class MainWindow : public kit::ShellWindow {
 public:
     MainWindow();
 
-    kit::NoScrollComboBox* sensor_combo = nullptr;
-    kit::NVLineEdit* focal_edit = nullptr;
-    QPushButton* btn_calc = nullptr;
-    QLabel* result_label = nullptr;
-
 public slots:
     // Reads both inputs and shows the result or the input error.
     void calculate();
@@ -28,6 +23,11 @@ public slots:
 private:
     void _build_ui();
     void _set_result(const QString& text, bool error = false);
+
+    kit::NoScrollComboBox* sensor_combo = nullptr;
+    kit::NVLineEdit* focal_edit = nullptr;
+    QPushButton* btn_calc = nullptr;
+    QLabel* result_label = nullptr;
 };
 
 }  // namespace brenholt

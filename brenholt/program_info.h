@@ -1,12 +1,13 @@
 #pragma once
 // What brenholt hands to the kit.
 
+#include "version.h"
 #include "widgets/program.h"
 
 namespace brenholt {
 
 inline const QString TOOL_NAME = QStringLiteral("brenholt");
-inline const QString VERSION = QStringLiteral("2.0.0");
+inline const QString VERSION = QString::fromLatin1(kit::SUITE_VERSION);
 inline const QString TITLE_TEXT = QStringLiteral("Quorvel \u2014 Brenholt");
 inline const QString ICON_FILE = QStringLiteral("brenholt.ico");
 

@@ -14,5 +14,6 @@
 #include "widgets/main_window_shell.h"
 #include "widgets/palette.h"
 #include "widgets/program.h"
+#include "widgets/program_look.h"
 #include "widgets/style_sheet.h"
 #include "widgets/title_bar.h"

@@ -12,22 +12,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const kit::json::ReadResult r = kit::json::read(bytes);
-    if (!r.value) {
-        if (r.error.isEmpty()) std::abort();
+    const kit::Result<kit::json::Value> r = kit::json::parse(bytes);
+    if (!r) {
+        if (r.error().isEmpty()) std::abort();
     } else {
         for (int indent : {2, 4}) {
-            const std::string text = kit::json::write(*r.value, indent, indent == 2 ? "\r\n" : "\n");
-            const kit::json::ReadResult again = kit::json::read(QByteArray::fromStdString(text));
-            if (!again.value) std::abort();
-            if (kit::json::write(*again.value, indent, indent == 2 ? "\r\n" : "\n") != text) std::abort();
+            const std::string text = kit::json::write(r.value(), indent, indent == 2 ? "\r\n" : "\n");
+            const kit::Result<kit::json::Value> again = kit::json::parse(QByteArray::fromStdString(text));
+            if (!again) std::abort();
+            if (kit::json::write(again.value(), indent, indent == 2 ? "\r\n" : "\n") != text) std::abort();
         }
     }
     // Valid UTF-8 (what QString keeps unchanged) quoted as a JSON string reads back as itself.
     if (QString::fromUtf8(bytes).toUtf8() == bytes) {
         const std::string quoted = kit::json::quote(std::string_view(bytes.constData(), size_t(bytes.size())));
-        const kit::json::ReadResult s = kit::json::read(QByteArray::fromStdString(quoted));
-        if (!s.value || !s.value->is_string() || s.value->get<std::string>() != bytes.toStdString()) std::abort();
+        const kit::Result<kit::json::Value> s = kit::json::parse(QByteArray::fromStdString(quoted));
+        if (!s || !s->is_string() || s->get<std::string>() != bytes.toStdString()) std::abort();
     }
     return 0;
 }

@@ -29,15 +29,15 @@ bool name_leaves_room_for_temporary(const QString& path) {
 
 }  // namespace
 
-std::optional<QString> write_file_atomic(const QString& path, const QByteArray& data) {
-    if (!name_leaves_room_for_temporary(path)) return QStringLiteral("name too long");
+Result<> write_atomic(const QString& path, const QByteArray& data) {
+    if (!name_leaves_room_for_temporary(path)) return Error{QStringLiteral("name too long")};
     QSaveFile file(path);
     // Never fall back to writing in place, even where the folder does not allow a temporary file.
     file.setDirectWriteFallback(false);
     // Unbuffered, so that every write reaches the file system at once and reports its own failure: a
     // buffered write is only flushed inside commit(), which loses the error of that flush and would
     // rename a short or empty file over the old one when the disk is full.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return Error{file.errorString()};
     // A short write reports nothing; the next one at the same place gives the reason.
     qint64 written = 0;
     while (written < data.size()) {
@@ -45,7 +45,7 @@ std::optional<QString> write_file_atomic(const QString& path, const QByteArray& 
         if (n <= 0) {
             const QString err = file.errorString();
             file.cancelWriting();
-            return err.isEmpty() ? QStringLiteral("write failed") : err;
+            return Error{err.isEmpty() ? QStringLiteral("write failed") : err};
         }
         written += n;
     }
@@ -53,32 +53,37 @@ std::optional<QString> write_file_atomic(const QString& path, const QByteArray& 
     if (::fsync(file.handle()) != 0 && errno != EINVAL) {
         const QString err = QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
-        return err;
+        return Error{err};
     }
     if (!file.commit()) {
-        QString err = file.errorString();
-        return err.isEmpty() ? QStringLiteral("commit failed") : err;
+        const QString err = file.errorString();
+        return Error{err.isEmpty() ? QStringLiteral("commit failed") : err};
     }
-    return std::nullopt;
+    return {};
+}
+
+Result<QByteArray> read_whole(const QString& path, qint64 max_bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Error{file.errorString()};
+    // One byte more than allowed tells a file that is too large, whatever size it claims.
+    QByteArray data = max_bytes < 0 ? file.readAll() : file.read(max_bytes + 1);
+    if (file.error() != QFileDevice::NoError) return Error{file.errorString()};
+    if (max_bytes >= 0 && data.size() > max_bytes)
+        return Error{QStringLiteral("file too large (over %1)").arg(kit::text::size_text(max_bytes))};
+    return data;
+}
+
+std::optional<QString> write_file_atomic(const QString& path, const QByteArray& data) {
+    Result<> r = write_atomic(path, data);
+    if (r) return std::nullopt;
+    return r.error();
 }
 
 std::optional<QByteArray> read_file(const QString& path, QString* error, qint64 max_bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return std::nullopt;
-    }
-    // One byte more than allowed tells a file that is too large, whatever size it claims.
-    QByteArray data = max_bytes < 0 ? file.readAll() : file.read(max_bytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.errorString();
-        return std::nullopt;
-    }
-    if (max_bytes >= 0 && data.size() > max_bytes) {
-        if (error) *error = QStringLiteral("file too large (over %1)").arg(kit::text::size_text(max_bytes));
-        return std::nullopt;
-    }
-    return data;
+    Result<QByteArray> r = read_whole(path, max_bytes);
+    if (r) return std::move(r).value();
+    if (error) *error = r.error();
+    return std::nullopt;
 }
 
 }  // namespace kit::io

@@ -3,6 +3,8 @@
 // which is renamed over the target only when the whole write succeeded. A crash, a full disk or a
 // failed write leaves the old file as it was.
 
+#include "io/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,13 +16,21 @@ namespace kit::io {
 // one, far below what would hold up the program.
 inline constexpr qint64 MAX_OWN_FILE_BYTES = qint64(1) << 20;
 
-// Writes `data` to `path` atomically. Returns nothing on success, or the failure's description.
-// "name too long" when the file name leaves no room for the temporary file's name beside it, so that
-// a file that can be written once can always be written again.
+// Writes `data` to `path` atomically, or says why it could not: "name too long" when the file name
+// leaves no room for the temporary file's name beside it, so that a file that can be written once can
+// always be written again.
+Result<> write_atomic(const QString& path, const QByteArray& data);
+
+// Reads a whole file, or says why it could not: it cannot be opened or read, or it holds more than
+// `max_bytes` (when that is not negative).
+Result<QByteArray> read_whole(const QString& path, qint64 max_bytes = -1);
+
+// TODO(reshape): remove once callers move
+// The same as write_atomic: nothing on success, else the failure's description.
 std::optional<QString> write_file_atomic(const QString& path, const QByteArray& data);
 
-// Reads a whole file. Returns nothing when it cannot be opened or read, or when it holds more than
-// `max_bytes` (when that is not negative); `error` gets the reason.
+// TODO(reshape): remove once callers move
+// The same as read_whole: nothing on failure, with the reason in `error`.
 std::optional<QByteArray> read_file(const QString& path, QString* error = nullptr, qint64 max_bytes = -1);
 
 }  // namespace kit::io

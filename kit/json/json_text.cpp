@@ -330,29 +330,25 @@ std::string write(const Value& value, int indent, std::string_view newline) {
     return out;
 }
 
-ReadResult read(const QByteArray& bytes) {
-    ReadResult r;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        r.error = QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig)");
-        return r;
-    }
-    if (!valid_utf8(bytes)) {
-        r.error = QStringLiteral("'utf-8' codec can't decode the file: invalid byte sequence");
-        return r;
-    }
+Result<Value> parse(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return Error{QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig)")};
+    if (!valid_utf8(bytes)) return Error{QStringLiteral("'utf-8' codec can't decode the file: invalid byte sequence")};
     Parser p{std::string_view(bytes.constData(), size_t(bytes.size())), 0, QString()};
     Value v;
-    if (!p.value(v, 0)) {
-        r.error = p.error;
-        return r;
-    }
+    if (!p.value(v, 0)) return Error{p.error};
     p.ws();
     if (p.pos != p.s.size()) {
         p.fail("Extra data");
-        r.error = p.error;
-        return r;
+        return Error{p.error};
     }
-    r.value = std::move(v);
+    return v;
+}
+
+ReadResult read(const QByteArray& bytes) {
+    Result<Value> parsed = parse(bytes);
+    ReadResult r;
+    if (parsed) r.value = std::move(parsed).value();
+    else r.error = parsed.error();
     return r;
 }
 

@@ -2,6 +2,8 @@
 // JSON files of the suite: an ordered value (nlohmann::ordered_json), an exact writer for the
 // pretty-printed ASCII form our files use, and a strict reader.
 
+#include "io/result.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
@@ -26,15 +28,21 @@ std::string write(const Value& value, int indent, std::string_view newline = "\r
 // The text of one JSON string literal, quotes included, escaped as above.
 std::string quote(std::string_view utf8);
 
+// Strict reader: the bytes must be UTF-8 (an invalid sequence fails), with no byte-order mark, and hold
+// exactly one JSON value with optional white space around it. Accepts the literals NaN, Infinity and
+// -Infinity; a key given twice in one object keeps its first place and takes the later value. Integers
+// beyond 64 bits are read as the nearest double. Nesting deeper than 500 levels fails. The error says
+// what is wrong and where.
+Result<Value> parse(const QByteArray& bytes);
+
+// TODO(reshape): remove once callers move
 struct ReadResult {
     std::optional<Value> value;
     QString error;  // description of the failure when value is empty
 };
 
-// Strict reader: the bytes must be UTF-8 (an invalid sequence fails), with no byte-order mark, and hold
-// exactly one JSON value with optional white space around it. Accepts the literals NaN, Infinity and
-// -Infinity; a key given twice in one object keeps its first place and takes the later value. Integers
-// beyond 64 bits are read as the nearest double. Nesting deeper than 500 levels fails.
+// TODO(reshape): remove once callers move
+// The same as parse.
 ReadResult read(const QByteArray& bytes);
 
 }  // namespace kit::json

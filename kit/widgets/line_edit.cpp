@@ -21,7 +21,6 @@ NVLineEdit::NVLineEdit(const QString& text, QWidget* parent) : QLineEdit(text, p
 void NVLineEdit::_setup() {
     _variant = program().line_edit;
     setCursor(red_ibeam_cursor());
-    _caret_on = true;
     _blink = new QTimer(this);
     _blink->setInterval(blink_interval(QApplication::cursorFlashTime()));
     connect(_blink, &QTimer::timeout, this, &NVLineEdit::_toggle_caret);

@@ -22,9 +22,10 @@ public:
     // Where the caret is painted, from the current cursor rectangle.
     QRect caret_rect() const;
     LineEditVariant variant() const { return _variant; }
-
-    bool _caret_on = true;
-    QTimer* _blink = nullptr;
+    // Whether the caret is in its visible phase, and the timer that blinks it (running only while
+    // the field has focus).
+    bool caret_on() const { return _caret_on; }
+    const QTimer* blink_timer() const { return _blink; }
 
 public slots:
     void _toggle_caret();
@@ -42,6 +43,8 @@ protected:
 private:
     void _setup();
     LineEditVariant _variant = LineEditVariant::Kit;
+    bool _caret_on = true;
+    QTimer* _blink = nullptr;
 };
 
 }  // namespace kit

@@ -9,14 +9,12 @@
 
 #include <QFrame>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -48,10 +46,6 @@ QSize BodyScrollArea::sizeHint() const {
 ShellWindow::ShellWindow() : QMainWindow(nullptr) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setWindowTitle(program().title_text);
-    _positioned_once = false;
-    _faded_once = false;
-    _style_fixed = false;
-    _fade_anim.reset();
 }
 
 ShellWindow::~ShellWindow() = default;
@@ -118,7 +112,7 @@ void ShellWindow::_enable_taskbar_minimise() {
 void ShellWindow::_place_on_first_show() {
     const QSize hint = minimumSizeHint();
     resize(std::max(hint.width(), 460), hint.height());
-    QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = this->screen();
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
     if (hint.height() > avail.height()) {

@@ -43,12 +43,14 @@ public:
     ShellWindow();
     ~ShellWindow() override;
 
-    bool _positioned_once = false;
-    bool _faded_once = false;
-    bool _style_fixed = false;
-    std::unique_ptr<QPropertyAnimation> _fade_anim;
-
     void _enable_taskbar_minimise();
+
+    // What the first show has done so far: placed the window, started its fade, tried the taskbar
+    // step; and the fade's animation, kept after it ends (none before the first show).
+    bool positioned_once() const { return _positioned_once; }
+    bool faded_once() const { return _faded_once; }
+    bool style_fixed() const { return _style_fixed; }
+    QPropertyAnimation* fade_animation() const { return _fade_anim.get(); }
 
     // The body's scroll area once the body scrolls (the screen was too short), else none.
     BodyScrollArea* body_scroll() const { return _body_scroll; }
@@ -80,6 +82,10 @@ protected:
     BodyScrollArea* _scroll_body();
 
 private:
+    bool _positioned_once = false;
+    bool _faded_once = false;
+    bool _style_fixed = false;
+    std::unique_ptr<QPropertyAnimation> _fade_anim;
     Chrome _chrome;
     BodyScrollArea* _body_scroll = nullptr;
 };

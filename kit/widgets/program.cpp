@@ -1,17 +1,14 @@
 #include "program.h"
 
-#include "palette.h"
+#include "program_look.h"
 #include "platform/platform.h"
 #include "platform/window_frames.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace kit {
 
@@ -40,18 +37,7 @@ bool _is_frozen() { return true; }
 
 std::optional<QString> _running_exe() { return platform::running_executable(); }
 
-QString _app_dir() {
-    std::optional<QString> exe;
-    if (_is_frozen()) exe = _running_exe();
-    if (!exe || exe->isEmpty()) exe = QCoreApplication::applicationFilePath();
-
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path path(QFile::encodeName(*exe).toStdString());
-    fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    if (ec || resolved.empty()) resolved = fs::absolute(path, ec);
-    return QFile::decodeName(QByteArray::fromStdString(resolved.parent_path().string()));
-}
+QString _app_dir() { return platform::program_folder(); }
 
 QIcon _app_icon() {
     const ProgramInfo& info = program();
@@ -71,9 +57,7 @@ int main(int argc, char** argv, const ProgramInfo& info) {
     platform::follow_window_frames();
     QApplication::setApplicationName(info.tool_name);
     QApplication::setApplicationVersion(info.version);
-    QApplication::setStyle(new NVProxyStyle(QStringLiteral("Fusion")));
-    QApplication::setPalette(night_palette());
-    app.setStyleSheet(info.stylesheet);
+    apply_night_look(info.stylesheet);
     // Reading the icon file decodes every image in it: read it once for the application and the
     // window.
     const QIcon icon = _app_icon();

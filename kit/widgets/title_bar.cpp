@@ -13,7 +13,6 @@ TitleBar::TitleBar(QWidget* win) : QFrame(win) {
     setObjectName(QStringLiteral("titlebar"));
     setFixedHeight(30);
     _win = win;
-    _drag_offset.reset();
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 4, 0);

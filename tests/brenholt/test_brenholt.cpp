@@ -20,6 +20,13 @@ using brenholt::MainWindow;
 namespace {
 const QString ERROR_TEXT = QStringLiteral("Enter a focal length greater than 0.");
 
+// The window's controls, as a user finds them: the one list, the one text field, the accent button
+// and the result line.
+kit::NoScrollComboBox* sensor_list(const MainWindow& w) { return w.findChild<kit::NoScrollComboBox*>(); }
+kit::NVLineEdit* focal_field(const MainWindow& w) { return w.findChild<kit::NVLineEdit*>(); }
+QPushButton* calc_button(const MainWindow& w) { return w.findChild<QPushButton*>(QStringLiteral("accent")); }
+QLabel* result_line(const MainWindow& w) { return w.findChild<QLabel*>(QStringLiteral("result")); }
+
 QString style_for(bool error) {
     return QStringLiteral("font-family:'Consolas','Courier New',monospace; font-size:%1; font-weight:bold; "
                           "color:%2; background:transparent;")
@@ -78,13 +85,13 @@ void TestBrenholt::formula_and_table() {
 void TestBrenholt::opens_with_first_result() {
     MainWindow w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Quorvel \u2014 Brenholt"));
-    QCOMPARE(w.sensor_combo->currentText(), QStringLiteral("Full Frame (1.0)"));
-    QCOMPARE(w.sensor_combo->count(), 8);
-    QCOMPARE(w.focal_edit->text(), QStringLiteral("24"));
-    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: 20.8 sec."));
-    QCOMPARE(w.result_label->styleSheet(), style_for(false));
+    QCOMPARE(sensor_list(w)->currentText(), QStringLiteral("Full Frame (1.0)"));
+    QCOMPARE(sensor_list(w)->count(), 8);
+    QCOMPARE(focal_field(w)->text(), QStringLiteral("24"));
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: 20.8 sec."));
+    QCOMPARE(result_line(w)->styleSheet(), style_for(false));
     QVERIFY(w.cursor().pixmap().cacheKey() == kit::red_arrow_cursor().pixmap().cacheKey());
-    QVERIFY(w.btn_calc->cursor().pixmap().cacheKey() == kit::red_arrow_cursor().pixmap().cacheKey());
+    QVERIFY(calc_button(w)->cursor().pixmap().cacheKey() == kit::red_arrow_cursor().pixmap().cacheKey());
 }
 
 void TestBrenholt::result_and_error_cases_data() {
@@ -129,66 +136,66 @@ void TestBrenholt::result_and_error_cases() {
     QFETCH(QString, focal);
     QFETCH(QString, shown);
     MainWindow w;
-    w.sensor_combo->setCurrentText(sensor);
-    QCOMPARE(w.sensor_combo->currentText(), sensor);
-    w.focal_edit->setText(focal);
-    QCOMPARE(w.result_label->text(), shown);
-    QCOMPARE(w.result_label->styleSheet(), style_for(shown == ERROR_TEXT));
-    QCOMPARE(w.focal_edit->text(), focal);  // the input is left as typed
+    sensor_list(w)->setCurrentText(sensor);
+    QCOMPARE(sensor_list(w)->currentText(), sensor);
+    focal_field(w)->setText(focal);
+    QCOMPARE(result_line(w)->text(), shown);
+    QCOMPARE(result_line(w)->styleSheet(), style_for(shown == ERROR_TEXT));
+    QCOMPARE(focal_field(w)->text(), focal);  // the input is left as typed
 }
 
 void TestBrenholt::typing_updates_live() {
     MainWindow w;
     w.show();
-    w.focal_edit->setFocus();
-    w.focal_edit->clear();
-    QCOMPARE(w.result_label->text(), ERROR_TEXT);
-    QTest::keyClick(w.focal_edit, Qt::Key_5);
-    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: 100.0 sec."));
-    QTest::keyClick(w.focal_edit, Qt::Key_0);
-    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: 10.0 sec."));
-    QTest::keyClick(w.focal_edit, Qt::Key_Backspace);
-    QTest::keyClick(w.focal_edit, Qt::Key_Backspace);
-    QCOMPARE(w.result_label->text(), ERROR_TEXT);
+    focal_field(w)->setFocus();
+    focal_field(w)->clear();
+    QCOMPARE(result_line(w)->text(), ERROR_TEXT);
+    QTest::keyClick(focal_field(w), Qt::Key_5);
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: 100.0 sec."));
+    QTest::keyClick(focal_field(w), Qt::Key_0);
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: 10.0 sec."));
+    QTest::keyClick(focal_field(w), Qt::Key_Backspace);
+    QTest::keyClick(focal_field(w), Qt::Key_Backspace);
+    QCOMPARE(result_line(w)->text(), ERROR_TEXT);
 }
 
 void TestBrenholt::sensor_change_recalculates() {
     MainWindow w;
-    w.focal_edit->setText(QStringLiteral("50"));
-    w.sensor_combo->setCurrentIndex(4);
-    const QString mft = w.result_label->text();
+    focal_field(w)->setText(QStringLiteral("50"));
+    sensor_list(w)->setCurrentIndex(4);
+    const QString mft = result_line(w)->text();
     QCOMPARE(mft, QStringLiteral("Max Exposure: 5.0 sec."));
-    w.sensor_combo->setCurrentIndex(5);
-    QCOMPARE(w.sensor_combo->currentText(), QStringLiteral("Four Thirds (2.0)"));
-    QCOMPARE(w.result_label->text(), mft);
-    w.sensor_combo->setCurrentIndex(6);
-    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: 3.7 sec."));
+    sensor_list(w)->setCurrentIndex(5);
+    QCOMPARE(sensor_list(w)->currentText(), QStringLiteral("Four Thirds (2.0)"));
+    QCOMPARE(result_line(w)->text(), mft);
+    sensor_list(w)->setCurrentIndex(6);
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: 3.7 sec."));
 }
 
 void TestBrenholt::return_and_button_agree() {
     MainWindow w;
-    w.focal_edit->setText(QStringLiteral("14"));
-    const QString live = w.result_label->text();
-    w.result_label->setText(QString());
-    QTest::keyClick(w.focal_edit, Qt::Key_Return);
-    QCOMPARE(w.result_label->text(), live);
-    w.result_label->setText(QString());
-    w.btn_calc->click();
-    QCOMPARE(w.result_label->text(), live);
+    focal_field(w)->setText(QStringLiteral("14"));
+    const QString live = result_line(w)->text();
+    result_line(w)->setText(QString());
+    QTest::keyClick(focal_field(w), Qt::Key_Return);
+    QCOMPARE(result_line(w)->text(), live);
+    result_line(w)->setText(QString());
+    calc_button(w)->click();
+    QCOMPARE(result_line(w)->text(), live);
     QCOMPARE(live, QStringLiteral("Max Exposure: 35.7 sec."));
 }
 
 void TestBrenholt::error_style_then_recovery() {
     MainWindow w;
-    w.focal_edit->setText(QStringLiteral("abc"));
-    QCOMPARE(w.result_label->styleSheet(), style_for(true));
-    w.result_label->ensurePolished();
-    QCOMPARE(w.result_label->palette().color(QPalette::WindowText), QColor(kit::C_RED_HOT));
-    w.focal_edit->setText(QStringLiteral("24"));
-    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: 20.8 sec."));
-    QCOMPARE(w.result_label->styleSheet(), style_for(false));
-    w.result_label->ensurePolished();
-    QCOMPARE(w.result_label->palette().color(QPalette::WindowText), QColor(kit::C_RED));
+    focal_field(w)->setText(QStringLiteral("abc"));
+    QCOMPARE(result_line(w)->styleSheet(), style_for(true));
+    result_line(w)->ensurePolished();
+    QCOMPARE(result_line(w)->palette().color(QPalette::WindowText), QColor(kit::C_RED_HOT));
+    focal_field(w)->setText(QStringLiteral("24"));
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: 20.8 sec."));
+    QCOMPARE(result_line(w)->styleSheet(), style_for(false));
+    result_line(w)->ensurePolished();
+    QCOMPARE(result_line(w)->palette().color(QPalette::WindowText), QColor(kit::C_RED));
 }
 
 void TestBrenholt::layout_of_the_body() {
@@ -196,21 +203,21 @@ void TestBrenholt::layout_of_the_body() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.width(), std::max(w.minimumSizeHint().width(), 460));
-    QCOMPARE(w.btn_calc->objectName(), QStringLiteral("accent"));
-    QCOMPARE(w.btn_calc->text(), QStringLiteral("Calculate"));
-    QCOMPARE(w.result_label->objectName(), QStringLiteral("result"));
-    QCOMPARE(w.result_label->alignment(), Qt::AlignHCenter);
-    QVERIFY(w.sensor_combo->width() >= 280);
-    QVERIFY(w.focal_edit->width() <= 110);
+    QCOMPARE(calc_button(w)->objectName(), QStringLiteral("accent"));
+    QCOMPARE(calc_button(w)->text(), QStringLiteral("Calculate"));
+    QCOMPARE(result_line(w)->objectName(), QStringLiteral("result"));
+    QCOMPARE(result_line(w)->alignment(), Qt::AlignHCenter);
+    QVERIFY(sensor_list(w)->width() >= 280);
+    QVERIFY(focal_field(w)->width() <= 110);
     // Top to bottom: inputs, the centred button, the result line.
-    QVERIFY(w.sensor_combo->y() < w.focal_edit->y());
+    QVERIFY(sensor_list(w)->y() < focal_field(w)->y());
     const auto mid_x = [&w](QWidget* c) { return c->mapTo(&w, c->rect().center()).x(); };
     const auto top = [&w](QWidget* c) { return c->mapTo(&w, QPoint(0, 0)).y(); };
-    QVERIFY(top(w.focal_edit) < top(w.btn_calc));
-    QVERIFY(top(w.btn_calc) < top(w.result_label));
-    QVERIFY(qAbs(mid_x(w.btn_calc) - w.width() / 2) <= 2);
+    QVERIFY(top(focal_field(w)) < top(calc_button(w)));
+    QVERIFY(top(calc_button(w)) < top(result_line(w)));
+    QVERIFY(qAbs(mid_x(calc_button(w)) - w.width() / 2) <= 2);
     // The focal field sits at the left of its cell, below the combo's left edge.
-    QCOMPARE(w.focal_edit->mapTo(&w, QPoint(0, 0)).x(), w.sensor_combo->mapTo(&w, QPoint(0, 0)).x());
+    QCOMPARE(focal_field(w)->mapTo(&w, QPoint(0, 0)).x(), sensor_list(w)->mapTo(&w, QPoint(0, 0)).x());
 }
 
 void TestBrenholt::window_is_red_on_black() {
@@ -220,14 +227,14 @@ void TestBrenholt::window_is_red_on_black() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTRY_COMPARE(w.windowOpacity(), 1.0);
     QVERIFY_NIGHT_VISION(&w, "brenholt window");
-    w.focal_edit->setText(QStringLiteral("35mm"));
+    focal_field(w)->setText(QStringLiteral("35mm"));
     QVERIFY_NIGHT_VISION(&w, "brenholt window with the error line");
-    w.sensor_combo->showPopup();
-    QWidget* popup = w.sensor_combo->view()->window();
+    sensor_list(w)->showPopup();
+    QWidget* popup = sensor_list(w)->view()->window();
     QTRY_VERIFY(popup->isVisible());
     QVERIFY_NIGHT_VISION(popup, "open sensor list");
     QVERIFY_NIGHT_VISION_SCREEN("brenholt with its list open");
-    w.sensor_combo->hidePopup();
+    sensor_list(w)->hidePopup();
 }
 
 void TestBrenholt::long_result_keeps_window_size() {
@@ -237,23 +244,23 @@ void TestBrenholt::long_result_keeps_window_size() {
     const QSize size = w.size();
     // 500 / 1e-300 has 303 digits before the point: cut with an ellipsis, whole in the tooltip.
     for (const char* focal : {"1e-300", "1e-100"}) {
-        w.focal_edit->setText(QString::fromLatin1(focal));
-        const QString result = w.result_label->text();
+        focal_field(w)->setText(QString::fromLatin1(focal));
+        const QString result = result_line(w)->text();
         QVERIFY(result.startsWith(QStringLiteral("Max Exposure: ")));
         QCoreApplication::processEvents();
         QCOMPARE(w.size(), size);
-        QVERIFY(w.result_label->minimumSizeHint().width() <= w.result_label->width());
-        QVERIFY(w.result_label->parentWidget()->rect().contains(w.result_label->geometry()));
-        QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(w.result_label)),
+        QVERIFY(result_line(w)->minimumSizeHint().width() <= result_line(w)->width());
+        QVERIFY(result_line(w)->parentWidget()->rect().contains(result_line(w)->geometry()));
+        QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(result_line(w))),
                  testsupport::without_spaces(result));
-        QVERIFY_NIGHT_VISION(w.result_label, focal);
+        QVERIFY_NIGHT_VISION(result_line(w), focal);
     }
     // A result that fits needs no tooltip.
     for (const char* focal : {"24", "5e-324"}) {
-        w.focal_edit->setText(QString::fromLatin1(focal));
-        QCOMPARE(testsupport::shown_tooltip(w.result_label), QString());
+        focal_field(w)->setText(QString::fromLatin1(focal));
+        QCOMPARE(testsupport::shown_tooltip(result_line(w)), QString());
     }
-    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: inf sec."));
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: inf sec."));
 }
 
 void TestBrenholt::context_menu_look() {
@@ -262,7 +269,7 @@ void TestBrenholt::context_menu_look() {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // "24" not edited yet: Undo is unavailable.
-    const QString error = testsupport::context_menu_error(w.focal_edit, QPoint(5, 5), "focal field context menu");
+    const QString error = testsupport::context_menu_error(focal_field(w), QPoint(5, 5), "focal field context menu");
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
@@ -271,11 +278,11 @@ void TestBrenholt::focused_buttons_show_a_frame() {
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    const QString error = testsupport::focus_frame_error(w.btn_calc, "button " + w.btn_calc->text());
+    const QString error = testsupport::focus_frame_error(calc_button(w), "button " + calc_button(w)->text());
     QVERIFY2(error.isEmpty(), qPrintable(error));
     // Each control the keyboard reaches shows a mark that stands out from its resting look.
-    for (QWidget* control : {static_cast<QWidget*>(w.btn_calc), static_cast<QWidget*>(w.focal_edit),
-                             static_cast<QWidget*>(w.sensor_combo)}) {
+    for (QWidget* control : {static_cast<QWidget*>(calc_button(w)), static_cast<QWidget*>(focal_field(w)),
+                             static_cast<QWidget*>(sensor_list(w))}) {
         const QString mark = testsupport::focus_mark_error(control, control->metaObject()->className());
         QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
@@ -287,18 +294,18 @@ void TestBrenholt::type_a_focal_length_at_once() {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     auto* bar = w.findChild<kit::TitleBar*>();
-    QCOMPARE(bar->btn_min->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(bar->btn_close->focusPolicy(), Qt::NoFocus);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.focal_edit));
+    QCOMPARE(bar->min_button()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->close_button()->focusPolicy(), Qt::NoFocus);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(focal_field(w)));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));
-    QCOMPARE(w.focal_edit->text(), QStringLiteral("50"));
-    QCOMPARE(w.result_label->text(), QStringLiteral("Max Exposure: 10.0 sec."));
+    QCOMPARE(focal_field(w)->text(), QStringLiteral("50"));
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: 10.0 sec."));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // a space in the field, nothing minimised
     QVERIFY(!w.isMinimized());
     // Tab to the button and Return presses it.
-    QSignalSpy clicks(w.btn_calc, &QPushButton::clicked);
-    w.btn_calc->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.btn_calc, Qt::Key_Return);
+    QSignalSpy clicks(calc_button(w), &QPushButton::clicked);
+    calc_button(w)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(calc_button(w), Qt::Key_Return);
     QCOMPARE(clicks.count(), 1);
 }
 

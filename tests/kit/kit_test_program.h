@@ -1,6 +1,7 @@
 #pragma once
 // The program description the kit widget tests run under, and a small kit window to show.
 
+#include "version.h"
 #include "widgets/combo_box.h"
 #include "widgets/line_edit.h"
 #include "widgets/main_window_shell.h"
@@ -16,7 +17,7 @@ inline kit::ProgramInfo test_program(kit::LineEditVariant edit = kit::LineEditVa
                                      kit::ComboVariant combo = kit::ComboVariant::Kit) {
     kit::ProgramInfo info;
     info.tool_name = QStringLiteral("kittest");
-    info.version = QStringLiteral("2.0.0");
+    info.version = QString::fromLatin1(kit::SUITE_VERSION);
     info.title_text = QStringLiteral("Quorvel \u2014 Kit Test");
     info.icon_file = QStringLiteral("brenholt.ico");
     info.line_edit = edit;

@@ -91,15 +91,15 @@ void TestJsonFiles::reads_strictly_data() {
 void TestJsonFiles::reads_strictly() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, ok);
-    auto r = kit::json::read(bytes);
-    QCOMPARE(r.value.has_value(), ok);
-    if (!ok) QVERIFY(!r.error.isEmpty());
+    auto r = kit::json::parse(bytes);
+    QCOMPARE(r.ok(), ok);
+    if (!ok) QVERIFY(!r.error().isEmpty());
 }
 
 void TestJsonFiles::reads_extensions() {
-    auto r = kit::json::read("{\"x\": NaN, \"y\": Infinity, \"z\": -Infinity, \"a\": 1, \"b\": 2, \"a\": 3}");
-    QVERIFY(r.value);
-    const Value& v = *r.value;
+    auto r = kit::json::parse("{\"x\": NaN, \"y\": Infinity, \"z\": -Infinity, \"a\": 1, \"b\": 2, \"a\": 3}");
+    QVERIFY(r);
+    const Value& v = r.value();
     QVERIFY(std::isnan(v["x"].get<double>()));
     QCOMPARE(v["y"].get<double>(), INFINITY);
     QCOMPARE(v["z"].get<double>(), -INFINITY);
@@ -109,26 +109,26 @@ void TestJsonFiles::reads_extensions() {
     auto keys = std::vector<std::string>();
     for (auto it = v.begin(); it != v.end(); ++it) keys.push_back(it.key());
     QCOMPARE(keys, (std::vector<std::string>{"x", "y", "z", "a", "b"}));
-    auto big = kit::json::read("[123456789012345678901234567890, 1.5e999, \"\\u00b5\\ud83d\\udd2d\"]");
-    QVERIFY(big.value);
-    QCOMPARE((*big.value)[0].get<double>(), 1.2345678901234568e29);
-    QCOMPARE((*big.value)[1].get<double>(), INFINITY);
-    QCOMPARE((*big.value)[2].get<std::string>(), std::string("\xc2\xb5\xf0\x9f\x94\xad"));
+    auto big = kit::json::parse("[123456789012345678901234567890, 1.5e999, \"\\u00b5\\ud83d\\udd2d\"]");
+    QVERIFY(big);
+    QCOMPARE(big.value()[0].get<double>(), 1.2345678901234568e29);
+    QCOMPARE(big.value()[1].get<double>(), INFINITY);
+    QCOMPARE(big.value()[2].get<std::string>(), std::string("\xc2\xb5\xf0\x9f\x94\xad"));
 }
 
 void TestJsonFiles::round_trip() {
     const QByteArray text = "{\r\n    \"Name\": \"M31 H\\u03b1\",\r\n    \"list\": [\r\n        1,\r\n        2.5\r\n    ],\r\n    \"n\": null\r\n}";
-    auto r = kit::json::read(text);
-    QVERIFY(r.value);
-    QCOMPARE(QByteArray::fromStdString(kit::json::write(*r.value, 4)), text);
+    auto r = kit::json::parse(text);
+    QVERIFY(r);
+    QCOMPARE(QByteArray::fromStdString(kit::json::write(r.value(), 4)), text);
 }
 
 void TestJsonFiles::atomic_write_replaces_whole_file() {
     testsupport::TempHome home;
     const QString path = home.path("f.json");
-    QVERIFY(!kit::io::write_file_atomic(path, "old contents that are long"));
-    QVERIFY(!kit::io::write_file_atomic(path, "new"));
-    QCOMPARE(*kit::io::read_file(path), QByteArray("new"));
+    QVERIFY(kit::io::write_atomic(path, "old contents that are long"));
+    QVERIFY(kit::io::write_atomic(path, "new"));
+    QCOMPARE(kit::io::read_whole(path).value(), QByteArray("new"));
     // No temporary file is left behind.
     QCOMPARE(QDir(home.home()).entryList({"f.json*"}, QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -137,18 +137,18 @@ void TestJsonFiles::atomic_write_failure_keeps_old_file() {
     testsupport::TempHome home;
     QDir(home.home()).mkdir("ro");
     const QString path = home.path("ro/f.json");
-    QVERIFY(!kit::io::write_file_atomic(path, "old"));
+    QVERIFY(kit::io::write_atomic(path, "old"));
     QFile::setPermissions(home.path("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    auto err = kit::io::write_file_atomic(path, "new");
+    const kit::Result<> written = kit::io::write_atomic(path, "new");
     const bool root = ::geteuid() == 0;
-    if (!root) QVERIFY(err.has_value());
+    if (!root) QVERIFY(!written.ok());
     QFile::setPermissions(home.path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!root) QCOMPARE(*kit::io::read_file(path), QByteArray("old"));
+    if (!root) QCOMPARE(kit::io::read_whole(path).value(), QByteArray("old"));
     // A folder that does not exist is a reported failure, never a silent success.
-    QVERIFY(kit::io::write_file_atomic(home.path("missing/f.json"), "x").has_value());
-    QString error;
-    QVERIFY(!kit::io::read_file(home.path("missing/f.json"), &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!kit::io::write_atomic(home.path("missing/f.json"), "x").ok());
+    const kit::Result<QByteArray> missing = kit::io::read_whole(home.path("missing/f.json"));
+    QVERIFY(!missing);
+    QVERIFY(!missing.error().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestJsonFiles)

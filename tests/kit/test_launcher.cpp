@@ -60,7 +60,7 @@ kit::ProgramInfo recording_program(Seen& seen, std::function<QString()> app_dir)
         seen.arrow_key = kit::red_arrow_cursor().pixmap().cacheKey();
         auto* w = new kittest::KitWindow;
         QTimer::singleShot(300, w, [w, &seen] {
-            seen.shown = w->isVisible() && w->_positioned_once && w->_faded_once;
+            seen.shown = w->isVisible() && w->positioned_once() && w->faded_once();
             seen.window_icon = !w->windowIcon().isNull() && w->windowIcon().cacheKey() != 0;
             w->close();  // closing the last window ends the loop
         });

@@ -98,13 +98,13 @@ void TestLineEditCombo::interval_fixed_at_construction() {
     QApplication::setCursorFlashTime(1000);
     if (QApplication::cursorFlashTime() != 1000) QSKIP("this platform fixes the cursor flash time");
     kit::NVLineEdit first;
-    QCOMPARE(first._blink->interval(), 500);
+    QCOMPARE(first.blink_timer()->interval(), 500);
     QApplication::setCursorFlashTime(530);
     kit::NVLineEdit second;
-    QCOMPARE(first._blink->interval(), 500);
-    QCOMPARE(second._blink->interval(), 265);
-    QVERIFY(!first._blink->isActive());
-    QVERIFY(first._caret_on);
+    QCOMPARE(first.blink_timer()->interval(), 500);
+    QCOMPARE(second.blink_timer()->interval(), 265);
+    QVERIFY(!first.blink_timer()->isActive());
+    QVERIFY(first.caret_on());
     QApplication::setCursorFlashTime(saved);
 }
 
@@ -154,10 +154,10 @@ void TestLineEditCombo::caret_painted_only_when_editable_and_focused() {
     edit->setReadOnly(read_only);
     (focus ? static_cast<QWidget*>(edit) : other)->setFocus();
     QTRY_COMPARE(edit->hasFocus(), focus);
-    QCOMPARE(edit->_blink->isActive(), focus);  // runs with focus, read-only or not
+    QCOMPARE(edit->blink_timer()->isActive(), focus);  // runs with focus, read-only or not
     edit->setEnabled(enabled);
     if (!caret_on) edit->_toggle_caret();
-    if (enabled) QCOMPARE(edit->_caret_on, caret_on);  // disabling takes the focus away
+    if (enabled) QCOMPARE(edit->caret_on(), caret_on);  // disabling takes the focus away
     QCOMPARE(caret_painted(edit), painted);
     // No native caret either: the style gives it no width.
     if (!painted) {
@@ -175,25 +175,25 @@ void TestLineEditCombo::typing_shows_caret_without_restarting_blink() {
     QVERIFY(host.show());
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
-    QVERIFY(edit->_blink->isActive());
-    const int timer_id = edit->_blink->timerId();
+    QVERIFY(edit->blink_timer()->isActive());
+    const int timer_id = edit->blink_timer()->timerId();
     edit->_toggle_caret();
-    QVERIFY(!edit->_caret_on);
+    QVERIFY(!edit->caret_on());
     QTest::keyClick(edit, Qt::Key_5);
-    QVERIFY(edit->_caret_on);
-    QCOMPARE(edit->_blink->timerId(), timer_id);
+    QVERIFY(edit->caret_on());
+    QCOMPARE(edit->blink_timer()->timerId(), timer_id);
     edit->_toggle_caret();
     QTest::keyClick(edit, Qt::Key_Left);
-    QVERIFY(edit->_caret_on);
-    QCOMPARE(edit->_blink->timerId(), timer_id);
+    QVERIFY(edit->caret_on());
+    QCOMPARE(edit->blink_timer()->timerId(), timer_id);
     // The timer's own ticks flip the phase.
-    const bool before = edit->_caret_on;
-    QTRY_VERIFY_WITH_TIMEOUT(edit->_caret_on != before, 2000);
+    const bool before = edit->caret_on();
+    QTRY_VERIFY_WITH_TIMEOUT(edit->caret_on() != before, 2000);
     // Focus out: timer stopped, caret hidden.
     edit->clearFocus();
     QTRY_VERIFY(!edit->hasFocus());
-    QVERIFY(!edit->_blink->isActive());
-    QVERIFY(!edit->_caret_on);
+    QVERIFY(!edit->blink_timer()->isActive());
+    QVERIFY(!edit->caret_on());
 }
 
 void TestLineEditCombo::enter_sets_red_ibeam() {

@@ -5,6 +5,7 @@
 #include "support/pixel_check.h"
 #include "widgets/colours.h"
 #include "widgets/palette.h"
+#include "version.h"
 #include "widgets/title_bar.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ void TestShell::prelude_and_chrome() {
     kittest::KitWindow w;
     QCOMPARE(w.windowFlags() & ~Qt::Window, Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quorvel \u2014 Kit Test"));
-    QVERIFY(!w._positioned_once && !w._faded_once && !w._style_fixed && !w._fade_anim);
+    QVERIFY(!w.positioned_once() && !w.faded_once() && !w.style_fixed() && !w.fade_animation());
     QCOMPARE(w.centralWidget(), w.rim);
     QCOMPARE(w.rim->objectName(), QStringLiteral("rim"));
     QCOMPARE(w.rim->layout()->contentsMargins(), QMargins(2, 2, 2, 2));
@@ -99,16 +100,20 @@ void TestShell::title_bar_contents() {
     kittest::KitWindow w;
     kit::TitleBar* bar = w.title_bar;
     QCOMPARE(bar->objectName(), QStringLiteral("titlebar"));
-    QCOMPARE(bar->_win, &w);
+    QCOMPARE(bar->moved_window(), &w);
     QCOMPARE(bar->parentWidget() != nullptr, true);
     QCOMPARE(bar->height(), 30);
-    QCOMPARE(bar->caption->text(), QStringLiteral("Quorvel \u2014 Kit Test"));
-    QCOMPARE(bar->caption->objectName(), QStringLiteral("titletext"));
-    QCOMPARE(bar->badge->text(), QStringLiteral("v2.0.0"));
-    QCOMPARE(bar->badge->objectName(), QStringLiteral("verbadge"));
-    QCOMPARE(bar->btn_min->text(), QStringLiteral("\u2014"));
-    QCOMPARE(bar->btn_close->text(), QStringLiteral("\u2715"));
-    for (QPushButton* b : {bar->btn_min, bar->btn_close}) {
+    // Caption, stretch, badge, in the bar's row.
+    auto* caption = qobject_cast<QLabel*>(bar->layout()->itemAt(0)->widget());
+    auto* badge = qobject_cast<QLabel*>(bar->layout()->itemAt(2)->widget());
+    QVERIFY(caption && badge);
+    QCOMPARE(caption->text(), QStringLiteral("Quorvel \u2014 Kit Test"));
+    QCOMPARE(caption->objectName(), QStringLiteral("titletext"));
+    QCOMPARE(badge->text(), QStringLiteral("v") + QLatin1String(kit::SUITE_VERSION));
+    QCOMPARE(badge->objectName(), QStringLiteral("verbadge"));
+    QCOMPARE(bar->min_button()->text(), QStringLiteral("\u2014"));
+    QCOMPARE(bar->close_button()->text(), QStringLiteral("\u2715"));
+    for (QPushButton* b : {bar->min_button(), bar->close_button()}) {
         QCOMPARE(b->objectName(), QStringLiteral("titlebtn"));
         QCOMPARE(b->size(), QSize(30, 26));
         QCOMPARE(b->focusPolicy(), Qt::NoFocus);  // the keys belong to the window's inputs
@@ -116,7 +121,7 @@ void TestShell::title_bar_contents() {
     }
     QCOMPARE(bar->layout()->contentsMargins(), QMargins(10, 0, 4, 0));
     QCOMPARE(bar->layout()->spacing(), 6);
-    QVERIFY(!bar->_drag_offset);
+    QVERIFY(!bar->drag_offset());
 }
 
 void TestShell::first_show_places_and_fades() {
@@ -124,18 +129,18 @@ void TestShell::first_show_places_and_fades() {
     const QSize hint = w.minimumSizeHint();
     QVERIFY(hint.width() < 460);
     QVERIFY(show_active(&w));
-    QVERIFY(w._positioned_once && w._faded_once && w._style_fixed);
+    QVERIFY(w.positioned_once() && w.faded_once() && w.style_fixed());
     QCOMPARE(w.size(), QSize(460, hint.height()));
     const QRect avail = w.windowHandle()->screen()->availableGeometry();
     QCOMPARE(w.pos(), kit::ShellWindow::first_show_position(avail, w.size()));
-    QVERIFY(w._fade_anim);
-    QCOMPARE(w._fade_anim->duration(), 260);
-    QCOMPARE(w._fade_anim->startValue().toDouble(), 0.0);
-    QCOMPARE(w._fade_anim->endValue().toDouble(), 1.0);
-    QCOMPARE(w._fade_anim->targetObject(), &w);
-    QCOMPARE(w._fade_anim->propertyName(), QByteArray("windowOpacity"));
-    QCOMPARE(w._fade_anim->parent(), nullptr);
-    QTRY_COMPARE(w._fade_anim->state(), QAbstractAnimation::Stopped);
+    QVERIFY(w.fade_animation());
+    QCOMPARE(w.fade_animation()->duration(), 260);
+    QCOMPARE(w.fade_animation()->startValue().toDouble(), 0.0);
+    QCOMPARE(w.fade_animation()->endValue().toDouble(), 1.0);
+    QCOMPARE(w.fade_animation()->targetObject(), &w);
+    QCOMPARE(w.fade_animation()->propertyName(), QByteArray("windowOpacity"));
+    QCOMPARE(w.fade_animation()->parent(), nullptr);
+    QTRY_COMPARE(w.fade_animation()->state(), QAbstractAnimation::Stopped);
     QCOMPARE(w.windowOpacity(), 1.0);
 
     // A wide body: the window takes its hint width.
@@ -174,8 +179,8 @@ void TestShell::body_scrolls_on_a_short_screen() {
 void TestShell::later_shows_neither_place_nor_fade() {
     kittest::KitWindow w;
     QVERIFY(show_active(&w));
-    QTRY_COMPARE(w._fade_anim->state(), QAbstractAnimation::Stopped);
-    QPropertyAnimation* anim = w._fade_anim.get();
+    QTRY_COMPARE(w.fade_animation()->state(), QAbstractAnimation::Stopped);
+    QPropertyAnimation* anim = w.fade_animation();
     w.move(w.pos() + QPoint(37, 21));
     const QPoint moved = w.pos();
     w.hide();
@@ -184,7 +189,7 @@ void TestShell::later_shows_neither_place_nor_fade() {
     w.showMinimized();
     w.showNormal();
     QCOMPARE(w.pos(), moved);
-    QCOMPARE(w._fade_anim.get(), anim);
+    QCOMPARE(w.fade_animation(), anim);
     QCOMPARE(anim->state(), QAbstractAnimation::Stopped);
     QCOMPARE(w.windowOpacity(), 1.0);
 }
@@ -202,15 +207,15 @@ void TestShell::drag_keeps_pressed_point_under_pointer() {
         return e.isAccepted();
     };
     QVERIFY(send(QEvent::MouseButtonPress, press_global, Qt::LeftButton, Qt::LeftButton));
-    QCOMPARE(*bar->_drag_offset, press_global - start);
+    QCOMPARE(*bar->drag_offset(), press_global - start);
     for (QPoint delta : {QPoint(1, 0), QPoint(40, 25), QPoint(-130, 60), QPoint(-3, -7)}) {
         const QPoint pointer = press_global + delta;
         QVERIFY(send(QEvent::MouseMove, pointer, Qt::NoButton, Qt::LeftButton));
-        QCOMPARE(w.frameGeometry().topLeft(), pointer - *bar->_drag_offset);
+        QCOMPARE(w.frameGeometry().topLeft(), pointer - *bar->drag_offset());
         QCOMPARE(w.frameGeometry().topLeft(), start + delta);
     }
     QVERIFY(send(QEvent::MouseButtonRelease, press_global, Qt::LeftButton, Qt::NoButton));
-    QVERIFY(!bar->_drag_offset);
+    QVERIFY(!bar->drag_offset());
     const QPoint after = w.frameGeometry().topLeft();
     send(QEvent::MouseMove, press_global + QPoint(90, 90), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(w.frameGeometry().topLeft(), after);
@@ -225,7 +230,7 @@ void TestShell::other_buttons_do_not_drag() {
         const QPoint g = bar->mapToGlobal(QPoint(200, 12));
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 12), QPointF(g), button, button, Qt::NoModifier);
         QApplication::sendEvent(bar, &press);
-        QVERIFY(!bar->_drag_offset);
+        QVERIFY(!bar->drag_offset());
         QMouseEvent move(QEvent::MouseMove, QPointF(260, 40), QPointF(g + QPoint(60, 28)), Qt::NoButton, button,
                          Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
@@ -239,21 +244,21 @@ void TestShell::other_buttons_do_not_drag() {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 12), QPointF(g), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(bar, &press);
-    QVERIFY(bar->_drag_offset);
+    QVERIFY(bar->drag_offset());
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 12), QPointF(g), Qt::RightButton, Qt::LeftButton,
                         Qt::NoModifier);
     QApplication::sendEvent(bar, &release);
-    QVERIFY(!bar->_drag_offset);
+    QVERIFY(!bar->drag_offset());
 }
 
 void TestShell::title_buttons_minimise_and_close() {
     kittest::KitWindow w;
     QVERIFY(show_active(&w));
-    QTest::mouseClick(w.title_bar->btn_min, Qt::LeftButton);
-    QVERIFY(!w.title_bar->_drag_offset);
+    QTest::mouseClick(w.title_bar->min_button(), Qt::LeftButton);
+    QVERIFY(!w.title_bar->drag_offset());
     QTRY_VERIFY(w.isMinimized());
     w.showNormal();
-    QTest::mouseClick(w.title_bar->btn_close, Qt::LeftButton);
+    QTest::mouseClick(w.title_bar->close_button(), Qt::LeftButton);
     QTRY_VERIFY(!w.isVisible());
 }
 

@@ -1,6 +1,7 @@
 #include "pixel_check.h"
 
 #include "widgets/palette.h"
+#include "widgets/program_look.h"
 #include "widgets/style_sheet.h"
 
 #include <QAction>
@@ -251,9 +252,7 @@ QString focus_mark_error(QWidget* widget, const QString& what) {
 }
 
 void install_night_look(const QString& stylesheet) {
-    QApplication::setStyle(new kit::NVProxyStyle(QStringLiteral("Fusion")));
-    QApplication::setPalette(kit::night_palette());
-    qApp->setStyleSheet(stylesheet.isEmpty() ? kit::kit_stylesheet() : stylesheet);
+    kit::apply_night_look(stylesheet.isEmpty() ? kit::kit_stylesheet() : stylesheet);
 }
 
 }  // namespace testsupport

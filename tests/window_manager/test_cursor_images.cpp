@@ -181,7 +181,7 @@ void TestCursorImages::red_arrow_over_every_context_menu_data() {
     auto at_field = [](QWidget* field) { return std::pair<QWidget*, QPoint>(field, QPoint(5, 5)); };
     QTest::newRow("brenholt focal length")
         << MenuTarget{"brenholt focal length", [] { return kit_window(brenholt::program_info()); },
-                      [=](QWidget* w) { return at_field(static_cast<brenholt::MainWindow*>(w)->focal_edit); }};
+                      [=](QWidget* w) { return at_field(w->findChild<kit::NVLineEdit*>()); }};
     QTest::newRow("pelcora line edit")
         << MenuTarget{"pelcora line edit", [] { return kit_window(pelcora::program_info()); },
                       [=](QWidget* w) { return at_field(static_cast<pelcora::MainWindow*>(w)->inputs.front().second); }};

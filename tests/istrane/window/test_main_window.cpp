@@ -741,13 +741,13 @@ void TestMainWindow::title_buttons_take_no_focus() {
     auto* bar = w->findChild<kit::TitleBar*>();
     QVERIFY(bar);
     QCOMPARE(bar->objectName(), QStringLiteral("titlebar"));
-    QCOMPARE(bar->btn_min->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(bar->btn_close->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(bar->caption->text(), QString::fromUtf8(istrane::TITLE_TEXT));
-    QCOMPARE(bar->badge->text(), QStringLiteral("v2.0.0"));
+    QCOMPARE(bar->min_button()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->close_button()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("titletext"))->text(), QString::fromUtf8(istrane::TITLE_TEXT));
+    QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("verbadge"))->text(), QStringLiteral("v2.0.0"));
     show_active(*w);
     const QPoint pos = w->pos();
-    bar->btn_min->click();
+    bar->min_button()->click();
     QTRY_VERIFY(w->isMinimized());
     w->showNormal();
     w->activateWindow();

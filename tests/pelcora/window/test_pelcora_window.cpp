@@ -850,8 +850,8 @@ void TestPelcoraWindow::first_show_placement() {
     const QRect expected = first_show_geometry(avail, before, w.minimumHeight());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w._positioned_once);
-    QVERIFY(w._faded_once);
+    QVERIFY(w.positioned_once());
+    QVERIFY(w.faded_once());
     QCOMPARE(w.geometry(), expected);
     QTRY_VERIFY(w.windowOpacity() > 0.99);
 
@@ -1046,8 +1046,8 @@ void TestPelcoraWindow::keyboard_alone_return_included() {
     MainWindow w;
     QVERIFY(show_active(&w));
     auto* bar = w.findChild<kit::TitleBar*>();
-    QCOMPARE(bar->btn_min->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(bar->btn_close->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->min_button()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->close_button()->focusPolicy(), Qt::NoFocus);
     // The first field has the focus, its value selected: typing replaces it.
     kit::NVLineEdit* focal = w.input("Focal Length (mm)");
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(focal));
