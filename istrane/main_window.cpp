@@ -349,8 +349,6 @@ void MainWindow::equals() {
         _status(QString());
     } catch (const EvalError& e) {
         _status(QStringLiteral("Invalid expression: ") + e.message());
-    } catch (const std::exception& e) {
-        _status(QStringLiteral("Invalid expression: ") + QString::fromLocal8Bit(e.what()));
     }
 }
 
