@@ -102,4 +102,4 @@ void TestLaptopScreen::every_control_is_reachable() {
 }
 
 QTEST_MAIN(TestLaptopScreen)
-#include "test_laptop_screen.moc"
+#include "test_istrane_laptop.moc"

@@ -145,4 +145,4 @@ void TestSheet::placement() {
 }
 
 QTEST_GUILESS_MAIN(TestSheet)
-#include "test_sheet.moc"
+#include "test_istrane_sheet.moc"

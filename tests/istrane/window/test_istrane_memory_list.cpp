@@ -191,4 +191,4 @@ void TestMemoryList::keyboard_and_mouse_pick_lines() {
 }
 
 QTEST_MAIN(TestMemoryList)
-#include "test_memory_list.moc"
+#include "test_istrane_memory_list.moc"

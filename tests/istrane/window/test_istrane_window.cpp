@@ -867,4 +867,4 @@ void TestMainWindow::pixels_context_menu() {
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "test_main_window.moc"
+#include "test_istrane_window.moc"
