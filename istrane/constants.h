@@ -1,6 +1,7 @@
 #pragma once
 // The calculator's identity, its colours and its application style sheet.
 
+#include "version.h"
 #include "widgets/colours.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 namespace istrane {
 
 inline constexpr const char* TOOL_NAME = "istrane";
-inline constexpr const char* VERSION = "2.0.0";
+inline constexpr const char* VERSION = kit::SUITE_VERSION;
 inline constexpr const char* TITLE_TEXT = "Quorvel \u2014 Istrane";
 inline constexpr const char* ICON_FILE = "istrane.ico";
 

@@ -4,10 +4,10 @@
 #include "memory_list.h"
 #include "placement.h"
 #include "result_text.h"
-#include "safe_eval_limits.h"
 
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "text/number_text.h"
+#include "widgets/first_show.h"
 #include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -30,7 +29,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -95,12 +93,7 @@ int ink_height(const QFont& font, const QString& text) {
 }
 
 // The text without white space at either end.
-QString strip(QStringView text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && kit::text::is_space(text[b].unicode())) ++b;
-    while (e > b && kit::text::is_space(text[e - 1].unicode())) --e;
-    return text.mid(b, e - b).toString();
-}
+QString strip(QStringView text) { return kit::text::trimmed(text).toString(); }
 
 }  // namespace
 
@@ -158,7 +151,6 @@ QVBoxLayout* MainWindow::_build_left() {
     display->setObjectName(QStringLiteral("entry"));
     display->setAlignment(Qt::AlignRight);
     display->setMinimumHeight(60);
-    display->setMaxLength(entry_max_length());
     // The entry's frame is drawn in the ground colour at rest and in the hot red while it has the
     // keyboard focus: the mark stands out against the black without moving the text.
     display->setStyleSheet(QStringLiteral("QLineEdit#entry { font-family:'Consolas','Courier New',monospace; "
@@ -204,6 +196,7 @@ QVBoxLayout* MainWindow::_build_left() {
     col->addLayout(trow);
 
     sci_container = new QWidget;
+    sci_container->setObjectName(QStringLiteral("scikeys"));
     auto* sci = new QGridLayout(sci_container);
     sci->setContentsMargins(0, 0, 0, 0);
     sci->setSpacing(6);
@@ -349,14 +342,7 @@ void MainWindow::equals() {
         _status(QString());
     } catch (const EvalError& e) {
         _status(QStringLiteral("Invalid expression: ") + e.message());
-    } catch (const std::exception& e) {
-        _status(QStringLiteral("Invalid expression: ") + QString::fromLocal8Bit(e.what()));
     }
-}
-
-int MainWindow::entry_max_length() {
-    // An integer result has at most MAX_INTEGER_DIGITS digits and a sign; Qt's own default is larger.
-    return std::max(32767, MAX_INTEGER_DIGITS + 2);
 }
 
 // ---- memory list ---------------------------------------------------------------------------------
@@ -471,22 +457,22 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::_place_on_first_show() {
-    const QSize first = first_show_size(minimumSizeHint());
-    resize(first);
-    QScreen* screen = nullptr;
-    if (QWindow* handle = windowHandle()) screen = handle->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    resize(first_show_size(minimumSizeHint()));
+    QScreen* screen = this->screen();
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
     const int frame_allowance = std::max(0, frameGeometry().height() - height());
     // On a short screen the keys give up height first, so every control stays in view; the body
     // scrolls only where even the lowest keys do not fit.
-    if (body_scrolls(avail.height(), frame_allowance, minimumHeight()))
-        _lower_keys(minimumHeight() - (avail.height() - BOTTOM_ROOM - frame_allowance));
+    if (kit::body_scrolls(avail, minimumHeight(), frame_allowance)) {
+        const int room = avail.height() - kit::FIRST_SHOW_TOP_GAP - kit::FIRST_SHOW_BOTTOM_GAP - frame_allowance;
+        _lower_keys(minimumHeight() - room);
+    }
     const int content_h = minimumHeight();
-    if (body_scrolls(avail.height(), frame_allowance, content_h)) _scroll_body();
-    if (auto h = fitted_height(height(), avail.height(), frame_allowance, content_h)) resize(width(), *h);
-    move(first_show_origin(avail, size()));
+    if (kit::body_scrolls(avail, content_h, frame_allowance)) _scroll_body();
+    const QRect placed = kit::first_show_geometry(avail, size(), content_h, frame_allowance);
+    if (placed.height() != height()) resize(placed.size());
+    move(placed.topLeft());
 }
 
 void MainWindow::_lower_keys(int excess) {
@@ -511,11 +497,6 @@ void MainWindow::_lower_keys(int excess) {
     if (QLayout* l = layout()) l->activate();
 }
 
-QString _app_dir() {
-    const QString exe = kit::platform::running_executable().value_or(QCoreApplication::applicationFilePath());
-    const QFileInfo info(exe);
-    const QString resolved = info.canonicalFilePath();
-    return QFileInfo(resolved.isEmpty() ? info.absoluteFilePath() : resolved).absolutePath();
-}
+QString _app_dir() { return kit::platform::program_folder(); }
 
 }  // namespace istrane

@@ -30,19 +30,7 @@ class MainWindow : public kit::ShellWindow {
 public:
     MainWindow();
 
-    // The two halves of the latest keypad-switch crossfade.
-    QPointer<QPropertyAnimation> _xf1;
-    QPointer<QPropertyAnimation> _xf2;
-    SafeEval engine;
-    bool deg_mode = true;
-    bool scientific = true;
-    kit::NVLineEdit* display = nullptr;
-    QLabel* status = nullptr;
-    QPushButton* btn_mode = nullptr;
-    QPushButton* btn_deg = nullptr;
-    QWidget* sci_container = nullptr;
-    QListWidget* mem = nullptr;
-
+    // The operations of the keys, the buttons and the window's keys.
     QPushButton* _key(const QString& text, std::function<void()> cmd);
     void _insert(const QString& s);
     void _paren();
@@ -64,11 +52,13 @@ public:
     void _do_toggle_scientific();
     void _crossfade(std::function<void()> change_fn, int ms = 400);
 
-    // The entry's maximum length: room for the longest result the evaluator gives.
-    static int entry_max_length();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The window's tests read the two modes and the crossfade's animations through it.
+    friend struct WindowProbe;
+
     void _place_on_first_show() override;
     // Lowers every key's least height so that the window's content is up to `excess` px shorter,
     // never so low that a key's label loses its padding.
@@ -76,12 +66,24 @@ protected:
     // Sizes a key whose symbol is drawn small in its font like the letters of its neighbours.
     void _match_letter_size(QPushButton* key);
 
-private:
     void _build_ui();
     QVBoxLayout* _build_left();
     QVBoxLayout* _build_right();
     std::function<void()> _command(const KeySpec& spec);
     void _hold(QPointer<QPropertyAnimation>& slot, QPropertyAnimation* next);
+
+    // The two halves of the latest keypad-switch crossfade.
+    QPointer<QPropertyAnimation> _xf1;
+    QPointer<QPropertyAnimation> _xf2;
+    SafeEval engine;
+    bool deg_mode = true;
+    bool scientific = true;
+    kit::NVLineEdit* display = nullptr;
+    QLabel* status = nullptr;
+    QPushButton* btn_mode = nullptr;
+    QPushButton* btn_deg = nullptr;
+    QWidget* sci_container = nullptr;
+    QListWidget* mem = nullptr;
 };
 
 // The program folder: the folder of the running executable, symbolic links resolved.

@@ -22,11 +22,6 @@ public:
     static constexpr int PAD_X = 4;
     static constexpr int PAD_Y = 2;
 
-    // The height a row needs for `text` in `font` when the list's viewport is `viewport_width` wide.
-    static int row_height(const QString& text, const QFont& font, int viewport_width);
-    // The height of every row together.
-    int content_height() const { return _bottoms.empty() ? 0 : _bottoms.back(); }
-
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
@@ -50,6 +45,10 @@ protected:
     QSize viewportSizeHint() const override;
 
 private:
+    // The height a row needs for `text` in `font` when the list's viewport is `viewport_width` wide.
+    static int row_height(const QString& text, const QFont& font, int viewport_width);
+    // The height of every row together.
+    int content_height() const { return _bottoms.empty() ? 0 : _bottoms.back(); }
     int _top(int row) const { return row == 0 ? 0 : _bottoms[std::size_t(row) - 1]; }
     // The row whose band holds the content height `y`, or -1 past the last one.
     int _row_at(int y) const;

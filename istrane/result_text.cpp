@@ -1,10 +1,11 @@
 #include "result_text.h"
 
-#include "safe_eval_parser.h"
+#include "safe_eval_tokens.h"
 
 #include "kit/text/number_text.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace istrane {
 
@@ -18,8 +19,8 @@ QString result_text(const Value& value) {
 
 QString memory_line(const QString& expr, const QString& result) {
     const std::u32string text = code_points(expr);
-    const auto [begin, end] = trimmed_bounds(text);
-    return QString::fromUcs4(text.data() + begin, qsizetype(end - begin)) + QStringLiteral(" = ") + result;
+    const std::u32string_view core = kit::text::trimmed(text);
+    return QString::fromUcs4(core.data(), qsizetype(core.size())) + QStringLiteral(" = ") + result;
 }
 
 }  // namespace istrane

@@ -2,8 +2,13 @@
 
 #include "safe_eval_limits.h"
 #include "safe_eval_parser.h"
+#include "safe_eval_tokens.h"
+
+#include "kit/text/number_text.h"
 
 #include <algorithm>
+#include <new>
+#include <string_view>
 #include <vector>
 
 namespace istrane {
@@ -30,10 +35,10 @@ std::u32string SafeEval::_prepare(const QString& expr, int& removed) {
     QString replaced = expr;
     replaced.replace(QChar(0x00D7), QLatin1Char('*')).replace(QChar(0x00F7), QLatin1Char('/'));
     const std::u32string text = code_points(replaced);
-    auto [begin, end] = trimmed_bounds(text);
-    if (begin < end && text[begin] == '=') ++begin;
-    removed = int(begin);
-    return text.substr(begin, end - begin);
+    std::u32string_view core = kit::text::trimmed(text);
+    if (!core.empty() && core.front() == '=') core.remove_prefix(1);
+    removed = int(core.data() - text.data());
+    return std::u32string(core);
 }
 
 void SafeEval::_check(const Tree& tree) {
@@ -50,13 +55,19 @@ void SafeEval::_check(const Tree& tree) {
 }
 
 Value SafeEval::evaluate(const QString& expr, bool deg_mode) const {
-    int removed = 0;
-    const std::u32string text = _prepare(expr, removed);
-    if (text.size() > std::size_t(MAX_TEXT_LENGTH))
-        fail(QStringLiteral("expression too long (more than %1 characters)").arg(MAX_TEXT_LENGTH));
-    const Tree tree = parse_expression(text, removed);
-    _check(tree);
-    return _eval(tree, tree.at(tree.root).parts[0], deg_mode);
+    try {
+        int removed = 0;
+        const std::u32string text = _prepare(expr, removed);
+        if (text.size() > std::size_t(MAX_TEXT_LENGTH))
+            fail(QStringLiteral("expression too long (more than %1 characters)").arg(MAX_TEXT_LENGTH));
+        const Tree tree = parse_expression(text, removed);
+        _check(tree);
+        return _eval(tree, tree.at(tree.root).parts[0], deg_mode);
+    } catch (const std::bad_alloc& e) {
+        // The bounds keep every evaluation small; should memory run out all the same, this
+        // calculation fails like any other and the next one starts clean.
+        fail(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 Value SafeEval::_eval(const Tree& tree, NodeId id, bool deg_mode) const {

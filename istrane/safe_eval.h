@@ -41,7 +41,7 @@ public:
 
     // Prepares, parses, checks and evaluates `expr`. deg_mode: the trigonometric functions take and
     // give degrees (else radians). Returns an integer, a real or a truth value; every failure
-    // throws EvalError with a non-empty message.
+    // throws EvalError with a non-empty message, running out of memory included.
     Value evaluate(const QString& expr, bool deg_mode = false) const;
 
     // The text as the parser sees it: "×" and "÷" turned into "*" and "/", white space trimmed,

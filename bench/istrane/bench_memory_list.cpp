@@ -19,16 +19,18 @@ namespace {
 void BM_memory_add_line(benchmark::State& state) {
     istrane::MainWindow w;
     w.show();
+    auto* entry = w.findChild<kit::NVLineEdit*>(QStringLiteral("entry"));
+    auto* mem = w.findChild<QListWidget*>(QStringLiteral("memlist"));
     const QString long_result = QString(QStringLiteral("1234567890")).repeated(300);
     for (int i = 0; i < state.range(0); ++i)
         w._append_memory(i % 10 == 0 ? QStringLiteral("7**3500 = ") + long_result : QStringLiteral("%1+%1 = %2").arg(i).arg(2 * i));
     QApplication::processEvents();
     for (auto _ : state) {
-        w.display->setText(QStringLiteral("1+1"));
+        entry->setText(QStringLiteral("1+1"));
         w.equals();
         QApplication::processEvents();
     }
-    benchmark::DoNotOptimize(w.mem->count());
+    benchmark::DoNotOptimize(mem->count());
 }
 BENCHMARK(BM_memory_add_line)->Arg(0)->Arg(5000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,6 @@
 
 #include "brenholt/main_window.h"
 #include "brenholt/program_info.h"
-#include "istrane/main_window.h"
 #include "istrane/program.h"
 #include "pelcora/main_window.h"
 #include "pelcora/program.h"
@@ -194,7 +193,7 @@ void TestCursorImages::red_arrow_over_every_context_menu_data() {
     QTest::newRow("istrane entry")
         << MenuTarget{"istrane entry", [] { return kit_window(istrane::program_info()); },
                       [](QWidget* w) {
-                          auto* entry = static_cast<istrane::MainWindow*>(w)->display;
+                          auto* entry = w->findChild<QLineEdit*>(QStringLiteral("entry"));
                           return std::pair<QWidget*, QPoint>(entry, entry->rect().center());
                       }};
     QTest::newRow("vondrel settings field")

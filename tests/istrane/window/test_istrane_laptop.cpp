@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "program.h"
+#include "window_probe.h"
 
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 using istrane::MainWindow;
+using istrane::WindowProbe;
 
 class TestLaptopScreen : public QObject {
     Q_OBJECT
@@ -51,7 +53,7 @@ void TestLaptopScreen::every_control_is_reachable() {
 
     auto check_all_in_view = [&](const char* keypad) {
         QCoreApplication::processEvents();
-        QWidgetList controls = {w.display, w.status, w.mem};
+        QWidgetList controls = {WindowProbe::entry(w), WindowProbe::status_line(w), WindowProbe::memory_list(w)};
         for (QPushButton* b : w.findChildren<QPushButton*>())
             if (b->isVisibleTo(&w)) controls << b;
         for (QWidget* c : controls) {
@@ -65,7 +67,7 @@ void TestLaptopScreen::every_control_is_reachable() {
             QVERIFY_REACHABLE(c, what);
         }
         // The list keeps room for a few lines at least.
-        QVERIFY(w.mem->viewport()->height() >= 3 * w.mem->fontMetrics().lineSpacing());
+        QVERIFY(WindowProbe::memory_list(w)->viewport()->height() >= 3 * WindowProbe::memory_list(w)->fontMetrics().lineSpacing());
         // A key keeps a line of the keys' letters with room around it.
         const QList<QPushButton*> keys = w.findChildren<QPushButton*>(QStringLiteral("key"));
         const int letters_h = keys.front()->fontMetrics().height();
@@ -79,10 +81,10 @@ void TestLaptopScreen::every_control_is_reachable() {
             QCOMPARE(b->minimumHeight(), b->sizeHint().height());
     const QSize size = w.size();
     w.toggle_scientific();
-    QTRY_VERIFY(!w.scientific && w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
+    QTRY_VERIFY(!WindowProbe::scientific(w) && w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
     check_all_in_view("regular");
     w.toggle_scientific();
-    QTRY_VERIFY(w.scientific && w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
+    QTRY_VERIFY(WindowProbe::scientific(w) && w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
     check_all_in_view("scientific again");
     QCOMPARE(w.size(), size);
 
@@ -95,9 +97,9 @@ void TestLaptopScreen::every_control_is_reachable() {
         QVERIFY_REACHABLE(key, label);
         QTest::mouseClick(key, Qt::LeftButton);
     }
-    QCOMPARE(w.display->text(), QStringLiteral("5"));
-    QCOMPARE(w.mem->count(), 1);
+    QCOMPARE(WindowProbe::entry(w)->text(), QStringLiteral("5"));
+    QCOMPARE(WindowProbe::memory_list(w)->count(), 1);
 }
 
 QTEST_MAIN(TestLaptopScreen)
-#include "test_laptop_screen.moc"
+#include "test_istrane_laptop.moc"

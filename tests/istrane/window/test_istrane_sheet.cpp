@@ -3,6 +3,8 @@
 #include "constants.h"
 #include "placement.h"
 
+#include "widgets/first_show.h"
+
 #include <QtTest>
 
 using namespace istrane;
@@ -138,11 +140,9 @@ void TestSheet::placement() {
     QFETCH(int, min_height);
     QFETCH(QRect, expected);
     QFETCH(bool, scrolls);
-    QCOMPARE(body_scrolls(avail.height(), frame, min_height), scrolls);
-    QSize size = first_show_size(hint);
-    if (auto h = fitted_height(size.height(), avail.height(), frame, min_height)) size.setHeight(*h);
-    QCOMPARE(QRect(first_show_origin(avail, size), size), expected);
+    QCOMPARE(kit::body_scrolls(avail, min_height, frame), scrolls);
+    QCOMPARE(kit::first_show_geometry(avail, first_show_size(hint), min_height, frame), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSheet)
-#include "test_sheet.moc"
+#include "test_istrane_sheet.moc"

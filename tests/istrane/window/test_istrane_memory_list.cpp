@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "memory_list.h"
 #include "program.h"
+#include "window_probe.h"
 
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using istrane::MainWindow;
+using istrane::WindowProbe;
 
 namespace {
 
@@ -25,7 +27,7 @@ void show_active(MainWindow& w) {
 
 // Evaluates `expr` as the user would, with the entry and the = key.
 void evaluate(MainWindow& w, const QString& expr) {
-    w.display->setText(expr);
+    WindowProbe::entry(w)->setText(expr);
     w.equals();
 }
 
@@ -98,92 +100,95 @@ void TestMemoryList::initTestCase() {
 void TestMemoryList::a_night_of_results() {
     MainWindow w;
     show_active(w);
+    QListWidget* mem = WindowProbe::memory_list(w);
     // fact(200) (375 digits), a 9,999-character sum, ten more results.
     evaluate(w, QStringLiteral("fact(200)"));
     QString sum = QStringLiteral("1");
     while (sum.size() < 9997) sum += QStringLiteral("+1");
     evaluate(w, sum);
     for (int i = 1; i <= 10; ++i) evaluate(w, QStringLiteral("%1*7").arg(i));
-    QCOMPARE(w.mem->count(), 12);
-    QVERIFY_EMPTY(rows_error(w.mem));
-    QVERIFY_EMPTY(bottom_error(w.mem));
+    QCOMPARE(mem->count(), 12);
+    QVERIFY_EMPTY(rows_error(mem));
+    QVERIFY_EMPTY(bottom_error(mem));
 
     // Some 400 results, every tenth thousands of digits long.
     for (int i = 0; i < 390; ++i)
         evaluate(w, i % 10 == 0 ? QStringLiteral("7**%1").arg(3000 + i) : QStringLiteral("%1+%1").arg(i));
-    QCOMPARE(w.mem->count(), 402);
-    QVERIFY_EMPTY(rows_error(w.mem));
-    QVERIFY_EMPTY(bottom_error(w.mem));
-    QVERIFY_NIGHT_VISION(w.mem, "memory list full of long and short lines");
+    QCOMPARE(mem->count(), 402);
+    QVERIFY_EMPTY(rows_error(mem));
+    QVERIFY_EMPTY(bottom_error(mem));
+    QVERIFY_NIGHT_VISION(mem, "memory list full of long and short lines");
 
     // The first line can be scrolled into view and read whole.
-    w.mem->scrollToTop();
-    QCOMPARE(w.mem->visualItemRect(w.mem->item(0)).top(), 0);
+    mem->scrollToTop();
+    QCOMPARE(mem->visualItemRect(mem->item(0)).top(), 0);
 
     // A narrower and a wider list, and the keypad switch: heights follow the new width.
-    w.mem->scrollToBottom();
+    mem->scrollToBottom();
     w.resize(w.width() + 160, w.height());
-    QVERIFY_EMPTY(rows_error(w.mem));
-    QVERIFY_EMPTY(bottom_error(w.mem));
+    QVERIFY_EMPTY(rows_error(mem));
+    QVERIFY_EMPTY(bottom_error(mem));
     w.resize(w.minimumSizeHint().width(), w.height());
-    QVERIFY_EMPTY(rows_error(w.mem));
-    QVERIFY_EMPTY(bottom_error(w.mem));
+    QVERIFY_EMPTY(rows_error(mem));
+    QVERIFY_EMPTY(bottom_error(mem));
     w.toggle_scientific();
     QTRY_VERIFY(w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
-    QVERIFY_EMPTY(rows_error(w.mem));
-    QVERIFY_EMPTY(bottom_error(w.mem));
+    QVERIFY_EMPTY(rows_error(mem));
+    QVERIFY_EMPTY(bottom_error(mem));
 
     // Clear, then a short line and a long one.
     w.clear_memory();
-    QCOMPARE(w.mem->count(), 0);
-    QCOMPARE(w.mem->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(mem->count(), 0);
+    QCOMPARE(mem->verticalScrollBar()->maximum(), 0);
     evaluate(w, QStringLiteral("2+2"));
     evaluate(w, QStringLiteral("fact(300)"));
-    QVERIFY_EMPTY(rows_error(w.mem));
-    QCOMPARE(w.mem->visualItemRect(w.mem->item(0)).top(), 0);
+    QVERIFY_EMPTY(rows_error(mem));
+    QCOMPARE(mem->visualItemRect(mem->item(0)).top(), 0);
 }
 
 void TestMemoryList::few_lines_stay_at_the_top() {
     MainWindow w;
     show_active(w);
+    QListWidget* mem = WindowProbe::memory_list(w);
     for (int i = 0; i < 3; ++i) evaluate(w, QStringLiteral("%1+1").arg(i));
     QCoreApplication::processEvents();
-    QVERIFY_EMPTY(rows_error(w.mem));
-    QCOMPARE(w.mem->visualItemRect(w.mem->item(0)).top(), 0);
-    QVERIFY(!w.mem->verticalScrollBar()->isVisible());
-    QCOMPARE(w.mem->currentRow(), 2);
+    QVERIFY_EMPTY(rows_error(mem));
+    QCOMPARE(mem->visualItemRect(mem->item(0)).top(), 0);
+    QVERIFY(!mem->verticalScrollBar()->isVisible());
+    QCOMPARE(mem->currentRow(), 2);
 }
 
 void TestMemoryList::keyboard_and_mouse_pick_lines() {
     MainWindow w;
     show_active(w);
+    QListWidget* mem = WindowProbe::memory_list(w);
     for (int i = 0; i < 60; ++i) evaluate(w, i % 7 == 0 ? QStringLiteral("9**%1").arg(400 + i) : QStringLiteral("%1*2").arg(i));
     QCoreApplication::processEvents();
-    w.mem->setFocus();
-    QTest::keyClick(w.mem, Qt::Key_Home);
-    QCOMPARE(w.mem->currentRow(), 0);
-    QCOMPARE(w.mem->visualItemRect(w.mem->item(0)).top(), 0);
-    QTest::keyClick(w.mem, Qt::Key_Down);
-    QCOMPARE(w.mem->currentRow(), 1);
-    QTest::keyClick(w.mem, Qt::Key_End);
-    QCOMPARE(w.mem->currentRow(), 59);
-    QVERIFY_EMPTY(bottom_error(w.mem));
-    QTest::keyClick(w.mem, Qt::Key_PageUp);
-    QVERIFY(w.mem->currentRow() < 59);
-    QVERIFY(w.mem->viewport()->rect().intersects(w.mem->visualItemRect(w.mem->currentItem())));
+    mem->setFocus();
+    QTest::keyClick(mem, Qt::Key_Home);
+    QCOMPARE(mem->currentRow(), 0);
+    QCOMPARE(mem->visualItemRect(mem->item(0)).top(), 0);
+    QTest::keyClick(mem, Qt::Key_Down);
+    QCOMPARE(mem->currentRow(), 1);
+    QTest::keyClick(mem, Qt::Key_End);
+    QCOMPARE(mem->currentRow(), 59);
+    QVERIFY_EMPTY(bottom_error(mem));
+    QTest::keyClick(mem, Qt::Key_PageUp);
+    QVERIFY(mem->currentRow() < 59);
+    QVERIFY(mem->viewport()->rect().intersects(mem->visualItemRect(mem->currentItem())));
 
     // A click picks the line under the pointer, a double-click uses it.
-    w.mem->scrollToBottom();
+    mem->scrollToBottom();
     QCoreApplication::processEvents();
-    QListWidgetItem* older = w.mem->item(57);
-    const QPoint at = w.mem->visualItemRect(older).center();
-    QVERIFY(w.mem->viewport()->rect().contains(at));
-    QTest::mouseClick(w.mem->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(w.mem->currentRow(), 57);
+    QListWidgetItem* older = mem->item(57);
+    const QPoint at = mem->visualItemRect(older).center();
+    QVERIFY(mem->viewport()->rect().contains(at));
+    QTest::mouseClick(mem->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(mem->currentRow(), 57);
     QVERIFY(older->isSelected());
-    QTest::mouseDClick(w.mem->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(w.display->text(), QStringLiteral("114"));
+    QTest::mouseDClick(mem->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(WindowProbe::entry(w)->text(), QStringLiteral("114"));
 }
 
 QTEST_MAIN(TestMemoryList)
-#include "test_memory_list.moc"
+#include "test_istrane_memory_list.moc"

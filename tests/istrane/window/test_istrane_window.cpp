@@ -5,9 +5,12 @@
 #include "main_window.h"
 #include "placement.h"
 #include "program.h"
+#include "safe_eval_limits.h"
+#include "window_probe.h"
 
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
+#include "widgets/first_show.h"
 #include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/title_bar.h"
@@ -27,9 +30,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using istrane::MainWindow;
+using istrane::WindowProbe;
 
 namespace {
 
@@ -46,8 +51,9 @@ QPushButton* button(MainWindow& w, const QString& label) {
 }
 
 QStringList memory(const MainWindow& w) {
+    const QListWidget* mem = WindowProbe::memory_list(w);
     QStringList lines;
-    for (int i = 0; i < w.mem->count(); ++i) lines << w.mem->item(i)->text();
+    for (int i = 0; i < mem->count(); ++i) lines << mem->item(i)->text();
     return lines;
 }
 
@@ -63,7 +69,7 @@ void show_active(MainWindow& w) {
 // Runs a keypad switch to its end.
 void finish_crossfade(MainWindow& w) {
     QTRY_VERIFY(w.centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
-    QVERIFY(w._xf2 && w._xf2->state() == QAbstractAnimation::Stopped);
+    QVERIFY(WindowProbe::second_half(w) && WindowProbe::second_half(w)->state() == QAbstractAnimation::Stopped);
 }
 
 }  // namespace
@@ -117,6 +123,12 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> w;
+    kit::NVLineEdit* display = nullptr;
+    QLabel* status = nullptr;
+    QListWidget* mem = nullptr;
+    QWidget* sci_container = nullptr;
+    QPushButton* btn_deg = nullptr;
+    QPushButton* btn_mode = nullptr;
 };
 
 
@@ -127,27 +139,36 @@ void TestMainWindow::initTestCase() {
     testsupport::install_night_look(info.stylesheet);
 }
 
-void TestMainWindow::init() { w = std::make_unique<MainWindow>(); }
+void TestMainWindow::init() {
+    w = std::make_unique<MainWindow>();
+    display = WindowProbe::entry(*w);
+    status = WindowProbe::status_line(*w);
+    mem = WindowProbe::memory_list(*w);
+    sci_container = WindowProbe::scientific_keys(*w);
+    btn_deg = button(*w, QStringLiteral("DEG"));
+    btn_mode = button(*w, QStringLiteral("Switch to Regular Calculator"));
+    QVERIFY(display && status && mem && sci_container && btn_deg && btn_mode);
+}
 
 void TestMainWindow::cleanup() { w.reset(); }
 
 void TestMainWindow::starts_empty_in_scientific_degrees() {
-    QVERIFY(w->deg_mode);
-    QVERIFY(w->scientific);
-    QCOMPARE(w->btn_deg->text(), QStringLiteral("DEG"));
-    QCOMPARE(w->btn_mode->text(), QStringLiteral("Switch to Regular Calculator"));
-    QVERIFY(w->display->text().isEmpty());
-    QVERIFY(w->status->text().isEmpty());
-    QCOMPARE(w->mem->count(), 0);
+    QVERIFY(WindowProbe::deg_mode(*w));
+    QVERIFY(WindowProbe::scientific(*w));
+    QCOMPARE(btn_deg->text(), QStringLiteral("DEG"));
+    QCOMPARE(btn_mode->text(), QStringLiteral("Switch to Regular Calculator"));
+    QVERIFY(display->text().isEmpty());
+    QVERIFY(status->text().isEmpty());
+    QCOMPARE(mem->count(), 0);
     QCOMPARE(w->windowTitle(), QString::fromUtf8(istrane::TITLE_TEXT));
     QVERIFY(w->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(w->findChildren<QPushButton*>(QStringLiteral("key")).size(), 40);
     for (QPushButton* b : w->findChildren<QPushButton*>())
         QCOMPARE(b->focusPolicy(), Qt::NoFocus);
     show_active(*w);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
     // Nothing the evaluator may return is cut by the entry.
-    QVERIFY(w->display->maxLength() >= MainWindow::entry_max_length());
+    QVERIFY(display->maxLength() >= std::max(32767, istrane::MAX_INTEGER_DIGITS + 2));
 }
 
 void TestMainWindow::keys_append_at_end_data() {
@@ -169,29 +190,29 @@ void TestMainWindow::keys_append_at_end() {
     QFETCH(QString, appended);
     QPushButton* b = key(*w, label);
     QVERIFY2(b, qPrintable(label));
-    w->display->setText(QStringLiteral("2+"));
+    display->setText(QStringLiteral("2+"));
     b->click();
-    QCOMPARE(w->display->text(), QStringLiteral("2+") + appended);
-    QCOMPARE(w->display->cursorPosition(), w->display->text().size());
+    QCOMPARE(display->text(), QStringLiteral("2+") + appended);
+    QCOMPARE(display->cursorPosition(), display->text().size());
 }
 
 void TestMainWindow::keys_ignore_cursor_and_selection() {
     show_active(*w);
-    w->display->setText(QStringLiteral("12"));
-    w->display->setCursorPosition(1);
+    display->setText(QStringLiteral("12"));
+    display->setCursorPosition(1);
     key(*w, QStringLiteral("5"))->click();
-    QCOMPARE(w->display->text(), QStringLiteral("125"));
-    QCOMPARE(w->display->cursorPosition(), 3);
+    QCOMPARE(display->text(), QStringLiteral("125"));
+    QCOMPARE(display->cursorPosition(), 3);
 
-    w->display->setSelection(0, 2);
+    display->setSelection(0, 2);
     key(*w, QStringLiteral("sin"))->click();
-    QCOMPARE(w->display->text(), QStringLiteral("125sin("));
-    QVERIFY(!w->display->hasSelectedText());
-    QCOMPARE(w->display->cursorPosition(), 7);
+    QCOMPARE(display->text(), QStringLiteral("125sin("));
+    QVERIFY(!display->hasSelectedText());
+    QCOMPARE(display->cursorPosition(), 7);
     // The key hands the focus back to the entry.
-    w->mem->setFocus();
+    mem->setFocus();
     key(*w, QStringLiteral("1"))->click();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
 }
 
 void TestMainWindow::paren_by_counts_data() {
@@ -207,9 +228,9 @@ void TestMainWindow::paren_by_counts_data() {
 void TestMainWindow::paren_by_counts() {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    w->display->setText(before);
+    display->setText(before);
     key(*w, QStringLiteral("( )"))->click();
-    QCOMPARE(w->display->text(), after);
+    QCOMPARE(display->text(), after);
 }
 
 void TestMainWindow::recip_data() {
@@ -224,11 +245,11 @@ void TestMainWindow::recip_data() {
 void TestMainWindow::recip() {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    w->display->setText(before);
-    w->display->setCursorPosition(0);
+    display->setText(before);
+    display->setCursorPosition(0);
     key(*w, QStringLiteral("1/x"))->click();
-    QCOMPARE(w->display->text(), after);
-    QCOMPARE(w->display->cursorPosition(), after.size());
+    QCOMPARE(display->text(), after);
+    QCOMPARE(display->cursorPosition(), after.size());
 }
 
 void TestMainWindow::backspace_by_code_point_data() {
@@ -244,41 +265,41 @@ void TestMainWindow::backspace_by_code_point_data() {
 void TestMainWindow::backspace_by_code_point() {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    w->display->setText(before);
-    w->display->setCursorPosition(0);
+    display->setText(before);
+    display->setCursorPosition(0);
     key(*w, QString::fromUtf8("\u232b"))->click();
-    QCOMPARE(w->display->text(), after);
-    QCOMPARE(w->display->cursorPosition(), after.size());
+    QCOMPARE(display->text(), after);
+    QCOMPARE(display->cursorPosition(), after.size());
 }
 
 void TestMainWindow::fact_key_then_evaluate() {
     for (const char* label : {"!", "5", ")", "="}) key(*w, QString::fromLatin1(label))->click();
-    QCOMPARE(w->display->text(), QStringLiteral("120"));
+    QCOMPARE(display->text(), QStringLiteral("120"));
     QCOMPARE(memory(*w), QStringList{QStringLiteral("fact(5) = 120")});
 
     // "!" after a number makes a syntax error, however it is completed.
-    w->display->setText(QStringLiteral("5"));
+    display->setText(QStringLiteral("5"));
     for (const char* label : {"!", "3", ")", "="}) key(*w, QString::fromLatin1(label))->click();
-    QCOMPARE(w->display->text(), QStringLiteral("5fact(3)"));
-    QVERIFY(w->status->text().startsWith(QStringLiteral("Invalid expression: ")));
-    QCOMPARE(w->mem->count(), 1);
+    QCOMPARE(display->text(), QStringLiteral("5fact(3)"));
+    QVERIFY(status->text().startsWith(QStringLiteral("Invalid expression: ")));
+    QCOMPARE(mem->count(), 1);
 }
 
 void TestMainWindow::clear_keys() {
     w->_append_memory(QStringLiteral("1+1 = 2"));
-    w->display->setText(QStringLiteral("foo"));
+    display->setText(QStringLiteral("foo"));
     w->equals();
-    QVERIFY(!w->status->text().isEmpty());
+    QVERIFY(!status->text().isEmpty());
 
     key(*w, QStringLiteral("CE"))->click();
-    QVERIFY(w->display->text().isEmpty());
-    QVERIFY(!w->status->text().isEmpty());
+    QVERIFY(display->text().isEmpty());
+    QVERIFY(!status->text().isEmpty());
 
-    w->display->setText(QStringLiteral("9"));
+    display->setText(QStringLiteral("9"));
     key(*w, QStringLiteral("C"))->click();
-    QVERIFY(w->display->text().isEmpty());
-    QVERIFY(w->status->text().isEmpty());
-    QCOMPARE(w->mem->count(), 1);
+    QVERIFY(display->text().isEmpty());
+    QVERIFY(status->text().isEmpty());
+    QCOMPARE(mem->count(), 1);
 }
 
 void TestMainWindow::equals_results_data() {
@@ -323,13 +344,13 @@ void TestMainWindow::equals_results() {
     QFETCH(QString, line);
     if (radians) w->toggle_deg();
     w->_status(QStringLiteral("old message"));
-    w->display->setText(entry);
+    display->setText(entry);
     key(*w, QStringLiteral("="))->click();
-    QCOMPARE(w->display->text(), shown);
-    QCOMPARE(w->display->cursorPosition(), shown.size());
+    QCOMPARE(display->text(), shown);
+    QCOMPARE(display->cursorPosition(), shown.size());
     QCOMPARE(memory(*w), QStringList{line});
-    QCOMPARE(w->mem->currentRow(), 0);
-    QVERIFY(w->status->text().isEmpty());
+    QCOMPARE(mem->currentRow(), 0);
+    QVERIFY(status->text().isEmpty());
 }
 
 void TestMainWindow::equals_failure_keeps_entry() {
@@ -349,13 +370,13 @@ void TestMainWindow::equals_failure_keeps_entry() {
     w->_append_memory(QStringLiteral("1+1 = 2"));
     for (const Case& c : cases) {
         const QString entry = QString::fromUtf8(c.entry);
-        w->display->setText(entry);
-        w->display->setCursorPosition(1);
+        display->setText(entry);
+        display->setCursorPosition(1);
         w->equals();
-        QCOMPARE(w->display->text(), entry);
-        QCOMPARE(w->display->cursorPosition(), 1);
-        QCOMPARE(w->mem->count(), 1);
-        const QString msg = w->status->text();
+        QCOMPARE(display->text(), entry);
+        QCOMPARE(display->cursorPosition(), 1);
+        QCOMPARE(mem->count(), 1);
+        const QString msg = status->text();
         if (c.status) {
             QCOMPARE(msg, QString::fromUtf8(c.status));
         } else {
@@ -365,20 +386,20 @@ void TestMainWindow::equals_failure_keeps_entry() {
     }
     // The message stays through editing and goes with the next success.
     key(*w, QStringLiteral("CE"))->click();
-    QVERIFY(!w->status->text().isEmpty());
-    w->display->setText(QStringLiteral("1"));
+    QVERIFY(!status->text().isEmpty());
+    display->setText(QStringLiteral("1"));
     w->equals();
-    QVERIFY(w->status->text().isEmpty());
+    QVERIFY(status->text().isEmpty());
 }
 
 void TestMainWindow::equals_on_blanks_keeps_status() {
     w->_status(QStringLiteral("Invalid expression: Unknown name: foo"));
     for (const char* text : {"", "   ", "\t\u3000"}) {
-        w->display->setText(QString::fromUtf8(text));
+        display->setText(QString::fromUtf8(text));
         w->equals();
-        QCOMPARE(w->display->text(), QString::fromUtf8(text));
-        QCOMPARE(w->status->text(), QStringLiteral("Invalid expression: Unknown name: foo"));
-        QCOMPARE(w->mem->count(), 0);
+        QCOMPARE(display->text(), QString::fromUtf8(text));
+        QCOMPARE(status->text(), QStringLiteral("Invalid expression: Unknown name: foo"));
+        QCOMPARE(mem->count(), 0);
     }
 }
 
@@ -390,24 +411,24 @@ void TestMainWindow::long_status_keeps_window_size() {
     // display frame, the window keeps its size, and the tooltip has the whole message.
     for (int letters : {200, 2000, 9000}) {
         const QString name(letters, QLatin1Char('q'));
-        w->display->setText(name);
+        display->setText(name);
         w->equals();
         const QString message = QStringLiteral("Invalid expression: Unknown name: ") + name;
-        QCOMPARE(w->status->text(), message);
+        QCOMPARE(status->text(), message);
         QCoreApplication::processEvents();
         QCOMPARE(w->size(), size);
-        QVERIFY(w->status->minimumSizeHint().width() <= w->status->width());
-        QVERIFY(display_frame->contentsRect().contains(w->status->geometry()));
+        QVERIFY(status->minimumSizeHint().width() <= status->width());
+        QVERIFY(display_frame->contentsRect().contains(status->geometry()));
         if (letters == 200)
-            QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(w->status)),
+            QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(status)),
                      testsupport::without_spaces(message));
         else
-            QVERIFY(testsupport::shown_tooltip(w->status).startsWith(QStringLiteral("Invalid expression:")));
+            QVERIFY(testsupport::shown_tooltip(status).startsWith(QStringLiteral("Invalid expression:")));
     }
     // A message that fits has no tooltip.
-    w->display->setText(QStringLiteral("foo"));
+    display->setText(QStringLiteral("foo"));
     w->equals();
-    QCOMPARE(testsupport::shown_tooltip(w->status), QString());
+    QCOMPARE(testsupport::shown_tooltip(status), QString());
 }
 
 void TestMainWindow::every_message_reads_whole() {
@@ -431,15 +452,15 @@ void TestMainWindow::every_message_reads_whole() {
     QCoreApplication::processEvents();
     QCOMPARE(w->width(), std::max(w->minimumWidth(), w->minimumSizeHint().width()));
     const QSize size = w->size();
-    const int status_h = w->status->height();
-    auto* status = qobject_cast<kit::FittedLabel*>(w->status);
-    QVERIFY(status);
+    const int status_h = status->height();
+    auto* fitted = qobject_cast<kit::FittedLabel*>(status);
+    QVERIFY(fitted);
     QSet<QString> seen;
     for (const QString& input : inputs) {
-        w->display->setText(input);
+        display->setText(input);
         w->_status(QString());
         w->equals();
-        QString message = w->status->text();
+        QString message = status->text();
         if (input.trimmed().isEmpty()) message = QStringLiteral("Invalid expression: Syntax error: empty expression");
         QVERIFY2(message.startsWith(QStringLiteral("Invalid expression: ")), qPrintable(input.left(40)));
         // The same message at the farthest position the longest text allows.
@@ -447,9 +468,9 @@ void TestMainWindow::every_message_reads_whole() {
         seen.insert(message);
         w->_status(message);
         QCoreApplication::processEvents();
-        QVERIFY2(!status->is_elided(), qPrintable(message));
-        QCOMPARE(testsupport::without_spaces(status->shown_lines().join(QString())), testsupport::without_spaces(message));
-        QCOMPARE(w->status->height(), status_h);
+        QVERIFY2(!fitted->is_elided(), qPrintable(message));
+        QCOMPARE(testsupport::without_spaces(fitted->shown_lines().join(QString())), testsupport::without_spaces(message));
+        QCOMPARE(status->height(), status_h);
         QCOMPARE(w->size(), size);
     }
     QVERIFY(seen.size() > 45);
@@ -484,7 +505,7 @@ void TestMainWindow::erase_key_reads_like_its_neighbours() {
 
 void TestMainWindow::result_continues() {
     for (const char* label : {"2", "+", "3", "=", "*", "4"}) key(*w, QString::fromLatin1(label))->click();
-    QCOMPARE(w->display->text(), QStringLiteral("5*4"));
+    QCOMPARE(display->text(), QStringLiteral("5*4"));
 }
 
 void TestMainWindow::return_evaluates_once_data() {
@@ -505,34 +526,34 @@ void TestMainWindow::return_evaluates_once() {
     show_active(*w);
     w->_append_memory(QStringLiteral("7 = 7"));
     // 2+3 then 5 are both evaluable again: a second evaluation would show as a second new line.
-    w->display->setText(QStringLiteral("2+3"));
-    QWidget* target = w->display;
+    display->setText(QStringLiteral("2+3"));
+    QWidget* target = display;
     if (where == 1) {
-        w->mem->setFocus();
-        target = w->mem;
+        mem->setFocus();
+        target = mem;
     } else if (where == 2) {
-        w->display->clearFocus();
+        display->clearFocus();
         target = w.get();
     }
     QTRY_COMPARE(QApplication::focusWidget(), where == 2 ? nullptr : target);
     QTest::keyClick(target, Qt::Key(keycode), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(w->display->text(), QStringLiteral("5"));
+    QCOMPARE(display->text(), QStringLiteral("5"));
     QCOMPARE(memory(*w), (QStringList{QStringLiteral("7 = 7"), QStringLiteral("2+3 = 5")}));
 }
 
 void TestMainWindow::escape_clears_entry() {
     show_active(*w);
     w->_status(QStringLiteral("Invalid expression: Unknown name: x"));
-    QTest::keyClicks(w->display, QStringLiteral("12+"));
-    QTest::keyClick(w->display, Qt::Key_Escape);
-    QVERIFY(w->display->text().isEmpty());
-    QCOMPARE(w->status->text(), QStringLiteral("Invalid expression: Unknown name: x"));
+    QTest::keyClicks(display, QStringLiteral("12+"));
+    QTest::keyClick(display, Qt::Key_Escape);
+    QVERIFY(display->text().isEmpty());
+    QCOMPARE(status->text(), QStringLiteral("Invalid expression: Unknown name: x"));
     QVERIFY(w->isVisible());
     // Typing edits at the cursor, like any line edit.
-    QTest::keyClicks(w->display, QStringLiteral("13"));
-    QTest::keyClick(w->display, Qt::Key_Left);
-    QTest::keyClicks(w->display, QStringLiteral("2"));
-    QCOMPARE(w->display->text(), QStringLiteral("123"));
+    QTest::keyClicks(display, QStringLiteral("13"));
+    QTest::keyClick(display, Qt::Key_Left);
+    QTest::keyClicks(display, QStringLiteral("2"));
+    QCOMPARE(display->text(), QStringLiteral("123"));
 }
 
 void TestMainWindow::memory_use_copy_clear() {
@@ -542,70 +563,70 @@ void TestMainWindow::memory_use_copy_clear() {
     QPushButton* clear = button(*w, QStringLiteral("Clear"));
     QVERIFY(use && copy && clear);
 
-    w->display->setText(QStringLiteral("2+3*4"));
+    display->setText(QStringLiteral("2+3*4"));
     key(*w, QStringLiteral("="))->click();
-    w->display->setText(QStringLiteral("junk"));
+    display->setText(QStringLiteral("junk"));
     use->click();
-    QCOMPARE(w->display->text(), QStringLiteral("14"));
-    QCOMPARE(w->display->cursorPosition(), 2);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    QCOMPARE(display->text(), QStringLiteral("14"));
+    QCOMPARE(display->cursorPosition(), 2);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    w->mem->setFocus();
+    mem->setFocus();
     copy->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2+3*4 = 14"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->mem));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mem));
 
     w->_status(QStringLiteral("kept"));
     clear->click();
-    QCOMPARE(w->mem->count(), 0);
-    QCOMPARE(w->display->text(), QStringLiteral("14"));
-    QCOMPARE(w->status->text(), QStringLiteral("kept"));
-    QVERIFY(w->deg_mode);
+    QCOMPARE(mem->count(), 0);
+    QCOMPARE(display->text(), QStringLiteral("14"));
+    QCOMPARE(status->text(), QStringLiteral("kept"));
+    QVERIFY(WindowProbe::deg_mode(*w));
 
     // Nothing current: Use and Copy do nothing.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    w->display->setText(QStringLiteral("8"));
+    display->setText(QStringLiteral("8"));
     use->click();
     copy->click();
-    QCOMPARE(w->display->text(), QStringLiteral("8"));
+    QCOMPARE(display->text(), QStringLiteral("8"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     clear->click();
-    QCOMPARE(w->mem->count(), 0);
+    QCOMPARE(mem->count(), 0);
 
     // The next calculation's line is current again.
     w->equals();
-    QCOMPARE(w->mem->currentRow(), 0);
+    QCOMPARE(mem->currentRow(), 0);
     copy->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("8 = 8"));
 }
 
 void TestMainWindow::memory_use_after_leading_equals() {
-    w->display->setText(QStringLiteral("=7"));
+    display->setText(QStringLiteral("=7"));
     w->equals();
     QCOMPARE(memory(*w), QStringList{QStringLiteral("=7 = 7")});
     w->use_selected();
-    QCOMPARE(w->display->text(), QStringLiteral("7 = 7"));
+    QCOMPARE(display->text(), QStringLiteral("7 = 7"));
     // A line without "=" gives its whole trimmed text.
     w->_append_memory(QStringLiteral("  42  "));
     w->use_selected();
-    QCOMPARE(w->display->text(), QStringLiteral("42"));
+    QCOMPARE(display->text(), QStringLiteral("42"));
 }
 
 void TestMainWindow::memory_double_click_older_line() {
     show_active(*w);
     for (const char* e : {"1+1", "2*3", "10-1"}) {
-        w->display->setText(QString::fromLatin1(e));
+        display->setText(QString::fromLatin1(e));
         w->equals();
     }
-    QCOMPARE(w->mem->currentRow(), 2);
-    QListWidgetItem* older = w->mem->item(1);
-    const QPoint at = w->mem->visualItemRect(older).center();
-    QTest::mouseClick(w->mem->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w->mem->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(w->mem->currentRow(), 1);
-    QCOMPARE(w->display->text(), QStringLiteral("6"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    QCOMPARE(mem->currentRow(), 2);
+    QListWidgetItem* older = mem->item(1);
+    const QPoint at = mem->visualItemRect(older).center();
+    QTest::mouseClick(mem->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(mem->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(mem->currentRow(), 1);
+    QCOMPARE(display->text(), QStringLiteral("6"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
     // Lines cannot be edited.
     QVERIFY(!(older->flags() & Qt::ItemIsEditable));
 }
@@ -613,84 +634,84 @@ void TestMainWindow::memory_double_click_older_line() {
 void TestMainWindow::memory_many_lines_scroll() {
     show_active(*w);
     for (int i = 0; i < 200; ++i) {
-        w->display->setText(QString::number(i) + QStringLiteral("+1"));
+        display->setText(QString::number(i) + QStringLiteral("+1"));
         w->equals();
     }
-    QCOMPARE(w->mem->count(), 200);
-    QCOMPARE(w->mem->currentRow(), 199);
+    QCOMPARE(mem->count(), 200);
+    QCOMPARE(mem->currentRow(), 199);
     QCoreApplication::processEvents();
-    const QRect last = w->mem->visualItemRect(w->mem->item(199));
-    QVERIFY(w->mem->viewport()->rect().intersects(last));
+    const QRect last = mem->visualItemRect(mem->item(199));
+    QVERIFY(mem->viewport()->rect().intersects(last));
 }
 
 void TestMainWindow::angle_mode() {
     show_active(*w);
-    w->display->setText(QStringLiteral("asin(1)"));
-    w->mem->setFocus();
-    w->btn_deg->click();
-    QVERIFY(!w->deg_mode);
-    QCOMPARE(w->btn_deg->text(), QStringLiteral("RAD"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    display->setText(QStringLiteral("asin(1)"));
+    mem->setFocus();
+    btn_deg->click();
+    QVERIFY(!WindowProbe::deg_mode(*w));
+    QCOMPARE(btn_deg->text(), QStringLiteral("RAD"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
     // The entry is not evaluated again; the new mode applies from the next evaluation.
-    QCOMPARE(w->display->text(), QStringLiteral("asin(1)"));
-    QCOMPARE(w->mem->count(), 0);
+    QCOMPARE(display->text(), QStringLiteral("asin(1)"));
+    QCOMPARE(mem->count(), 0);
     w->equals();
-    QCOMPARE(w->display->text(), QStringLiteral("1.5707963267948966"));
+    QCOMPARE(display->text(), QStringLiteral("1.5707963267948966"));
 
-    w->btn_deg->click();
-    QVERIFY(w->deg_mode);
-    QCOMPARE(w->btn_deg->text(), QStringLiteral("DEG"));
-    w->display->setText(QStringLiteral("asin(1)"));
+    btn_deg->click();
+    QVERIFY(WindowProbe::deg_mode(*w));
+    QCOMPARE(btn_deg->text(), QStringLiteral("DEG"));
+    display->setText(QStringLiteral("asin(1)"));
     w->equals();
-    QCOMPARE(w->display->text(), QStringLiteral("90"));
+    QCOMPARE(display->text(), QStringLiteral("90"));
 }
 
 void TestMainWindow::crossfade_switches_keypad() {
     // The texts first: in some fonts a status text is lower than an empty status line, and the
     // heights below are those of the window as laid out with them.
-    w->btn_deg->click();  // radians, to see the mode survive the switch
-    w->display->setText(QStringLiteral("sin(pi/2)"));
+    btn_deg->click();  // radians, to see the mode survive the switch
+    display->setText(QStringLiteral("sin(pi/2)"));
     w->_status(QStringLiteral("kept"));
     w->_append_memory(QStringLiteral("1 = 1"));
     show_active(*w);
-    w->mem->setFocus();
+    mem->setFocus();
     const QSize size = w->size();
     QWidget* display_frame = w->findChild<QWidget*>(QStringLiteral("display"));
     const int frame_height = display_frame->height();
-    const int mode_row_height = w->btn_mode->height();
+    const int mode_row_height = btn_mode->height();
     const int pad_key_height = key(*w, QStringLiteral("7"))->height();
 
-    w->btn_mode->click();
-    QVERIFY(w->scientific);  // nothing changes before the overlay is opaque
-    QVERIFY(w->_xf1);
-    QCOMPARE(w->_xf1->duration(), 200);
+    btn_mode->click();
+    QVERIFY(WindowProbe::scientific(*w));  // nothing changes before the overlay is opaque
+    QVERIFY(WindowProbe::first_half(*w));
+    QCOMPARE(WindowProbe::first_half(*w)->duration(), 200);
     finish_crossfade(*w);
-    QCOMPARE(w->_xf2->duration(), 200);
+    QCOMPARE(WindowProbe::second_half(*w)->duration(), 200);
 
-    QVERIFY(!w->scientific);
-    QVERIFY(w->sci_container->isHidden());
-    QCOMPARE(w->btn_mode->text(), QStringLiteral("Switch to Scientific Calculator"));
-    QVERIFY(w->btn_deg->isVisible());
+    QVERIFY(!WindowProbe::scientific(*w));
+    QVERIFY(sci_container->isHidden());
+    QCOMPARE(btn_mode->text(), QStringLiteral("Switch to Scientific Calculator"));
+    QVERIFY(btn_deg->isVisible());
     QCOMPARE(w->size(), size);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
-    QCOMPARE(w->display->text(), QStringLiteral("sin(pi/2)"));
-    QCOMPARE(w->status->text(), QStringLiteral("kept"));
-    QCOMPARE(w->mem->count(), 1);
-    QVERIFY(!w->deg_mode);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
+    QCOMPARE(display->text(), QStringLiteral("sin(pi/2)"));
+    QCOMPARE(status->text(), QStringLiteral("kept"));
+    QCOMPARE(mem->count(), 1);
+    QVERIFY(!WindowProbe::deg_mode(*w));
     // The pad takes the freed height; the display frame and the mode row keep theirs.
     QCOMPARE(display_frame->height(), frame_height);
-    QCOMPARE(w->btn_mode->height(), mode_row_height);
+    QCOMPARE(btn_mode->height(), mode_row_height);
     QVERIFY(key(*w, QStringLiteral("7"))->height() > pad_key_height);
 
     // Regular mode hides keys and nothing else.
     w->equals();
-    QCOMPARE(w->display->text(), QStringLiteral("1"));
+    QCOMPARE(display->text(), QStringLiteral("1"));
 
-    w->btn_mode->click();
+    btn_mode->click();
     finish_crossfade(*w);
-    QVERIFY(w->scientific);
-    QVERIFY(w->sci_container->isVisible());
-    QCOMPARE(w->btn_mode->text(), QStringLiteral("Switch to Regular Calculator"));
+    QVERIFY(WindowProbe::scientific(*w));
+    QVERIFY(sci_container->isVisible());
+    QCOMPARE(btn_mode->text(), QStringLiteral("Switch to Regular Calculator"));
     QCOMPARE(w->size(), size);
     QCOMPARE(key(*w, QStringLiteral("7"))->height(), pad_key_height);
 }
@@ -698,22 +719,22 @@ void TestMainWindow::crossfade_switches_keypad() {
 void TestMainWindow::crossfade_odd_duration() {
     bool changed = false;
     w->_crossfade([&changed] { changed = true; }, 401);
-    QCOMPARE(w->_xf1->duration(), 200);
-    QCOMPARE(w->_xf1->startValue().toDouble(), 0.0);
-    QCOMPARE(w->_xf1->endValue().toDouble(), 1.0);
+    QCOMPARE(WindowProbe::first_half(*w)->duration(), 200);
+    QCOMPARE(WindowProbe::first_half(*w)->startValue().toDouble(), 0.0);
+    QCOMPARE(WindowProbe::first_half(*w)->endValue().toDouble(), 1.0);
     QTRY_VERIFY(changed);
-    QVERIFY(w->_xf2);
-    QCOMPARE(w->_xf2->duration(), 200);
-    QCOMPARE(w->_xf2->startValue().toDouble(), 1.0);
-    QCOMPARE(w->_xf2->endValue().toDouble(), 0.0);
+    QVERIFY(WindowProbe::second_half(*w));
+    QCOMPARE(WindowProbe::second_half(*w)->duration(), 200);
+    QCOMPARE(WindowProbe::second_half(*w)->startValue().toDouble(), 1.0);
+    QCOMPARE(WindowProbe::second_half(*w)->endValue().toDouble(), 0.0);
     finish_crossfade(*w);
 
     // Two switches in quick succession both run to their end.
     w->toggle_scientific();
     w->toggle_scientific();
     QTRY_VERIFY(w->centralWidget()->findChildren<QGraphicsEffect*>().isEmpty());
-    QVERIFY(w->scientific);
-    QVERIFY(w->sci_container->isVisibleTo(w.get()));
+    QVERIFY(WindowProbe::scientific(*w));
+    QVERIFY(sci_container->isVisibleTo(w.get()));
 }
 
 void TestMainWindow::crossfade_covers_controls() {
@@ -728,7 +749,7 @@ void TestMainWindow::crossfade_covers_controls() {
     QCOMPARE(overlay->geometry(), host->rect());
     // Whatever lies under the mouse belongs to the overlay.
     for (QWidget* control : {static_cast<QWidget*>(key(*w, QStringLiteral("7"))),
-                             static_cast<QWidget*>(w->btn_mode), static_cast<QWidget*>(w->mem)}) {
+                             static_cast<QWidget*>(btn_mode), static_cast<QWidget*>(mem)}) {
         const QPoint at = control->mapTo(host, control->rect().center());
         QCOMPARE(host->childAt(at), overlay);
     }
@@ -754,32 +775,30 @@ void TestMainWindow::title_buttons_take_no_focus() {
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QCOMPARE(w->pos(), pos);
     QCOMPARE(w->windowOpacity(), 1.0);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->display));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
 }
 
 // The entry is where the keyboard works: while it has the focus a frame of 3:1 contrast or more
 // rings it, without changing its size or moving its text.
 void TestMainWindow::entry_focus_mark() {
-    w->display->setText(QStringLiteral("12+3"));
+    display->setText(QStringLiteral("12+3"));
     show_active(*w);
-    const QRect before = w->display->geometry();
-    const QRect text_before = w->display->contentsRect();
-    const QString error = testsupport::focus_mark_error(w->display, QStringLiteral("entry"));
+    const QRect before = display->geometry();
+    const QRect text_before = display->contentsRect();
+    const QString error = testsupport::focus_mark_error(display, QStringLiteral("entry"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(w->display->geometry(), before);
-    QCOMPARE(w->display->contentsRect(), text_before);
+    QCOMPARE(display->geometry(), before);
+    QCOMPARE(display->contentsRect(), text_before);
 }
 
 void TestMainWindow::first_show_placement() {
     const QSize hint = w->minimumSizeHint();
     show_active(*w);
     const QRect avail = w->screen()->availableGeometry();
-    QSize size = istrane::first_show_size(hint);
-    if (auto h = istrane::fitted_height(size.height(), avail.height(), 0, w->minimumHeight()))
-        size.setHeight(*h);
+    QSize size = kit::first_show_geometry(avail, istrane::first_show_size(hint), w->minimumHeight()).size();
     size = size.expandedTo(w->minimumSize());
     QCOMPARE(w->size(), size);
-    QCOMPARE(w->pos(), istrane::first_show_origin(avail, w->size()));
+    QCOMPARE(w->pos(), kit::first_show_geometry(avail, w->size(), w->minimumHeight()).topLeft());
     // Later shows keep size and place.
     w->move(w->pos() + QPoint(5, 7));
     const QRect geometry = w->geometry();
@@ -792,10 +811,10 @@ void TestMainWindow::first_show_placement() {
 
 void TestMainWindow::pixels_both_modes() {
     show_active(*w);
-    w->display->setText(QStringLiteral("sin(30)+"));
+    display->setText(QStringLiteral("sin(30)+"));
     w->_status(QStringLiteral("Invalid expression: Unknown name: foo"));
     w->_append_memory(QStringLiteral("2+3 = 5"));
-    w->mem->clearSelection();
+    mem->clearSelection();
     QVERIFY_NIGHT_VISION(w.get(), "window");
     w->toggle_scientific();
     finish_crossfade(*w);
@@ -804,12 +823,12 @@ void TestMainWindow::pixels_both_modes() {
 
 void TestMainWindow::pixels_during_crossfade() {
     show_active(*w);
-    w->display->setText(QStringLiteral("12"));
+    display->setText(QStringLiteral("12"));
     w->toggle_scientific();
     // Half way up, fully opaque at the midpoint, half way down.
     QTest::qWait(100);
     QVERIFY_NIGHT_VISION(w.get(), "window");
-    QTRY_VERIFY(w->_xf2);
+    QTRY_VERIFY(WindowProbe::second_half(*w));
     QVERIFY_NIGHT_VISION(w.get(), "window under the opaque overlay");
     QTest::qWait(100);
     QVERIFY_NIGHT_VISION(w.get(), "window");
@@ -819,33 +838,33 @@ void TestMainWindow::pixels_during_crossfade() {
 void TestMainWindow::pixels_memory_selection() {
     show_active(*w);
     for (int i = 0; i < 40; ++i) w->_append_memory(QStringLiteral("%1*%1 = %2").arg(i).arg(i * i));
-    w->mem->setCurrentRow(20);
-    w->mem->setFocus();
+    mem->setCurrentRow(20);
+    mem->setFocus();
     QCoreApplication::processEvents();
-    QVERIFY(w->mem->item(20)->isSelected());
-    QVERIFY_NIGHT_VISION(w->mem, "memory list with a selected line");
+    QVERIFY(mem->item(20)->isSelected());
+    QVERIFY_NIGHT_VISION(mem, "memory list with a selected line");
 }
 
 void TestMainWindow::pixels_long_memory_line() {
     show_active(*w);
-    w->display->setText(QStringLiteral("2**1000"));
+    display->setText(QStringLiteral("2**1000"));
     w->equals();
     QCoreApplication::processEvents();
     // The 302 digits are longer than the list is wide: they wrap, with no sideways scroll bar.
-    QVERIFY(!w->mem->horizontalScrollBar()->isVisible());
-    QVERIFY(w->mem->visualItemRect(w->mem->item(0)).height() > 3 * w->mem->fontMetrics().lineSpacing());
-    QVERIFY_NIGHT_VISION(w->mem, "memory list with a line longer than the list");
+    QVERIFY(!mem->horizontalScrollBar()->isVisible());
+    QVERIFY(mem->visualItemRect(mem->item(0)).height() > 3 * mem->fontMetrics().lineSpacing());
+    QVERIFY_NIGHT_VISION(mem, "memory list with a line longer than the list");
 }
 
 void TestMainWindow::pixels_context_menu() {
     show_active(*w);
     // Undo has nothing to undo yet: an unavailable entry beside the available ones.
-    w->display->setText(QStringLiteral("2+3"));
-    w->display->selectAll();
+    display->setText(QStringLiteral("2+3"));
+    display->selectAll();
     const QString error =
-        testsupport::context_menu_error(w->display, w->display->rect().center(), QStringLiteral("entry context menu"));
+        testsupport::context_menu_error(display, display->rect().center(), QStringLiteral("entry context menu"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "test_main_window.moc"
+#include "test_istrane_window.moc"
