@@ -1,6 +1,7 @@
 #pragma once
-// The exposure model of the planner: one pure function from the form's input texts to the display
-// texts of the results panel and the explanatory notes. No widget code.
+// The exposure model of the planner: pure functions from the form's input texts to the display
+// texts of the results panel and the explanatory notes, in three steps (read the texts, model the
+// photons, write the texts). No widget code.
 //
 // Photon model: AB magnitudes (3631 Jy zero point) through the band's centre wavelength and width,
 // the clear aperture of the native optics and the system throughput. A Barlow or reducer scales the
@@ -35,7 +36,7 @@ struct ExposureResults {
 
 // A bad input: a required key absent, a text that is not a number or an integer, a value no optics
 // can have (see InputRangeError), a division by zero or a power of ten beyond the double range.
-// compute_results throws nothing else.
+// The model's functions throw nothing else.
 class ModelError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
