@@ -70,10 +70,8 @@ private slots:
 // The reference run: every display text, the one note, the figures behind them and the cost of the
 // limiting-magnitude search.
 void TestExposureModel::initial_form() {
-    const auto in = pelcora::parse_inputs(testfixture::initial_form());
-    const auto t = pelcora::model_exposure(in);
-    const auto r = pelcora::format_results(in, t);
-    QCOMPARE(pelcora::compute_results(testfixture::initial_form()).values, r.values);
+    const auto r = pelcora::compute_results(testfixture::initial_form());
+    const auto t = pelcora::model_exposure(pelcora::parse_inputs(testfixture::initial_form()));
 
     const TextPairs expected = {
         {"Aperture (mm)", "71.43"},
@@ -233,9 +231,8 @@ void TestExposureModel::runs() {
     pelcora::ExposureFigures t;
     pelcora::ExposureResults r;
     try {
-        const auto in = pelcora::parse_inputs(form);
-        t = pelcora::model_exposure(in);
-        r = pelcora::format_results(in, t);
+        r = pelcora::compute_results(form);
+        t = pelcora::model_exposure(pelcora::parse_inputs(form));
     } catch (const pelcora::ModelError& e) {
         QFAIL(e.what());
     }
@@ -363,9 +360,9 @@ void TestExposureModel::clamps_still_hold() {
 
 // Integer texts are not cut to 64 bits: the Bortle class enters the visual limit exactly.
 void TestExposureModel::huge_integers_stay_exact() {
-    const auto in = pelcora::parse_inputs(form_with({{"Bortle", "100_000_000_000_000_000_001"}}));
-    const auto t = pelcora::model_exposure(in);
-    const auto r = pelcora::format_results(in, t);
+    const TextPairs form = form_with({{"Bortle", "100_000_000_000_000_000_001"}});
+    const auto r = pelcora::compute_results(form);
+    const auto t = pelcora::model_exposure(pelcora::parse_inputs(form));
     QCOMPARE(t.lim_vis, (2 + 5 * std::log10(350.0 / 4.9)) - 0.3 * 1e20);
     QCOMPARE(text_of(r, SKY_USED), "20.10");
 }
