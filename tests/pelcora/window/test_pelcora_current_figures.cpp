@@ -6,6 +6,7 @@
 #include "constants.h"
 #include "main_window.h"
 #include "planner_parts.h"
+#include "planner_window_test.h"
 #include "program.h"
 #include "result_files.h"
 #include "text_edit.h"
@@ -24,15 +25,10 @@
 
 using namespace pelcora;
 using testfixture::parts;
+using testfixture::file_bytes;
 using testfixture::result_rows;
 
 namespace {
-
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
 
 QStringList figures_of(const MainWindow& w) {
     QStringList out;
@@ -54,7 +50,7 @@ const QString DIMMED = QStringLiteral(" -- figures dimmed until the next Calcula
 
 }  // namespace
 
-class TestCurrentFigures : public QObject {
+class TestCurrentFigures : public testfixture::PlannerWindowTest {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -68,17 +64,9 @@ private slots:
     void failed_calculate_saves_nothing();
     void save_before_any_calculate();
     void load_with_a_file_for_a_folder();
-
-private:
-    std::unique_ptr<testsupport::TempHome> home;
-    QString profiles() const { return home->documents() + "/Quorvel/profiles"; }
-    QString results() const { return home->documents() + "/Quorvel/results"; }
 };
 
-void TestCurrentFigures::initTestCase() {
-    kit::set_program(program_info());
-    testsupport::install_night_look(STYLESHEET);
-}
+void TestCurrentFigures::initTestCase() { install_planner(); }
 
 void TestCurrentFigures::init() { home = std::make_unique<testsupport::TempHome>(); }
 

@@ -5,6 +5,7 @@
 #include "data_folders.h"
 #include "main_window.h"
 #include "planner_parts.h"
+#include "planner_window_test.h"
 #include "profile_combo.h"
 #include "profiles.h"
 #include "program.h"
@@ -43,15 +44,10 @@
 
 using namespace pelcora;
 using testfixture::parts;
+using testfixture::file_bytes;
 using testfixture::result_rows;
 
 namespace {
-
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
 
 void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -99,7 +95,7 @@ QString texts_of(const MainWindow& w) {
 
 }  // namespace
 
-class TestPelcoraWindow : public QObject {
+class TestPelcoraWindow : public testfixture::PlannerWindowTest {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -142,17 +138,9 @@ private slots:
     void focused_buttons_show_a_frame();
     void keyboard_alone_return_included();
     void tooltips_name_the_real_folders();
-
-private:
-    std::unique_ptr<testsupport::TempHome> home;
-    QString profiles() const { return home->documents() + "/Quorvel/profiles"; }
-    QString results() const { return home->documents() + "/Quorvel/results"; }
 };
 
-void TestPelcoraWindow::initTestCase() {
-    kit::set_program(program_info());
-    testsupport::install_night_look(STYLESHEET);
-}
+void TestPelcoraWindow::initTestCase() { install_planner(); }
 
 void TestPelcoraWindow::init() {
     home = std::make_unique<testsupport::TempHome>();
