@@ -1,6 +1,7 @@
 #pragma once
 // The planner's identity, colours and application style sheet.
 
+#include "version.h"
 #include "widgets/colours.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 namespace pelcora {
 
 inline constexpr const char* TOOL_NAME = "pelcora";
-inline constexpr const char* VERSION = "2.0.0";
+inline constexpr const char* VERSION = kit::SUITE_VERSION;
 inline constexpr const char* TITLE_TEXT = "Quorvel \u2014 Pelcora";
 inline constexpr const char* ICON_FILE = "pelcora.ico";
 inline constexpr const char* DATA_DIRNAME = "Quorvel";

@@ -118,13 +118,6 @@ double table_value(const Table& table, const Key& key, double fallback) {
     return fallback;
 }
 
-QString trimmed(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && kit::text::is_space(text[b].unicode())) ++b;
-    while (e > b && kit::text::is_space(text[e - 1].unicode())) --e;
-    return text.mid(b, e - b);
-}
-
 const QString FILTER_NONE = QStringLiteral("None");
 const QString FILTER_HA = QStringLiteral("H\u03b1");
 const QString FILTER_OIII = QStringLiteral("OIII");
@@ -132,162 +125,136 @@ const QString FILTER_SII = QStringLiteral("SII");
 
 }  // namespace
 
-ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
-    ExposureTrace local;
-    ExposureTrace& q = trace ? *trace : local;
-    q = ExposureTrace{};
+ExposureInputs parse_inputs(const TextPairs& inp) {
+    ExposureInputs in;
 
     // Optics and sensor.
-    const double fl = read_positive(inp, u"Focal Length (mm)");
-    const double bar = read_positive(inp, u"Barlow Multiplier");
-    q.fl_eff = fl * bar;
-    const double sw = read_positive(inp, u"Sensor Width (mm)");
-    const double sh = read_positive(inp, u"Sensor Height (mm)");
-    const double ps = read_positive(inp, u"Pixel Size (\u00b5m)");
-    const double fstop = read_positive(inp, u"F-Stop");
-    q.fov_w = degrees(2 * std::atan(divide(sw, 2 * q.fl_eff)));
-    q.fov_h = degrees(2 * std::atan(divide(sh, 2 * q.fl_eff)));
-    const double native_scale = divide(206.265 * ps, q.fl_eff);
+    in.focal_length = read_positive(inp, u"Focal Length (mm)");
+    in.barlow = read_positive(inp, u"Barlow Multiplier");
+    in.sensor_width = read_positive(inp, u"Sensor Width (mm)");
+    in.sensor_height = read_positive(inp, u"Sensor Height (mm)");
+    in.pixel_size = read_positive(inp, u"Pixel Size (\u00b5m)");
+    in.f_stop = read_positive(inp, u"F-Stop");
+    // A focal length and Barlow so small that their product is zero leave no field of view to
+    // divide by; the run stops here, before any later input is read.
+    if (in.focal_length * in.barlow == 0.0) fail("division by zero");
 
     // Seeing.
     const QString seeing = lookup(inp, u"Seeing").value_or(QStringLiteral("Unknown"));
-    if (seeing != u"Unknown") q.fwhm = positive(to_number(seeing, u"Seeing"), u"Seeing");
-
-    // Aperture and focal ratio.
-    q.aper = divide(fl, fstop);
-    q.fratio_eff = fstop * bar;
+    if (seeing != u"Unknown") in.seeing = positive(to_number(seeing, u"Seeing"), u"Seeing");
 
     // Classes and types.
-    const IntegerText bortle = read_integer(inp, u"Bortle");
+    in.bortle = read_integer(inp, u"Bortle");
     const IntegerText binning = read_integer(inp, u"Binning");
     if (binning.negative || binning.digits == "0")
         throw InputRangeError(QStringLiteral("Binning"), QStringLiteral("must be at least 1."));
-    const QString filt = read_text(inp, u"Filter Type");
-    const QString cam_type = lookup(inp, u"Camera Type").value_or(QStringLiteral("Monochrome"));
-    const bool is_color = cam_type.toLower().startsWith(u"color");
+    in.filter = read_text(inp, u"Filter Type");
+    const QString camera = lookup(inp, u"Camera Type").value_or(QStringLiteral("Monochrome"));
+    in.is_color = camera.toLower().startsWith(u"color");
 
-    // Band width (nm).
-    double filter_bw;
-    if (filt != FILTER_NONE)
-        filter_bw = read_positive(inp, u"Filter Bandwidth");
+    // Band width (nm): the filter's, or the broadband passband of the sensor type.
+    if (in.filter != FILTER_NONE)
+        in.filter_bandwidth = read_positive(inp, u"Filter Bandwidth");
     else
-        filter_bw = is_color ? 100.0 : 300.0;
-
-    // Binning and star size.
-    q.pix_scale = native_scale * to_double(binning);
-    if (q.fwhm && *q.fwhm != 0.0 && q.pix_scale != 0.0) q.fwhm_px = divide(*q.fwhm, q.pix_scale);
+        in.filter_bandwidth = in.is_color ? 100.0 : 300.0;
+    in.binning = to_double(binning);
 
     // Noise figures.
-    double read_noise = read_finite(inp, u"Read Noise");
-    double throughput = read_finite(inp, u"Throughput");
-    double dark_current = read_finite(inp, u"Dark Current");
-    const QString mu_override = trimmed(lookup(inp, u"Sky Brightness Override").value_or(QString()));
-    std::optional<double> mu_given;
-    if (!mu_override.isEmpty())
-        mu_given = finite(to_number(mu_override, u"Sky Brightness Override"), u"Sky Brightness Override");
-    double snr_thresh = read_finite(inp, u"SNR Threshold");
-    double sky_read_factor = read_finite(inp, u"Sky/Read Factor");
-    q.aper = at_least(q.aper, 1e-6);
-    read_noise = at_least(read_noise, 0.1);
-    throughput = at_most(at_least(throughput, 0.0), 1.0);
-    dark_current = at_least(dark_current, 0.0);
-    snr_thresh = at_least(snr_thresh, 0.1);
-    sky_read_factor = at_least(sky_read_factor, 0.1);
-    ExposureResults out;
+    in.read_noise = read_finite(inp, u"Read Noise");
+    in.throughput = read_finite(inp, u"Throughput");
+    in.dark_current = read_finite(inp, u"Dark Current");
+    const QString sky_override = lookup(inp, u"Sky Brightness Override").value_or(QString());
+    const QStringView measured = kit::text::trimmed(sky_override);
+    if (!measured.isEmpty())
+        in.sky_brightness = finite(to_number(measured.toString(), u"Sky Brightness Override"), u"Sky Brightness Override");
+    in.snr_threshold = read_finite(inp, u"SNR Threshold");
+    in.sky_read_factor = read_finite(inp, u"Sky/Read Factor");
+    return in;
+}
+
+ExposureFigures model_exposure(const ExposureInputs& in) {
+    ExposureFigures f;
+    const QString& filt = in.filter;
+
+    // Field, scale and star size.
+    f.fl_eff = in.focal_length * in.barlow;
+    f.fov_w = degrees(2 * std::atan(divide(in.sensor_width, 2 * f.fl_eff)));
+    f.fov_h = degrees(2 * std::atan(divide(in.sensor_height, 2 * f.fl_eff)));
+    const double native_scale = divide(206.265 * in.pixel_size, f.fl_eff);
+    f.fwhm = in.seeing;
+    f.fratio_eff = in.f_stop * in.barlow;
+    f.pix_scale = native_scale * in.binning;
+    if (f.fwhm && *f.fwhm != 0.0 && f.pix_scale != 0.0) f.fwhm_px = divide(*f.fwhm, f.pix_scale);
+
+    // Figures held within what a real system can have.
+    f.aper = at_least(divide(in.focal_length, in.f_stop), 1e-6);
+    const double read_noise = at_least(in.read_noise, 0.1);
+    const double throughput = at_most(at_least(in.throughput, 0.0), 1.0);
+    const double dark_current = at_least(in.dark_current, 0.0);
+    const double snr_threshold = at_least(in.snr_threshold, 0.1);
+    const double sky_read_factor = at_least(in.sky_read_factor, 0.1);
 
     // Band.
     const double lam_nm = table_value(BAND_LAMBDA_NM, filt, BAND_LAMBDA_NM_DEFAULT);
     const double f_line = table_value(BAND_FLINE, filt, BAND_FLINE_DEFAULT);
-    q.lam_m = lam_nm * 1e-9;
-    q.bw_m = at_least(filter_bw, 0.1) * 1e-9;
+    f.lam_m = lam_nm * 1e-9;
+    f.bw_m = at_least(in.filter_bandwidth, 0.1) * 1e-9;
 
     // Sky brightness, with the red airglow boost of a dark site in the red lines.
-    q.mu_V = mu_given ? *mu_given : table_value(BORTLE_MU, small_class(bortle), BORTLE_MU_DEFAULT);
-    const double airglow = at_most(at_least((q.mu_V - 19.0) / 2.5, 0.0), 1.0);
-    if (filt == FILTER_HA || filt == FILTER_SII) {
-        const double red_boost = 0.7 * airglow;
-        q.mu_sky = q.mu_V - red_boost;
-        if (red_boost >= 0.05)
-            out.notes << QStringLiteral("Red-band airglow boost applied: -") + qfixed(red_boost, 2) +
-                             QStringLiteral(" mag (dark-site effect, scales with SQM).");
-    } else {
-        q.mu_sky = q.mu_V;
-    }
+    f.mu_V = in.sky_brightness ? *in.sky_brightness : table_value(BORTLE_MU, small_class(in.bortle), BORTLE_MU_DEFAULT);
+    const double airglow = at_most(at_least((f.mu_V - 19.0) / 2.5, 0.0), 1.0);
+    if (filt == FILTER_HA || filt == FILTER_SII) f.red_boost = 0.7 * airglow;
+    f.mu_sky = f.mu_V - f.red_boost;
 
     // Sky electron rate (band_photons: photons per second and m^2 for a unit flux density).
-    const double band_photons = divide(q.bw_m, H_PLANCK * q.lam_m);
-    const double fnu_sky = FNU0 * pow10(-0.4 * q.mu_sky);
+    const double band_photons = divide(f.bw_m, H_PLANCK * f.lam_m);
+    const double fnu_sky = FNU0 * pow10(-0.4 * f.mu_sky);
     const double photon_rate = fnu_sky * band_photons;
-    const double d_m = q.aper / 1000.0;
-    const double half_d = d_m / 2.0;
+    const double half_d = f.aper / 1000.0 / 2.0;
     const double area_m2 = std::numbers::pi * (half_d * half_d);
-    q.sky_e_s_arcsec2 = photon_rate * area_m2 * throughput;
-    const double pixel_area = q.pix_scale * q.pix_scale;
-    q.sky_e_s_pix = q.sky_e_s_arcsec2 * pixel_area;
-    q.bg_rate = at_least(q.sky_e_s_pix + dark_current, 1e-12);
+    f.sky_e_s_arcsec2 = photon_rate * area_m2 * throughput;
+    const double pixel_area = f.pix_scale * f.pix_scale;
+    f.sky_e_s_pix = f.sky_e_s_arcsec2 * pixel_area;
+    f.bg_rate = at_least(f.sky_e_s_pix + dark_current, 1e-12);
 
     // Sky-limited sub: background electrons of one pixel reach (k x read noise)^2.
     const double swamp = sky_read_factor * read_noise;
-    q.sky_limited_exp = divide(swamp * swamp, q.bg_rate);
+    f.sky_limited_exp = divide(swamp * swamp, f.bg_rate);
 
     // Practical cap by filter bandwidth.
     if (filt == FILTER_HA || filt == FILTER_OIII || filt == FILTER_SII) {
-        if (filter_bw <= 3.0)
-            q.practical_max = 1200.0;
-        else if (filter_bw <= 5.0)
-            q.practical_max = 900.0;
-        else if (filter_bw <= 7.0)
-            q.practical_max = 750.0;
+        if (in.filter_bandwidth <= 3.0)
+            f.practical_max = 1200.0;
+        else if (in.filter_bandwidth <= 5.0)
+            f.practical_max = 900.0;
+        else if (in.filter_bandwidth <= 7.0)
+            f.practical_max = 750.0;
         else
-            q.practical_max = 600.0;
+            f.practical_max = 600.0;
     } else {
-        q.practical_max = 600.0;
+        f.practical_max = 600.0;
     }
-
-    // Recommendation.
-    q.rec_exp = at_most(at_least(q.sky_limited_exp, 15.0), q.practical_max);
-    if (q.sky_limited_exp < 15.0) {
-        const QString sle = qfixed(q.sky_limited_exp, 1);
-        out.notes << QStringLiteral("Sky-limited time is only ") + sle +
-                         QStringLiteral("s (bright sky / low read noise); recommendation floored at 15s for "
-                                        "practicality. Any sub >= ") +
-                         sle + QStringLiteral("s is already sky-limited.");
-    } else if (q.sky_limited_exp > q.practical_max) {
-        out.notes << QStringLiteral("Sky-limited sub (") + qfixed(q.sky_limited_exp, 0) +
-                         QStringLiteral("s) exceeds the practical cap; recommendation held at ") +
-                         qfixed(q.practical_max, 0) + QStringLiteral("s.");
-    }
-
-    if (std::fabs(bar - 1.0) > 1e-9)
-        out.notes << QStringLiteral("Barlow/reducer ") + kit::text::qgeneral(bar) + QStringLiteral("x: effective f/") +
-                         qfixed(q.fratio_eff, 1) +
-                         QStringLiteral(" drives the sky rate; aperture stays at the native ") + qfixed(q.aper, 1) +
-                         QStringLiteral("mm.");
-
-    if (filt == FILTER_NONE)
-        out.notes << QStringLiteral("Broadband sky passband assumed: ") +
-                         (is_color ? QStringLiteral("~100nm per Bayer channel (colour sensor).")
-                                   : QStringLiteral("~300nm luminance (mono sensor)."));
+    f.rec_exp = at_most(at_least(f.sky_limited_exp, 15.0), f.practical_max);
 
     // Visual limiting magnitude; the Bortle class counts even under a brightness override.
-    q.lim_vis = (2 + 5 * std::log10(q.aper)) - 0.3 * to_double(less_one_at_least_zero(bortle));
+    f.lim_vis = (2 + 5 * std::log10(f.aper)) - 0.3 * to_double(less_one_at_least_zero(in.bortle));
 
     // Star footprint.
-    const double fwhm_used = q.fwhm && *q.fwhm != 0.0 ? *q.fwhm : 2.5;
+    const double fwhm_used = f.fwhm && *f.fwhm != 0.0 ? *f.fwhm : 2.5;
     const double sigma = at_least(fwhm_used / 2.355, 1e-6);
-    q.nea_arcsec2 = (4.0 * std::numbers::pi) * (sigma * sigma);
-    q.npix_eff = at_least(divide(q.nea_arcsec2, at_least(pixel_area, 1e-12)), 1.0);
+    f.nea_arcsec2 = (4.0 * std::numbers::pi) * (sigma * sigma);
+    f.npix_eff = at_least(divide(f.nea_arcsec2, at_least(pixel_area, 1e-12)), 1.0);
 
     // Signal-to-noise ratio of a point source of AB magnitude `mag` in one recommended sub.
     auto snr_for_mag = [&](double mag) {
-        ++q.snr_evaluations;
+        ++f.snr_evaluations;
         const double fnu = FNU0 * pow10(-0.4 * mag);
         const double ph_m2_s = fnu * band_photons;
         const double src_e_s = ph_m2_s * area_m2 * throughput * f_line;
-        const double s = src_e_s * q.rec_exp;
-        const double b = q.sky_e_s_arcsec2 * q.nea_arcsec2 * q.rec_exp;
-        const double d = dark_current * q.npix_eff * q.rec_exp;
-        const double rn = read_noise * read_noise * q.npix_eff;
+        const double s = src_e_s * f.rec_exp;
+        const double b = f.sky_e_s_arcsec2 * f.nea_arcsec2 * f.rec_exp;
+        const double d = dark_current * f.npix_eff * f.rec_exp;
+        const double rn = read_noise * read_noise * f.npix_eff;
         const double variance = at_least(s + b + d + rn, 1e-12);
         return divide(s, std::sqrt(variance));
     };
@@ -298,31 +265,60 @@ ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
         double lo = -5.0, hi = 30.0;
         const double snr_lo = snr_for_mag(lo);
         const double snr_hi = snr_for_mag(hi);
-        if (snr_hi >= snr_thresh) {
-            q.lim_exp = 30.0;
-        } else if (snr_lo < snr_thresh) {
-            q.lim_exp = std::nullopt;
+        if (snr_hi >= snr_threshold) {
+            f.lim_exp = 30.0;
+        } else if (snr_lo < snr_threshold) {
+            f.lim_exp = std::nullopt;
         } else {
             for (int i = 0; i < 70; ++i) {
                 const double mid = (lo + hi) / 2.0;
-                if (snr_for_mag(mid) >= snr_thresh)
+                if (snr_for_mag(mid) >= snr_threshold)
                     lo = mid;
                 else
                     hi = mid;
             }
-            q.lim_exp = lo;
+            f.lim_exp = lo;
         }
     } catch (const ModelError&) {
-        q.lim_exp = std::nullopt;
+        f.lim_exp = std::nullopt;
     }
+    return f;
+}
 
+ExposureResults format_results(const ExposureInputs& in, const ExposureFigures& f) {
+    ExposureResults out;
+    const QString& filt = in.filter;
+
+    if (f.red_boost >= 0.05)
+        out.notes << QStringLiteral("Red-band airglow boost applied: -") + qfixed(f.red_boost, 2) +
+                         QStringLiteral(" mag (dark-site effect, scales with SQM).");
+    if (f.sky_limited_exp < 15.0) {
+        const QString sle = qfixed(f.sky_limited_exp, 1);
+        out.notes << QStringLiteral("Sky-limited time is only ") + sle +
+                         QStringLiteral("s (bright sky / low read noise); recommendation floored at 15s for "
+                                        "practicality. Any sub >= ") +
+                         sle + QStringLiteral("s is already sky-limited.");
+    } else if (f.sky_limited_exp > f.practical_max) {
+        out.notes << QStringLiteral("Sky-limited sub (") + qfixed(f.sky_limited_exp, 0) +
+                         QStringLiteral("s) exceeds the practical cap; recommendation held at ") +
+                         qfixed(f.practical_max, 0) + QStringLiteral("s.");
+    }
+    if (std::fabs(in.barlow - 1.0) > 1e-9)
+        out.notes << QStringLiteral("Barlow/reducer ") + kit::text::qgeneral(in.barlow) +
+                         QStringLiteral("x: effective f/") + qfixed(f.fratio_eff, 1) +
+                         QStringLiteral(" drives the sky rate; aperture stays at the native ") + qfixed(f.aper, 1) +
+                         QStringLiteral("mm.");
+    if (filt == FILTER_NONE)
+        out.notes << QStringLiteral("Broadband sky passband assumed: ") +
+                         (in.is_color ? QStringLiteral("~100nm per Bayer channel (colour sensor).")
+                                      : QStringLiteral("~300nm luminance (mono sensor)."));
     if (filt == FILTER_OIII || filt == FILTER_SII)
         out.notes << filt +
                          QStringLiteral(" signal is typically weaker than H\u03b1 -- plan MORE total integration "
                                         "(more subs), not necessarily longer subs.");
 
     // Minutes and seconds, ties to even.
-    const double sec_rounded = std::nearbyint(q.rec_exp);
+    const double sec_rounded = std::nearbyint(f.rec_exp);
     if (!std::isfinite(sec_rounded)) fail("recommended sub is not a number");
     const auto sec_i = static_cast<std::int64_t>(sec_rounded);
     const std::int64_t mm = kit::text::floor_div(sec_i, std::int64_t{60});
@@ -332,24 +328,29 @@ ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace) {
         return v && *v != 0.0 ? qfixed(*v, decimals) : QString();
     };
     const QString texts[RESULT_NAMES.size()] = {
-        qfixed(q.aper, 2),
-        qfixed(q.fl_eff, 1),
-        QStringLiteral("f/") + qfixed(q.fratio_eff, 2),
-        qfixed(q.fov_w, 3),
-        qfixed(q.fov_h, 3),
-        qfixed(q.pix_scale, 2),
-        optional_text(q.fwhm, 2),
-        optional_text(q.fwhm_px, 1),
-        qfixed(q.sky_limited_exp, q.sky_limited_exp < 60.0 ? 1 : 0),
-        qfixed(q.rec_exp, 0),
+        qfixed(f.aper, 2),
+        qfixed(f.fl_eff, 1),
+        QStringLiteral("f/") + qfixed(f.fratio_eff, 2),
+        qfixed(f.fov_w, 3),
+        qfixed(f.fov_h, 3),
+        qfixed(f.pix_scale, 2),
+        optional_text(f.fwhm, 2),
+        optional_text(f.fwhm_px, 1),
+        qfixed(f.sky_limited_exp, f.sky_limited_exp < 60.0 ? 1 : 0),
+        qfixed(f.rec_exp, 0),
         QString::number(mm) + u':' + QStringLiteral("%1").arg(ss, 2, 10, QLatin1Char('0')),
-        qfixed(q.mu_sky, 2),
-        qfixed(q.lim_vis, 1),
-        q.lim_exp ? qfixed(*q.lim_exp, 1) : QStringLiteral("N/A"),
+        qfixed(f.mu_sky, 2),
+        qfixed(f.lim_vis, 1),
+        f.lim_exp ? qfixed(*f.lim_exp, 1) : QStringLiteral("N/A"),
     };
     out.values.reserve(RESULT_NAMES.size());
     for (size_t i = 0; i < RESULT_NAMES.size(); ++i) out.values.emplace_back(RESULT_NAMES[i].toString(), texts[i]);
     return out;
+}
+
+ExposureResults compute_results(const TextPairs& inp) {
+    const ExposureInputs in = parse_inputs(inp);
+    return format_results(in, model_exposure(in));
 }
 
 }  // namespace pelcora

@@ -1,10 +1,13 @@
 #pragma once
-// The exposure model of the planner: one pure function from the form's input texts to the display
-// texts of the results panel and the explanatory notes. No widget code.
+// The exposure model of the planner: pure functions from the form's input texts to the display
+// texts of the results panel and the explanatory notes, in three steps (read the texts, model the
+// photons, write the texts). No widget code.
 //
 // Photon model: AB magnitudes (3631 Jy zero point) through the band's centre wavelength and width,
 // the clear aperture of the native optics and the system throughput. A Barlow or reducer scales the
 // effective focal length and focal ratio, never the aperture.
+
+#include "text/number_text.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +36,7 @@ struct ExposureResults {
 
 // A bad input: a required key absent, a text that is not a number or an integer, a value no optics
 // can have (see InputRangeError), a division by zero or a power of ten beyond the double range.
-// compute_results throws nothing else.
+// The model's functions throw nothing else.
 class ModelError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -50,9 +53,33 @@ public:
     QString must;
 };
 
+// The form's texts read as the model's inputs (lengths in mm, the pixel size in micrometres, the
+// bandwidth in nm, seeing in arcsec, the sky brightness in mag/arcsec^2), each checked as far as it
+// can be on its own; the clamps to what a real system can have are the model's.
+struct ExposureInputs {
+    double focal_length = 0.0;
+    double barlow = 1.0;
+    double sensor_width = 0.0;
+    double sensor_height = 0.0;
+    double pixel_size = 0.0;
+    double f_stop = 0.0;
+    std::optional<double> seeing;  // none when "Unknown"
+    kit::text::IntegerText bortle;
+    double binning = 1.0;
+    QString filter;
+    bool is_color = false;
+    double filter_bandwidth = 0.0;  // the filter's, or the sensor type's broadband passband
+    double read_noise = 0.0;
+    double throughput = 0.0;
+    double dark_current = 0.0;
+    std::optional<double> sky_brightness;  // the measured override, none when blank
+    double snr_threshold = 0.0;
+    double sky_read_factor = 0.0;
+};
+
 // The figures of one run behind the display texts (units as in the results panel: mm, degrees,
 // arcsec, metres for the band, e-/s, seconds, magnitudes).
-struct ExposureTrace {
+struct ExposureFigures {
     double fl_eff = 0.0;
     double fov_w = 0.0;
     double fov_h = 0.0;
@@ -64,6 +91,7 @@ struct ExposureTrace {
     double lam_m = 0.0;
     double bw_m = 0.0;
     double mu_V = 0.0;
+    double red_boost = 0.0;  // the airglow brightening of the red lines, in magnitudes
     double mu_sky = 0.0;
     double sky_e_s_arcsec2 = 0.0;
     double sky_e_s_pix = 0.0;
@@ -78,9 +106,14 @@ struct ExposureTrace {
     int snr_evaluations = 0;  // calls of snr_for_mag in the limiting-magnitude search
 };
 
-// One run of the model. Throws ModelError on a bad input. When `trace` is given it receives the
-// figures of the run (as far as the run got).
-ExposureResults compute_results(const TextPairs& inp, ExposureTrace* trace = nullptr);
+// The three steps of a run, each throwing ModelError on a bad input: reading the texts, the
+// photon model, and the display texts with the notes.
+ExposureInputs parse_inputs(const TextPairs& inp);
+ExposureFigures model_exposure(const ExposureInputs& in);
+ExposureResults format_results(const ExposureInputs& in, const ExposureFigures& figures);
+
+// One run of the model: the three steps in turn.
+ExposureResults compute_results(const TextPairs& inp);
 
 // Physical constants.
 inline constexpr double H_PLANCK = 6.62607015e-34;  // J s

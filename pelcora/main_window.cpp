@@ -3,7 +3,6 @@
 #include "constants.h"
 #include "data_folders.h"
 #include "exposure_model.h"
-#include "placement.h"
 #include "profile_combo.h"
 #include "profiles.h"
 #include "result_files.h"
@@ -12,6 +11,7 @@
 #include "io/atomic_file.h"
 #include "text/number_text.h"
 #include "widgets/combo_box.h"
+#include "widgets/first_show.h"
 #include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
@@ -20,14 +20,13 @@
 #include <QDir>
 #include <QFont>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -85,6 +84,23 @@ void set_tip(QWidget* field, QLabel* label, const QString& tip) {
     if (tip.isEmpty()) return;
     field->setToolTip(tip);
     label->setToolTip(tip);
+}
+
+// Letters and numbers of any script and the six characters - _ . ( ) and space.
+bool kept_in_file_name(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return c == U'-' || c == U'_' || c == U'.' || c == U'(' || c == U')' || c == U' ';
+    }
 }
 
 QPushButton* button(const QString& text, const QString& tip) {
@@ -250,6 +266,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
 
     auto [files_frame, files] = _group("Profiles & Export");
     profile_combo = new ProfileCombo([this] { _refresh_profiles(); });
+    profile_combo->setObjectName("profile_combo");
     const QString profiles = shown_folder(QDir(_data_dir()).filePath("profiles"));
     const QString results = shown_folder(QDir(_data_dir()).filePath("results"));
     profile_combo->setToolTip("Saved profiles from " + profiles +
@@ -257,13 +274,16 @@ QVBoxLayout* MainWindow::_build_left_column() {
     auto* load = button("Load", "Load the selected profile.");
     connect(load, &QPushButton::clicked, this, [this] { load_profile(); });
     profile_name = new kit::NVLineEdit;
+    profile_name->setObjectName("profile_name");
     profile_name->setPlaceholderText("profile name");
     profile_name->setToolTip("Save current settings under this name to " + profiles + " (no file dialog).");
     auto* save = button("Save", "Save current settings as a named profile.");
     connect(save, &QPushButton::clicked, this, [this] { save_profile(); });
     result_name = new kit::NVLineEdit(dated_result_name(QDate::currentDate()));
+    result_name->setObjectName("result_name");
     result_name->setToolTip("Results are written to " + results + " using this name. No bright system file dialog.");
     result_fmt = new kit::NoScrollComboBox;
+    result_fmt->setObjectName("result_fmt");
     result_fmt->addItems({".txt", ".csv", ".json"});
     result_fmt->setToolTip("Export format.");
     auto* save_res = button("Save Results", "Write results to " + results + " (night-vision safe; no file browser).");
@@ -315,6 +335,7 @@ QVBoxLayout* MainWindow::_build_right_column() {
     calc_title->setObjectName("groupTitle");
     grid->addWidget(calc_title, n, 0, 1, 2);
     calc_notes = new NVTextEdit;
+    calc_notes->setObjectName("calc_notes");
     calc_notes->setReadOnly(true);
     // Nothing to type here: Tab passes it by; a click still focuses it to select and copy.
     calc_notes->setFocusPolicy(Qt::ClickFocus);
@@ -325,6 +346,7 @@ QVBoxLayout* MainWindow::_build_right_column() {
     user_title->setObjectName("groupTitle");
     grid->addWidget(user_title, n + 2, 0, 1, 2);
     user_notes = new NVTextEdit;
+    user_notes->setObjectName("user_notes");
     // Tab moves on to the next control, as everywhere else in the form, instead of typing a tab.
     user_notes->setTabChangesFocus(true);
     user_notes->setMinimumHeight(90);
@@ -405,16 +427,16 @@ Record MainWindow::_gather_inputs() const {
     return out;
 }
 
-std::optional<QString> MainWindow::_run_model() {
+kit::Result<> MainWindow::_run_model() {
     ExposureResults results;
     try {
         results = compute_results(_gather_inputs());
     } catch (const InputRangeError& e) {
         _set_figures_stale(true);
-        return INVALID + u' ' + form_label(e.key) + u' ' + e.must;
-    } catch (const std::exception&) {
+        return kit::Error{INVALID + u' ' + form_label(e.key) + u' ' + e.must};
+    } catch (const ModelError&) {
         _set_figures_stale(true);
-        return INVALID;
+        return kit::Error{INVALID};
     }
     for (const auto& [name, text] : results.values) {
         if (QLabel* label = result_label(name)) label->setText(text);
@@ -424,12 +446,12 @@ std::optional<QString> MainWindow::_run_model() {
     calc_notes->setPlainText(lines.join(u'\n'));
     _has_figures = true;
     _set_figures_stale(false);
-    return std::nullopt;
+    return {};
 }
 
 void MainWindow::calculate() {
-    if (auto failure = _run_model()) {
-        _set_status(*failure, true);
+    if (auto run = _run_model(); !run) {
+        _set_status(run.error(), true);
         return;
     }
     _set_status("Calculated.");
@@ -463,20 +485,27 @@ void MainWindow::_set_status(const QString& text, bool error) {
 void MainWindow::_refresh_profiles() {
     const QString remembered_file = profile_combo->currentData().toString();
     const QString remembered_text = profile_combo->currentText();
-    const bool was_blocked = profile_combo->blockSignals(true);
+    const QSignalBlocker quiet(profile_combo);
     profile_combo->clear();
-    QString error;
-    const QString dir = _profiles_dir(&error);
-    if (error.isEmpty()) {
-        for (const ProfileEntry& e : list_profiles(dir)) profile_combo->addItem(e.name, e.file_name);
+    if (const auto dir = _profiles_dir()) {
+        for (const ProfileEntry& e : list_profiles(*dir)) profile_combo->addItem(e.name, e.file_name);
     }
     int again = remembered_file.isEmpty() ? -1 : profile_combo->findData(remembered_file);
     if (again < 0) again = profile_combo->findText(remembered_text);
     if (again >= 0) profile_combo->setCurrentIndex(again);
-    profile_combo->blockSignals(was_blocked);
 }
 
-QString MainWindow::_safe_name(const QString& name) { return pelcora::_safe_name(name); }
+QString MainWindow::_safe_name(const QString& name) {
+    QString out;
+    for (char32_t c : name.toUcs4()) {
+        if (kept_in_file_name(c)) out += QString::fromUcs4(&c, 1);
+    }
+    qsizetype start = 0, end = out.size();
+    while (start < end && out[start] == u' ') ++start;
+    while (end > start && out[end - 1] == u' ') --end;
+    out = out.mid(start, end - start);
+    return out.isEmpty() ? QStringLiteral("profile") : out;
+}
 
 void MainWindow::save_profile() {
     const QString typed = profile_name->text().trimmed();
@@ -486,14 +515,14 @@ void MainWindow::save_profile() {
     }
     const QString name = _safe_name(typed);
     const QString file_name = name + ".json";
-    QString error;
-    const QString dir = _profiles_dir(&error);
-    if (error.isEmpty()) {
-        const QByteArray bytes = profile_bytes(_gather_inputs(), user_notes->toPlainText().trimmed());
-        if (auto failed = kit::io::write_file_atomic(QDir(dir).filePath(file_name), bytes)) error = *failed;
+    const auto dir = _profiles_dir();
+    if (!dir) {
+        _set_status("Save error: " + dir.error(), true);
+        return;
     }
-    if (!error.isEmpty()) {
-        _set_status("Save error: " + error, true);
+    const QByteArray bytes = profile_bytes(_gather_inputs(), user_notes->toPlainText().trimmed());
+    if (auto failed = kit::io::write_file_atomic(QDir(*dir).filePath(file_name), bytes)) {
+        _set_status("Save error: " + *failed, true);
         return;
     }
     _refresh_profiles();
@@ -504,25 +533,24 @@ void MainWindow::save_profile() {
 
 void MainWindow::load_profile() {
     // A profiles folder that cannot be had (a file in its place) is said as such, not as an empty list.
-    QString error;
-    const QString dir = _profiles_dir(&error);
+    const auto dir = _profiles_dir();
     const int index = profile_combo->currentIndex();
-    if (error.isEmpty() && index < 0) {
+    if (dir && index < 0) {
         _set_status("No profiles yet -- save one first.", true);
         return;
     }
     const QString name = profile_combo->currentText().trimmed();
-    ProfileRead read;
-    if (error.isEmpty()) {
-        // The very file that was listed, whatever the letter case of its extension or blanks in its name.
-        read = read_profile(QDir(dir).filePath(profile_combo->itemData(index).toString()));
-        error = read.error;
-    }
-    if (!read.object) {
-        _set_status("Load error: " + error, true);
+    if (!dir) {
+        _set_status("Load error: " + dir.error(), true);
         return;
     }
-    const kit::json::Value& obj = *read.object;
+    // The very file that was listed, whatever the letter case of its extension or blanks in its name.
+    const auto read = read_profile(QDir(*dir).filePath(profile_combo->itemData(index).toString()));
+    if (!read) {
+        _set_status("Load error: " + read.error(), true);
+        return;
+    }
+    const kit::json::Value& obj = *read;
     for (const auto& [key, edit] : inputs) {
         auto it = obj.find(key.toStdString());
         if (it != obj.end()) edit->setText(value_as_text(*it));
@@ -543,38 +571,39 @@ void MainWindow::load_profile() {
 
 void MainWindow::save_results() {
     // The file's figures are always those of the inputs written beside them.
-    if (auto failure = _run_model()) {
-        _set_status("Save error: " + *failure, true);
+    if (auto run = _run_model(); !run) {
+        _set_status("Save error: " + run.error(), true);
         return;
     }
     const QString typed = result_name->text().trimmed();
     const QString name = _safe_name(typed.isEmpty() ? dated_result_name(QDate::currentDate()) : typed);
     const QString ext = result_fmt->currentText();
-    QString error;
-    const QString path = QDir(_results_dir(&error)).filePath(name + ext);
-    if (error.isEmpty()) {
-        Record results;
-        for (const auto& [key, label] : result_labels) results.emplace_back(key, label->text());
-        const QString notes = user_notes->toPlainText().trimmed();
-        if (!notes.isEmpty()) results.emplace_back("Notes", notes);
-        const QByteArray bytes = result_file_bytes(ext, results, _gather_inputs());
-        if (auto failed = kit::io::write_file_atomic(path, bytes)) error = *failed;
+    const auto dir = _results_dir();
+    if (!dir) {
+        _set_status("Save error: " + dir.error(), true);
+        return;
     }
-    if (!error.isEmpty()) {
-        _set_status("Save error: " + error, true);
+    const QString path = QDir(*dir).filePath(name + ext);
+    Record results;
+    for (const auto& [key, label] : result_labels) results.emplace_back(key, label->text());
+    const QString notes = user_notes->toPlainText().trimmed();
+    if (!notes.isEmpty()) results.emplace_back("Notes", notes);
+    const QByteArray bytes = result_file_bytes(ext, results, _gather_inputs());
+    if (auto failed = kit::io::write_file_atomic(path, bytes)) {
+        _set_status("Save error: " + *failed, true);
         return;
     }
     _set_status("Results saved: " + QDir::toNativeSeparators(path));
 }
 
 void MainWindow::_place_on_first_show() {
-    QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = this->screen();
     if (!screen) return;
     const int frame_h = frameGeometry().height() - height();
     const QRect avail = screen->availableGeometry();
     int content_h = minimumHeight();
     QSize size = this->size();
-    if (body_scrolls(avail, content_h, frame_h)) {
+    if (kit::body_scrolls(avail, content_h, frame_h)) {
         // Too short for the form in one column: its groups spread over two, beside the results,
         // when that fits the screen's width.
         _arrange_form(2);
@@ -590,9 +619,9 @@ void MainWindow::_place_on_first_show() {
             _arrange_form(1);
         }
     }
-    const bool scrolls = body_scrolls(avail, content_h, frame_h);
+    const bool scrolls = kit::body_scrolls(avail, content_h, frame_h);
     if (scrolls) _scroll_body();
-    const QRect placed = first_show_geometry(avail, scrolls ? QSize(width(), size.height()) : size, content_h, frame_h);
+    const QRect placed = kit::first_show_geometry(avail, scrolls ? QSize(width(), size.height()) : size, content_h, frame_h);
     // A scrolling body lets the window be as short as the room the screen has.
     if (scrolls) setMinimumHeight(placed.height());
     if (placed.size() != this->size()) resize(placed.size());

@@ -3,12 +3,13 @@
 // the profile and result-file controls.
 
 #include "records.h"
+
+#include "io/result.h"
 #include "widgets/main_window_shell.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
+
+class TestPelcoraWindow;
 
 namespace kit {
 class NVLineEdit;
@@ -37,21 +40,15 @@ class MainWindow : public kit::ShellWindow {
 public:
     MainWindow();
 
-    void _build_ui();
-    std::pair<QFrame*, QGridLayout*> _group(const QString& title);
-    kit::NVLineEdit* _add_line(QGridLayout* grid, int row, const QString& label, const QString& def,
-                               const QString& tip);
-    kit::NoScrollComboBox* _add_combo(QGridLayout* grid, int row, const QString& label, const QStringList& items,
-                                      const QString& def, const QString& tip);
-    QVBoxLayout* _build_left_column();
-    QVBoxLayout* _build_right_column();
-    void _apply_cursors();
-    void _update_camera_fields();
-    void _update_filter_field();
+    // The form's inputs as the model reads them: every line edit in form order, then the five choices.
     Record _gather_inputs() const;
+    // Runs the model on the form and shows its figures and notes, or says why it cannot.
     void calculate();
     void _set_status(const QString& text, bool error = false);
+    // Lists the profiles folder again in the drop-down, keeping the chosen profile where it is still there.
     void _refresh_profiles();
+    // Keeps letters and numbers of any script and the six characters - _ . ( ) and space, drops all
+    // else, trims spaces at both ends; "profile" when nothing is left.
     static QString _safe_name(const QString& name);
     void save_profile();
     void load_profile();
@@ -70,8 +67,33 @@ public:
     bool figures_stale() const { return _figures_stale; }
     // How many columns the input form takes: 1 as built, 2 on a screen too short for one.
     int form_columns() const { return _form_columns; }
+
+protected:
+    void _place_on_first_show() override;
+    // Return or Enter in an input field (a line edit or a drop-down list) runs Calculate.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class ::TestPelcoraWindow;
+
+    void _build_ui();
+    std::pair<QFrame*, QGridLayout*> _group(const QString& title);
+    kit::NVLineEdit* _add_line(QGridLayout* grid, int row, const QString& label, const QString& def,
+                               const QString& tip);
+    kit::NoScrollComboBox* _add_combo(QGridLayout* grid, int row, const QString& label, const QStringList& items,
+                                      const QString& def, const QString& tip);
+    QVBoxLayout* _build_left_column();
+    QVBoxLayout* _build_right_column();
+    void _apply_cursors();
+    void _update_camera_fields();
+    void _update_filter_field();
     // Lays the form's groups out in one column or in two beside the results.
     void _arrange_form(int columns);
+    // Runs the model on the form and shows its figures and notes. On failure shows nothing new,
+    // dims the figures and returns the status text that says why.
+    kit::Result<> _run_model();
+    void _inputs_edited();
+    void _set_figures_stale(bool stale);
 
     Fields<kit::NVLineEdit> inputs;
     Fields<QLabel> result_labels;
@@ -87,18 +109,6 @@ public:
     NVTextEdit* calc_notes = nullptr;
     NVTextEdit* user_notes = nullptr;
     QLabel* status = nullptr;
-
-protected:
-    void _place_on_first_show() override;
-    // Return or Enter in an input field (a line edit or a drop-down list) runs Calculate.
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    // Runs the model on the form and shows its figures and notes. On failure shows nothing new,
-    // dims the figures and returns the status text that says why.
-    std::optional<QString> _run_model();
-    void _inputs_edited();
-    void _set_figures_stale(bool stale);
 
     bool _has_figures = false;
     bool _figures_stale = false;

@@ -45,25 +45,14 @@ QByteArray profile_bytes(const Record& inputs, const QString& notes) {
     return QByteArray::fromStdString(kit::json::write(obj, 4));
 }
 
-ProfileRead read_profile(const QString& path) {
-    ProfileRead r;
+kit::Result<kit::json::Value> read_profile(const QString& path) {
     QString error;
     auto bytes = kit::io::read_file(path, &error, kit::io::MAX_OWN_FILE_BYTES);
-    if (!bytes) {
-        r.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error);
-        return r;
-    }
+    if (!bytes) return kit::Error{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error)};
     auto parsed = kit::json::read(*bytes);
-    if (!parsed.value) {
-        r.error = parsed.error;
-        return r;
-    }
-    if (!parsed.value->is_object()) {
-        r.error = QStringLiteral("the profile is not a JSON object");
-        return r;
-    }
-    r.object = std::move(parsed.value);
-    return r;
+    if (!parsed.value) return kit::Error{parsed.error};
+    if (!parsed.value->is_object()) return kit::Error{QStringLiteral("the profile is not a JSON object")};
+    return std::move(*parsed.value);
 }
 
 QString value_as_text(const kit::json::Value& value) {

@@ -4,12 +4,12 @@
 
 #include "records.h"
 
+#include "io/result.h"
 #include "json/json_text.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 namespace pelcora {
@@ -28,11 +28,7 @@ std::vector<ProfileEntry> list_profiles(const QString& folder);
 QByteArray profile_bytes(const Record& inputs, const QString& notes);
 
 // A loaded profile's top-level object, or the reason it cannot be used.
-struct ProfileRead {
-    std::optional<kit::json::Value> object;
-    QString error;
-};
-ProfileRead read_profile(const QString& path);
+kit::Result<kit::json::Value> read_profile(const QString& path);
 
 // A member's value as the text a field shows: strings unchanged, integers in decimal, reals in
 // their shortest form keeping ".0", True/False, None for null, other values as compact JSON.

@@ -2,9 +2,12 @@
 
 #include "constants.h"
 #include "main_window.h"
-#include "placement.h"
+
+#include "platform/paths.h"
 
 namespace pelcora {
+
+QString _app_dir() { return kit::platform::program_folder(); }
 
 kit::ProgramInfo program_info() {
     kit::ProgramInfo info;

@@ -1,4 +1,4 @@
-#include "pelcora/model/initial_form.h"
+#include "support/pelcora/initial_form.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // them as a profile and loading that again gives the same texts.
 
 #include "exposure_model.h"
-#include "initial_form.h"
+#include "support/pelcora/initial_form.h"
 #include "profiles.h"
 
 #include "io/atomic_file.h"
@@ -17,29 +17,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Night.json"));
     if (kit::io::write_file_atomic(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) std::abort();
-    const pelcora::ProfileRead read = pelcora::read_profile(path);
-    if (!read.object) {
-        if (read.error.isEmpty()) std::abort();
+    const auto read = pelcora::read_profile(path);
+    if (!read) {
+        if (read.error().isEmpty()) std::abort();
         return 0;
     }
     pelcora::TextPairs form = testfixture::initial_form();
     QString notes;
     for (auto& [key, field] : form) {
-        auto it = read.object->find(key.toStdString());
-        if (it != read.object->end()) field = pelcora::value_as_text(*it);
+        auto it = read->find(key.toStdString());
+        if (it != read->end()) field = pelcora::value_as_text(*it);
     }
-    if (auto it = read.object->find("Notes"); it != read.object->end()) notes = pelcora::value_as_text(*it);
+    if (auto it = read->find("Notes"); it != read->end()) notes = pelcora::value_as_text(*it);
     try {
         const pelcora::ExposureResults results = pelcora::compute_results(form);
         if (results.values.size() != 14) std::abort();
     } catch (const pelcora::ModelError&) {
     }
     if (kit::io::write_file_atomic(path, pelcora::profile_bytes(form, notes))) std::abort();
-    const pelcora::ProfileRead again = pelcora::read_profile(path);
-    if (!again.object) std::abort();
+    const auto again = pelcora::read_profile(path);
+    if (!again) std::abort();
     for (const auto& [key, field] : form) {
-        auto it = again.object->find(key.toStdString());
-        if (it == again.object->end() || pelcora::value_as_text(*it) != field) std::abort();
+        auto it = again->find(key.toStdString());
+        if (it == again->end() || pelcora::value_as_text(*it) != field) std::abort();
     }
     return 0;
 }

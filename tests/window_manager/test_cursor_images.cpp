@@ -183,13 +183,13 @@ void TestCursorImages::red_arrow_over_every_context_menu_data() {
                       [=](QWidget* w) { return at_field(w->findChild<kit::NVLineEdit*>()); }};
     QTest::newRow("pelcora line edit")
         << MenuTarget{"pelcora line edit", [] { return kit_window(pelcora::program_info()); },
-                      [=](QWidget* w) { return at_field(static_cast<pelcora::MainWindow*>(w)->inputs.front().second); }};
+                      [=](QWidget* w) { return at_field(static_cast<pelcora::MainWindow*>(w)->input("Focal Length (mm)")); }};
     QTest::newRow("pelcora session notes")
         << MenuTarget{"pelcora session notes", [] { return kit_window(pelcora::program_info()); },
-                      [=](QWidget* w) { return at_field(static_cast<pelcora::MainWindow*>(w)->user_notes->viewport()); }};
+                      [=](QWidget* w) { return at_field(w->findChild<pelcora::NVTextEdit*>("user_notes")->viewport()); }};
     QTest::newRow("pelcora calculation notes")
         << MenuTarget{"pelcora calculation notes", [] { return kit_window(pelcora::program_info()); },
-                      [=](QWidget* w) { return at_field(static_cast<pelcora::MainWindow*>(w)->calc_notes->viewport()); }};
+                      [=](QWidget* w) { return at_field(w->findChild<pelcora::NVTextEdit*>("calc_notes")->viewport()); }};
     QTest::newRow("istrane entry")
         << MenuTarget{"istrane entry", [] { return kit_window(istrane::program_info()); },
                       [](QWidget* w) {

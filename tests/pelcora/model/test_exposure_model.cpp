@@ -1,5 +1,5 @@
 #include "exposure_model.h"
-#include "initial_form.h"
+#include "support/pelcora/initial_form.h"
 
 #include "text/number_text.h"
 
@@ -70,8 +70,8 @@ private slots:
 // The reference run: every display text, the one note, the figures behind them and the cost of the
 // limiting-magnitude search.
 void TestExposureModel::initial_form() {
-    pelcora::ExposureTrace t;
-    const auto r = pelcora::compute_results(testfixture::initial_form(), &t);
+    const auto r = pelcora::compute_results(testfixture::initial_form());
+    const auto t = pelcora::model_exposure(pelcora::parse_inputs(testfixture::initial_form()));
 
     const TextPairs expected = {
         {"Aperture (mm)", "71.43"},
@@ -228,10 +228,11 @@ void TestExposureModel::runs() {
     const TextPairs form = form_with(changes);
     if (QTest::currentTestFailed()) return;
 
-    pelcora::ExposureTrace t;
+    pelcora::ExposureFigures t;
     pelcora::ExposureResults r;
     try {
-        r = pelcora::compute_results(form, &t);
+        r = pelcora::compute_results(form);
+        t = pelcora::model_exposure(pelcora::parse_inputs(form));
     } catch (const pelcora::ModelError& e) {
         QFAIL(e.what());
     }
@@ -359,8 +360,9 @@ void TestExposureModel::clamps_still_hold() {
 
 // Integer texts are not cut to 64 bits: the Bortle class enters the visual limit exactly.
 void TestExposureModel::huge_integers_stay_exact() {
-    pelcora::ExposureTrace t;
-    const auto r = pelcora::compute_results(form_with({{"Bortle", "100_000_000_000_000_000_001"}}), &t);
+    const TextPairs form = form_with({{"Bortle", "100_000_000_000_000_000_001"}});
+    const auto r = pelcora::compute_results(form);
+    const auto t = pelcora::model_exposure(pelcora::parse_inputs(form));
     QCOMPARE(t.lim_vis, (2 + 5 * std::log10(350.0 / 4.9)) - 0.3 * 1e20);
     QCOMPARE(text_of(r, SKY_USED), "20.10");
 }

@@ -3,12 +3,14 @@
 
 #include "constants.h"
 #include "data_folders.h"
-#include "placement.h"
+#include "main_window.h"
 #include "profiles.h"
 #include "result_files.h"
 
-#include "pelcora/model/initial_form.h"
+#include "support/pelcora/initial_form.h"
 #include "support/temp_home.h"
+
+#include "widgets/first_show.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,9 @@ void touch(const QString& path, const QByteArray& bytes = "{}") {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+// The folder a folder function made, or the reason it could not, as the folder's "path".
+QString folder(const kit::Result<QString>& made) { return made ? made.value() : "<not made: " + made.error() + ">"; }
 
 Record short_results() {
     return {{"Aperture (mm)", "71.43"}, {u"Sky Brightness Used (mag/arcsec\u00b2)"_qs, "21.50"},
@@ -107,7 +112,7 @@ void TestPelcoraFiles::safe_name_data() {
 void TestPelcoraFiles::safe_name() {
     QFETCH(QString, typed);
     QFETCH(QString, cleaned);
-    QCOMPARE(_safe_name(typed), cleaned);
+    QCOMPARE(MainWindow::_safe_name(typed), cleaned);
 }
 
 void TestPelcoraFiles::folders_under_documents() {
@@ -115,23 +120,24 @@ void TestPelcoraFiles::folders_under_documents() {
     QCOMPARE(_documents_dir(), home.documents());
     QCOMPARE(_data_dir(), home.documents() + "/Quorvel");
     QVERIFY(!QFileInfo::exists(_data_dir()));
-    QString error;
-    QCOMPARE(_profiles_dir(&error), home.documents() + "/Quorvel/profiles");
-    QVERIFY(error.isEmpty());
+    const auto profiles = _profiles_dir();
+    QVERIFY(profiles.ok());
+    QCOMPARE(profiles.value(), home.documents() + "/Quorvel/profiles");
     QVERIFY(QFileInfo(home.documents() + "/Quorvel/profiles").isDir());
     QVERIFY(QDir(home.documents() + "/Quorvel/profiles").removeRecursively());
-    QCOMPARE(_results_dir(), home.documents() + "/Quorvel/results");
-    QVERIFY(QFileInfo(_results_dir()).isDir());
+    QCOMPARE(folder(_results_dir()), home.documents() + "/Quorvel/results");
+    QVERIFY(QFileInfo(folder(_results_dir())).isDir());
     // Made again when removed while running.
-    QVERIFY(QDir(_results_dir()).removeRecursively());
-    QVERIFY(QFileInfo(_results_dir()).isDir());
-    QVERIFY(QFileInfo(_profiles_dir()).isDir());
+    QVERIFY(QDir(folder(_results_dir())).removeRecursively());
+    QVERIFY(QFileInfo(folder(_results_dir())).isDir());
+    QVERIFY(QFileInfo(folder(_profiles_dir())).isDir());
 
     // A plain file where the folder should be: the reason is reported.
     QVERIFY(QDir(_data_dir()).removeRecursively());
     touch(_data_dir());
-    _profiles_dir(&error);
-    QVERIFY(!error.isEmpty());
+    const auto blocked = _profiles_dir();
+    QVERIFY(!blocked.ok());
+    QVERIFY(!blocked.error().isEmpty());
 }
 
 void TestPelcoraFiles::documents_fallbacks() {
@@ -163,7 +169,7 @@ void TestPelcoraFiles::home_from_the_password_database() {
 
 void TestPelcoraFiles::profile_list_sorted_and_filtered() {
     testsupport::TempHome home;
-    const QString dir = _profiles_dir();
+    const QString dir = folder(_profiles_dir());
     for (const char* n : {"b.json", "B.json", "a10.json", "a9.json", "X.JSON", " spaced .json", ".hidden.json",
                           "notes.txt", ".json", "two.dots.json", "Mixed.Json"})
         touch(dir + "/" + n);
@@ -331,8 +337,8 @@ void TestPelcoraFiles::first_show_placement() {
     QFETCH(int, min_h);
     QFETCH(QRect, placed);
     QFETCH(bool, scrolls);
-    QCOMPARE(first_show_geometry(avail, size, min_h), placed);
-    QCOMPARE(body_scrolls(avail, min_h), scrolls);
+    QCOMPARE(kit::first_show_geometry(avail, size, min_h), placed);
+    QCOMPARE(kit::body_scrolls(avail, min_h), scrolls);
 }
 
 QTEST_GUILESS_MAIN(TestPelcoraFiles)

@@ -4,20 +4,22 @@
 #include "constants.h"
 #include "data_folders.h"
 #include "main_window.h"
-#include "placement.h"
+#include "planner_parts.h"
+#include "planner_window_test.h"
 #include "profile_combo.h"
 #include "profiles.h"
 #include "program.h"
 #include "result_files.h"
 #include "text_edit.h"
 
-#include "pelcora/model/initial_form.h"
+#include "support/pelcora/initial_form.h"
 #include "support/file_limits.h"
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 
 #include "widgets/combo_box.h"
+#include "widgets/first_show.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 #include "widgets/title_bar.h"
@@ -41,14 +43,11 @@
 #include <memory>
 
 using namespace pelcora;
+using testfixture::parts;
+using testfixture::file_bytes;
+using testfixture::result_rows;
 
 namespace {
-
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
 
 void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -91,12 +90,12 @@ bool show_active(QWidget* w) {
 QString texts_of(const MainWindow& w) {
     QStringList out;
     for (const auto& [k, v] : w._gather_inputs()) out << k + "=" + v;
-    return out.join("|") + "|notes=" + w.user_notes->toPlainText();
+    return out.join("|") + "|notes=" + parts(w).user_notes->toPlainText();
 }
 
 }  // namespace
 
-class TestPelcoraWindow : public QObject {
+class TestPelcoraWindow : public testfixture::PlannerWindowTest {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -139,17 +138,9 @@ private slots:
     void focused_buttons_show_a_frame();
     void keyboard_alone_return_included();
     void tooltips_name_the_real_folders();
-
-private:
-    std::unique_ptr<testsupport::TempHome> home;
-    QString profiles() const { return home->documents() + "/Quorvel/profiles"; }
-    QString results() const { return home->documents() + "/Quorvel/results"; }
 };
 
-void TestPelcoraWindow::initTestCase() {
-    kit::set_program(program_info());
-    testsupport::install_night_look(STYLESHEET);
-}
+void TestPelcoraWindow::initTestCase() { install_planner(); }
 
 void TestPelcoraWindow::init() {
     home = std::make_unique<testsupport::TempHome>();
@@ -177,7 +168,7 @@ void TestPelcoraWindow::form_fields_and_defaults() {
              (QStringList{"Focal Length (mm):", "Barlow Multiplier:", "Sensor Width (mm):", "Sensor Height (mm):",
                           "Resolution Width (px):", "Resolution Height (px):", u"Pixel Size (\u00b5m):"_qs,
                           "F-Stop:"}));
-    QCOMPARE(grid_labels(w.cmb_camera),
+    QCOMPARE(grid_labels(parts(w).cmb_camera),
              (QStringList{"Camera Type:", "ISO (Color):", "Gain (Mono):", "Offset (Mono):", "Bortle Scale:",
                           "Binning:", "Filter Type:", "Filter Bandwidth (nm):", "Seeing (arcsec):",
                           "Read Noise (e- RMS):", "Throughput (0-1):", "Dark Current (e-/s/pix):",
@@ -189,33 +180,33 @@ void TestPelcoraWindow::form_fields_and_defaults() {
     QCOMPARE(headings, (QStringList{"Telescope & Sensor", "Camera & Sky Parameters", "Profiles & Export",
                                     "Results & Estimates", "Calculation Notes", "Session Notes"}));
 
-    QCOMPARE(items_of(w.cmb_camera), (QStringList{"Color (Bayer)", "Monochrome"}));
-    QCOMPARE(items_of(w.cmb_bortle), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
-    QCOMPARE(items_of(w.cmb_binning), (QStringList{"1", "2", "3", "4"}));
-    QCOMPARE(items_of(w.cmb_filter), (QStringList{"None", u"H\u03b1"_qs, "OIII", "SII"}));
-    const QStringList seeing = items_of(w.cmb_seeing);
+    QCOMPARE(items_of(parts(w).cmb_camera), (QStringList{"Color (Bayer)", "Monochrome"}));
+    QCOMPARE(items_of(parts(w).cmb_bortle), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    QCOMPARE(items_of(parts(w).cmb_binning), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(items_of(parts(w).cmb_filter), (QStringList{"None", u"H\u03b1"_qs, "OIII", "SII"}));
+    const QStringList seeing = items_of(parts(w).cmb_seeing);
     QCOMPARE(seeing.size(), 21);
     QCOMPARE(seeing.first(), QString("Unknown"));
     QCOMPARE(seeing.mid(1, 3), (QStringList{"0.5", "1.0", "1.5"}));
     QCOMPARE(seeing.last(), QString("10.0"));
-    QCOMPARE(items_of(w.result_fmt), (QStringList{".txt", ".csv", ".json"}));
-    QCOMPARE(w.result_fmt->currentText(), QString(".txt"));
-    QCOMPARE(w.cmb_seeing->currentText(), QString("2.0"));
+    QCOMPARE(items_of(parts(w).result_fmt), (QStringList{".txt", ".csv", ".json"}));
+    QCOMPARE(parts(w).result_fmt->currentText(), QString(".txt"));
+    QCOMPARE(parts(w).cmb_seeing->currentText(), QString("2.0"));
 
     QStringList rows;
-    for (const auto& [name, label] : w.result_labels) {
+    for (const auto& [name, label] : result_rows(w)) {
         rows << name;
         QVERIFY(label->text().isEmpty());
         QCOMPARE(label->objectName(), QString("value"));
     }
     QCOMPARE(rows.size(), 14);
     QCOMPARE(rows[11], u"Sky Brightness Used (mag/arcsec\u00b2)"_qs);
-    QCOMPARE(w.status->text(), QString("Ready."));
-    QVERIFY(w.calc_notes->isReadOnly());
-    QVERIFY(!w.user_notes->isReadOnly());
-    QVERIFY(!w.profile_combo->isEditable());
-    QCOMPARE(w.profile_name->placeholderText(), QString("profile name"));
-    QCOMPARE(w.result_name->text(), dated_result_name(QDate::currentDate()));
+    QCOMPARE(parts(w).status->text(), QString("Ready."));
+    QVERIFY(parts(w).calc_notes->isReadOnly());
+    QVERIFY(!parts(w).user_notes->isReadOnly());
+    QVERIFY(!parts(w).profile_combo->isEditable());
+    QCOMPARE(parts(w).profile_name->placeholderText(), QString("profile name"));
+    QCOMPARE(parts(w).result_name->text(), dated_result_name(QDate::currentDate()));
     QCOMPARE(w.windowTitle(), u"Quorvel \u2014 Pelcora"_qs);
     QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
 
@@ -237,23 +228,23 @@ void TestPelcoraWindow::enable_rules() {
     QVERIFY(w.input("Offset")->isEnabled());
     QVERIFY(w.input("Filter Bandwidth")->isEnabled());
 
-    w.cmb_camera->setCurrentText("Color (Bayer)");
+    parts(w).cmb_camera->setCurrentText("Color (Bayer)");
     QVERIFY(w.input("ISO")->isEnabled());
     QVERIFY(!w.input("Gain")->isEnabled());
     QVERIFY(!w.input("Offset")->isEnabled());
-    w.cmb_camera->setCurrentText("Monochrome");
+    parts(w).cmb_camera->setCurrentText("Monochrome");
     QVERIFY(!w.input("ISO")->isEnabled());
     QVERIFY(w.input("Gain")->isEnabled());
 
-    w.cmb_filter->setCurrentText("None");
+    parts(w).cmb_filter->setCurrentText("None");
     QVERIFY(!w.input("Filter Bandwidth")->isEnabled());
     for (const QString& f : {u"H\u03b1"_qs, u"OIII"_qs, u"SII"_qs}) {
-        w.cmb_filter->setCurrentText("None");
-        w.cmb_filter->setCurrentText(f);
+        parts(w).cmb_filter->setCurrentText("None");
+        parts(w).cmb_filter->setCurrentText(f);
         QVERIFY2(w.input("Filter Bandwidth")->isEnabled(), qPrintable(f));
     }
     // Disabled fields keep their text and are still gathered.
-    w.cmb_filter->setCurrentText("None");
+    parts(w).cmb_filter->setCurrentText("None");
     w.input("Filter Bandwidth")->setText("abc");
     QCOMPARE(w._gather_inputs()[11].second, QString("abc"));
 }
@@ -279,44 +270,44 @@ void TestPelcoraWindow::calculate_defaults_and_errors() {
     MainWindow w;
     w.calculate();
     QStringList shown;
-    for (const auto& [name, label] : w.result_labels) shown << label->text();
+    for (const auto& [name, label] : result_rows(w)) shown << label->text();
     QCOMPARE(shown, (QStringList{"71.43", "350.0", "f/4.90", "2.897", "2.193", "2.24", "2.00", "0.9", "596", "596",
                                  "9:56", "21.50", "10.7", "17.7"}));
-    QCOMPARE(w.calc_notes->toPlainText(),
+    QCOMPARE(parts(w).calc_notes->toPlainText(),
              u"\u2022 OIII signal is typically weaker than H\u03b1 -- plan MORE total integration (more subs), not "
              "necessarily longer subs."_qs);
-    QCOMPARE(w.status->text(), QString("Calculated."));
-    QVERIFY(w.status->styleSheet().contains("color:#ff2b2b; border:1px solid #ff2b2b;"));
+    QCOMPARE(parts(w).status->text(), QString("Calculated."));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff2b2b; border:1px solid #ff2b2b;"));
 
-    w.user_notes->setPlainText("my notes");
+    parts(w).user_notes->setPlainText("my notes");
     w.input("Focal Length (mm)")->clear();
     w.calculate();
-    QCOMPARE(w.status->text(), QString("Enter valid numbers to calculate."));
-    QCOMPARE(w.status->styleSheet(), QString("QLabel#status { background:#000000; color:#ff5555; border:1px solid "
+    QCOMPARE(parts(w).status->text(), QString("Enter valid numbers to calculate."));
+    QCOMPARE(parts(w).status->styleSheet(), QString("QLabel#status { background:#000000; color:#ff5555; border:1px solid "
                                              "#ff5555; border-radius:2px; padding:5px 8px; }"));
     QStringList kept;
-    for (const auto& [name, label] : w.result_labels) kept << label->text();
+    for (const auto& [name, label] : result_rows(w)) kept << label->text();
     QCOMPARE(kept, shown);
-    QVERIFY(w.calc_notes->toPlainText().startsWith(u"\u2022 OIII"_qs));
+    QVERIFY(parts(w).calc_notes->toPlainText().startsWith(u"\u2022 OIII"_qs));
 
     // Text in fields the model does not read does not stop a run.
     w.input("Focal Length (mm)")->setText("350");
     for (const char* key : {"ISO", "Gain", "Offset", "Resolution Width (px)", "Resolution Height (px)"})
         w.input(key)->setText("n/a");
     w.calculate();
-    QCOMPARE(w.status->text(), QString("Calculated."));
-    QVERIFY(w.status->styleSheet().contains("color:#ff2b2b;"));
-    QCOMPARE(w.user_notes->toPlainText(), QString("my notes"));
+    QCOMPARE(parts(w).status->text(), QString("Calculated."));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff2b2b;"));
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("my notes"));
 }
 
 void TestPelcoraWindow::calculate_notes_lines() {
     MainWindow w;
-    w.cmb_filter->setCurrentText("None");
-    w.cmb_bortle->setCurrentText("9");
-    w.cmb_seeing->setCurrentText("Unknown");
+    parts(w).cmb_filter->setCurrentText("None");
+    parts(w).cmb_bortle->setCurrentText("9");
+    parts(w).cmb_seeing->setCurrentText("Unknown");
     w.input("Barlow Multiplier")->setText("0.8");
     w.calculate();
-    const QStringList lines = w.calc_notes->toPlainText().split('\n');
+    const QStringList lines = parts(w).calc_notes->toPlainText().split('\n');
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[0].startsWith(u"\u2022 Sky-limited time is only "_qs));
     QVERIFY(lines[1].startsWith(u"\u2022 Barlow/reducer 0.8x"_qs));
@@ -326,14 +317,14 @@ void TestPelcoraWindow::calculate_notes_lines() {
 
     // Hα at Bortle 1 with the native optics: only the airglow note.
     w.input("Barlow Multiplier")->setText("1.0");
-    w.cmb_bortle->setCurrentText("1");
-    w.cmb_filter->setCurrentText(u"H\u03b1"_qs);
+    parts(w).cmb_bortle->setCurrentText("1");
+    parts(w).cmb_filter->setCurrentText(u"H\u03b1"_qs);
     w.calculate();
-    QCOMPARE(w.calc_notes->toPlainText().count(u"\u2022"_qs), 1);
+    QCOMPARE(parts(w).calc_notes->toPlainText().count(u"\u2022"_qs), 1);
     // Hα under a bright measured sky yields no note at all: the field is emptied.
     w.input("Sky Brightness Override")->setText("18.0");
     w.calculate();
-    QCOMPARE(w.calc_notes->toPlainText(), QString());
+    QCOMPARE(parts(w).calc_notes->toPlainText(), QString());
 }
 
 void TestPelcoraWindow::profile_save_names_data() {
@@ -349,33 +340,33 @@ void TestPelcoraWindow::profile_save_names() {
     QFETCH(QString, typed);
     QFETCH(QString, name);
     MainWindow w;
-    w.profile_name->setText(typed);
-    w.user_notes->setPlainText("  seeing poor\n");
+    parts(w).profile_name->setText(typed);
+    parts(w).user_notes->setPlainText("  seeing poor\n");
     w.save_profile();
-    QCOMPARE(w.status->text(), "Profile saved: " + name);
-    QVERIFY(w.status->styleSheet().contains("color:#ff2b2b;"));
+    QCOMPARE(parts(w).status->text(), "Profile saved: " + name);
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff2b2b;"));
     QCOMPARE(file_bytes(profiles() + "/" + name + ".json"),
              profile_bytes(testfixture::initial_form(), "seeing poor"));
-    QCOMPARE(w.profile_combo->currentText(), name);
-    QCOMPARE(w.profile_name->text(), typed);
+    QCOMPARE(parts(w).profile_combo->currentText(), name);
+    QCOMPARE(parts(w).profile_name->text(), typed);
     // A hidden file lists too, so the saved name is always listed and loadable.
-    w.user_notes->clear();
+    parts(w).user_notes->clear();
     w.load_profile();
-    QCOMPARE(w.status->text(), "Profile loaded: " + name.trimmed());
-    QCOMPARE(w.user_notes->toPlainText(), QString("seeing poor"));
+    QCOMPARE(parts(w).status->text(), "Profile loaded: " + name.trimmed());
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("seeing poor"));
 }
 
 void TestPelcoraWindow::profile_round_trip() {
     MainWindow w;
     w.input("Focal Length (mm)")->setText(" 800 ");
     w.input("Sky Brightness Override")->setText("20.1");
-    w.cmb_camera->setCurrentText("Color (Bayer)");
-    w.cmb_bortle->setCurrentText("6");
-    w.cmb_binning->setCurrentText("2");
-    w.cmb_filter->setCurrentText(u"H\u03b1"_qs);
-    w.cmb_seeing->setCurrentText("Unknown");
-    w.user_notes->setPlainText(u"line one\nline \"two\" \u00b5"_qs);
-    w.profile_name->setText("session");
+    parts(w).cmb_camera->setCurrentText("Color (Bayer)");
+    parts(w).cmb_bortle->setCurrentText("6");
+    parts(w).cmb_binning->setCurrentText("2");
+    parts(w).cmb_filter->setCurrentText(u"H\u03b1"_qs);
+    parts(w).cmb_seeing->setCurrentText("Unknown");
+    parts(w).user_notes->setPlainText(u"line one\nline \"two\" \u00b5"_qs);
+    parts(w).profile_name->setText("session");
     w.save_profile();
     const QString saved = texts_of(w);
     const QByteArray bytes = file_bytes(profiles() + "/session.json");
@@ -384,18 +375,18 @@ void TestPelcoraWindow::profile_round_trip() {
     QVERIFY(bytes.endsWith("\"Notes\": \"line one\\nline \\\"two\\\" \\u00b5\"\r\n}"));
 
     MainWindow fresh;
-    QCOMPARE(fresh.profile_combo->currentText(), QString("session"));
+    QCOMPARE(parts(fresh).profile_combo->currentText(), QString("session"));
     QVERIFY(!fresh.input("ISO")->isEnabled());
     fresh.load_profile();
     QCOMPARE(texts_of(fresh), saved);
     QVERIFY(fresh.input("ISO")->isEnabled());
     QVERIFY(!fresh.input("Gain")->isEnabled());
-    QCOMPARE(fresh.status->text(), QString("Profile loaded: session"));
+    QCOMPARE(parts(fresh).status->text(), QString("Profile loaded: session"));
     // Loading recalculates nothing.
     QVERIFY(fresh.result_label("Aperture (mm)")->text().isEmpty());
 
     // Saving again under the same name replaces the file without a question.
-    fresh.profile_name->setText("session");
+    parts(fresh).profile_name->setText("session");
     fresh.input("F-Stop")->setText("7");
     fresh.save_profile();
     QVERIFY(file_bytes(profiles() + "/session.json").contains("\"F-Stop\": \"7\""));
@@ -404,63 +395,63 @@ void TestPelcoraWindow::profile_round_trip() {
 
 void TestPelcoraWindow::profile_save_failures() {
     MainWindow w;
-    w.profile_name->setText("   ");
+    parts(w).profile_name->setText("   ");
     w.save_profile();
-    QCOMPARE(w.status->text(), QString("Enter a profile name first."));
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(parts(w).status->text(), QString("Enter a profile name first."));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QVERIFY(QDir(profiles()).isEmpty());
 
-    w.profile_name->setText("keep");
+    parts(w).profile_name->setText("keep");
     w.save_profile();
     const QByteArray kept = file_bytes(profiles() + "/keep.json");
 
     // A name too long for the file system.
-    w.profile_name->setText(QString(300, 'x'));
+    parts(w).profile_name->setText(QString(300, 'x'));
     w.save_profile();
-    QVERIFY(w.status->text().startsWith("Save error: "));
-    QVERIFY(w.status->text().size() > QString("Save error: ").size());
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QVERIFY(parts(w).status->text().startsWith("Save error: "));
+    QVERIFY(parts(w).status->text().size() > QString("Save error: ").size());
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QCOMPARE(QDir(profiles()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.json"});
-    QCOMPARE(w.profile_combo->currentText(), QString("keep"));
+    QCOMPARE(parts(w).profile_combo->currentText(), QString("keep"));
 
     // Something that is not a file stands in the way: the save fails, nothing is lost.
     QVERIFY(QDir(profiles()).mkdir("blocked.json"));
     write_bytes(profiles() + "/blocked.json/inside", "x");
-    w.profile_name->setText("blocked");
+    parts(w).profile_name->setText("blocked");
     w.save_profile();
-    QVERIFY(w.status->text().startsWith("Save error: "));
+    QVERIFY(parts(w).status->text().startsWith("Save error: "));
     QCOMPARE(file_bytes(profiles() + "/blocked.json/inside"), QByteArray("x"));
     QCOMPARE(file_bytes(profiles() + "/keep.json"), kept);
 
     // The profiles folder cannot be made.
     QVERIFY(QDir(home->documents() + "/Quorvel").removeRecursively());
     write_bytes(home->documents() + "/Quorvel", "a file");
-    w.profile_name->setText("another");
+    parts(w).profile_name->setText("another");
     w.save_profile();
-    QVERIFY(w.status->text().startsWith("Save error: "));
+    QVERIFY(parts(w).status->text().startsWith("Save error: "));
     QCOMPARE(file_bytes(home->documents() + "/Quorvel"), QByteArray("a file"));
 }
 
 void TestPelcoraWindow::saves_out_of_room_keep_the_old_file() {
     MainWindow w;
-    w.profile_name->setText("night");
-    w.result_name->setText("night");
-    w.result_fmt->setCurrentText(".csv");
+    parts(w).profile_name->setText("night");
+    parts(w).result_name->setText("night");
+    parts(w).result_fmt->setCurrentText(".csv");
     w.save_profile();
     w.save_results();
     const QByteArray profile = file_bytes(profiles() + "/night.json");
     const QByteArray result = file_bytes(results() + "/night.csv");
     QVERIFY(profile.size() > 256 && result.size() > 256);
-    w.user_notes->setPlainText("a longer note than before");
+    parts(w).user_notes->setPlainText("a longer note than before");
     // Saves of a few KiB, far less than a write buffer holds, that the file system refuses past 256 bytes.
     const auto status_of = [&](void (MainWindow::*save)()) {
         testsupport::FileSizeLimit limit(256);
         if (!limit.isActive()) return QStringLiteral("no file size limit");
         (w.*save)();
-        return w.status->text();
+        return parts(w).status->text();
     };
     QCOMPARE(status_of(&MainWindow::save_profile), QStringLiteral("Save error: File too large"));
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QCOMPARE(status_of(&MainWindow::save_results), QStringLiteral("Save error: File too large"));
     QCOMPARE(file_bytes(profiles() + "/night.json"), profile);
     QCOMPARE(file_bytes(results() + "/night.csv"), result);
@@ -489,21 +480,21 @@ void TestPelcoraWindow::long_names_save_again() {
     QFETCH(QString, name);
     QFETCH(bool, fits);
     MainWindow w;
-    kit::NVLineEdit* field = result_file ? w.result_name : w.profile_name;
+    kit::NVLineEdit* field = result_file ? parts(w).result_name : parts(w).profile_name;
     const auto save = result_file ? &MainWindow::save_results : &MainWindow::save_profile;
     const QString folder = result_file ? results() : profiles();
-    w.result_fmt->setCurrentText(".txt");
+    parts(w).result_fmt->setCurrentText(".txt");
     field->setText(name);
     for (const QString& notes : {QStringLiteral("first"), QStringLiteral("second")}) {
-        w.user_notes->setPlainText(notes);
+        parts(w).user_notes->setPlainText(notes);
         (w.*save)();
         if (!fits) {
-            QCOMPARE(w.status->text(), QStringLiteral("Save error: name too long"));
-            QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+            QCOMPARE(parts(w).status->text(), QStringLiteral("Save error: name too long"));
+            QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
             QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
             continue;
         }
-        QVERIFY2(!w.status->text().startsWith("Save error"), qPrintable(w.status->text()));
+        QVERIFY2(!parts(w).status->text().startsWith("Save error"), qPrintable(parts(w).status->text()));
         const QString file = folder + '/' + name + (result_file ? ".txt" : ".json");
         QVERIFY(file_bytes(file).contains(notes.toUtf8()));
     }
@@ -513,30 +504,30 @@ void TestPelcoraWindow::profile_list_refresh_keeps_selection() {
     for (const char* n : {"b", "Zeta", "a9", "a10", "alpha"})
         write_bytes(profiles() + "/" + n + ".json", "{}");
     MainWindow w;
-    QCOMPARE(items_of(w.profile_combo), (QStringList{"Zeta", "a10", "a9", "alpha", "b"}));
-    QCOMPARE(w.profile_combo->currentText(), QString("Zeta"));
+    QCOMPARE(items_of(parts(w).profile_combo), (QStringList{"Zeta", "a10", "a9", "alpha", "b"}));
+    QCOMPARE(parts(w).profile_combo->currentText(), QString("Zeta"));
 
-    w.profile_combo->setCurrentText("alpha");
-    QSignalSpy changed(w.profile_combo, &QComboBox::currentIndexChanged);
+    parts(w).profile_combo->setCurrentText("alpha");
+    QSignalSpy changed(parts(w).profile_combo, &QComboBox::currentIndexChanged);
     write_bytes(profiles() + "/Beta.json", "{}");
     w._refresh_profiles();
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(items_of(w.profile_combo), (QStringList{"Beta", "Zeta", "a10", "a9", "alpha", "b"}));
-    QCOMPARE(w.profile_combo->currentText(), QString("alpha"));
+    QCOMPARE(items_of(parts(w).profile_combo), (QStringList{"Beta", "Zeta", "a10", "a9", "alpha", "b"}));
+    QCOMPARE(parts(w).profile_combo->currentText(), QString("alpha"));
 
     QVERIFY(QFile::remove(profiles() + "/alpha.json"));
     w._refresh_profiles();
-    QCOMPARE(w.profile_combo->currentText(), QString("Beta"));
+    QCOMPARE(parts(w).profile_combo->currentText(), QString("Beta"));
 
     // The folder removed meanwhile is made again; an empty list loads nothing.
     QVERIFY(QDir(home->documents() + "/Quorvel").removeRecursively());
     w._refresh_profiles();
-    QCOMPARE(w.profile_combo->count(), 0);
+    QCOMPARE(parts(w).profile_combo->count(), 0);
     QVERIFY(QFileInfo(profiles()).isDir());
     const QString before = texts_of(w);
     w.load_profile();
-    QCOMPARE(w.status->text(), QString("No profiles yet -- save one first."));
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(parts(w).status->text(), QString("No profiles yet -- save one first."));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QCOMPARE(texts_of(w), before);
 }
 
@@ -546,48 +537,48 @@ void TestPelcoraWindow::profile_load_lists_what_it_loads() {
     write_bytes(profiles() + "/.hidden.json", "{\"Bortle\": \"9\"}");
     QVERIFY(QDir(profiles()).mkdir("folder.json"));
     MainWindow w;
-    QCOMPARE(items_of(w.profile_combo), (QStringList{" spaced ", ".hidden", "Upper"}));
+    QCOMPARE(items_of(parts(w).profile_combo), (QStringList{" spaced ", ".hidden", "Upper"}));
     const std::pair<QString, QString> cases[] = {{"Upper", "7"}, {" spaced ", "8"}, {".hidden", "9"}};
     for (const auto& [name, bortle] : cases) {
-        w.profile_combo->setCurrentText(name);
+        parts(w).profile_combo->setCurrentText(name);
         w.load_profile();
-        QCOMPARE(w.status->text(), "Profile loaded: " + name.trimmed());
-        QCOMPARE(w.cmb_bortle->currentText(), bortle);
+        QCOMPARE(parts(w).status->text(), "Profile loaded: " + name.trimmed());
+        QCOMPARE(parts(w).cmb_bortle->currentText(), bortle);
     }
 }
 
 void TestPelcoraWindow::profile_load_partial_and_typed_values() {
     MainWindow w;
-    w.user_notes->setPlainText("old notes");
+    parts(w).user_notes->setPlainText("old notes");
     write_bytes(profiles() + "/only.json", "{\"Bortle\": \"5\"}");
     w._refresh_profiles();
-    w.profile_combo->setCurrentText("only");
+    parts(w).profile_combo->setCurrentText("only");
     const Record before = w._gather_inputs();
     w.load_profile();
     Record expected = before;
     expected[19].second = "5";
     QCOMPARE(w._gather_inputs(), expected);
-    QCOMPARE(w.user_notes->toPlainText(), QString());
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString());
 
     write_bytes(profiles() + "/typed.json",
                 "{\"Seeing\": 2, \"Filter Type\": \"oiii\", \"Camera Type\": null, \"Focal Length (mm)\": 350,"
                 " \"F-Stop\": 4.0, \"Barlow Multiplier\": null, \"Gain\": true, \"Offset\": [1, 2],"
                 " \"Read Noise\": 1e-05, \"Binning\": 2, \"Notes\": 3, \"Unknown key\": \"x\"}");
     w._refresh_profiles();
-    w.profile_combo->setCurrentText("typed");
+    parts(w).profile_combo->setCurrentText("typed");
     w.load_profile();
-    QCOMPARE(w.status->text(), QString("Profile loaded: typed"));
-    QCOMPARE(w.cmb_seeing->currentText(), QString("2.0"));
-    QCOMPARE(w.cmb_filter->currentText(), QString("OIII"));
-    QCOMPARE(w.cmb_camera->currentText(), QString("Monochrome"));
-    QCOMPARE(w.cmb_binning->currentText(), QString("2"));
+    QCOMPARE(parts(w).status->text(), QString("Profile loaded: typed"));
+    QCOMPARE(parts(w).cmb_seeing->currentText(), QString("2.0"));
+    QCOMPARE(parts(w).cmb_filter->currentText(), QString("OIII"));
+    QCOMPARE(parts(w).cmb_camera->currentText(), QString("Monochrome"));
+    QCOMPARE(parts(w).cmb_binning->currentText(), QString("2"));
     QCOMPARE(w.input("Focal Length (mm)")->text(), QString("350"));
     QCOMPARE(w.input("F-Stop")->text(), QString("4.0"));
     QCOMPARE(w.input("Barlow Multiplier")->text(), QString("None"));
     QCOMPARE(w.input("Gain")->text(), QString("True"));
     QCOMPARE(w.input("Offset")->text(), QString("[1,2]"));
     QCOMPARE(w.input("Read Noise")->text(), QString("1e-05"));
-    QCOMPARE(w.user_notes->toPlainText(), QString("3"));
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("3"));
 }
 
 void TestPelcoraWindow::profile_load_failures_data() {
@@ -607,45 +598,45 @@ void TestPelcoraWindow::profile_load_failures() {
     QFETCH(QByteArray, bytes);
     write_bytes(profiles() + "/bad.json", bytes);
     MainWindow w;
-    w.user_notes->setPlainText("keep me");
+    parts(w).user_notes->setPlainText("keep me");
     const QString before = texts_of(w);
     w.load_profile();
-    QVERIFY2(w.status->text().startsWith("Load error: "), qPrintable(w.status->text()));
-    QVERIFY(w.status->text().size() > QString("Load error: ").size());
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QVERIFY2(parts(w).status->text().startsWith("Load error: "), qPrintable(parts(w).status->text()));
+    QVERIFY(parts(w).status->text().size() > QString("Load error: ").size());
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QCOMPARE(texts_of(w), before);
 
     // The file vanishes between listing and loading.
     QVERIFY(QFile::remove(profiles() + "/bad.json"));
     w.load_profile();
-    QVERIFY(w.status->text().startsWith("Load error: "));
+    QVERIFY(parts(w).status->text().startsWith("Load error: "));
     QCOMPARE(texts_of(w), before);
 }
 
 void TestPelcoraWindow::result_files_three_formats() {
     MainWindow w;
     // Save Results calculates first; a figure the model leaves empty gives a line ending in ": ".
-    w.cmb_seeing->setCurrentText("Unknown");
-    w.result_name->setText("empty");
+    parts(w).cmb_seeing->setCurrentText("Unknown");
+    parts(w).result_name->setText("empty");
     w.save_results();
     const QByteArray empty = file_bytes(results() + "/empty.txt");
     QVERIFY(empty.contains("\r\nFWHM (arcsec): \r\nFWHM (px): \r\n"));
     QVERIFY(!empty.contains("Notes"));
-    w.cmb_seeing->setCurrentText("2.0");
+    parts(w).cmb_seeing->setCurrentText("2.0");
 
     w.calculate();
-    w.user_notes->setPlainText("  a, b\nsecond line  ");
+    parts(w).user_notes->setPlainText("  a, b\nsecond line  ");
     Record shown;
-    for (const auto& [name, label] : w.result_labels) shown.emplace_back(name, label->text());
+    for (const auto& [name, label] : result_rows(w)) shown.emplace_back(name, label->text());
     shown.emplace_back("Notes", "a, b\nsecond line");
     const Record inputs = testfixture::initial_form();
 
     for (const QString ext : {".txt", ".csv", ".json"}) {
-        w.result_name->setText("night1");
-        w.result_fmt->setCurrentText(ext);
+        parts(w).result_name->setText("night1");
+        parts(w).result_fmt->setCurrentText(ext);
         w.save_results();
         const QString path = results() + "/night1" + ext;
-        QCOMPARE(w.status->text(), "Results saved: " + QDir::toNativeSeparators(path));
+        QCOMPARE(parts(w).status->text(), "Results saved: " + QDir::toNativeSeparators(path));
         QCOMPARE(file_bytes(path), result_file_bytes(ext, shown, inputs));
     }
     const QByteArray txt = file_bytes(results() + "/night1.txt");
@@ -664,12 +655,12 @@ void TestPelcoraWindow::result_files_three_formats() {
     QVERIFY(json.endsWith("        \"Seeing\": \"2.0\"\r\n    }\r\n}"));
 
     // Notes of white space only add no pair; the window is otherwise unchanged.
-    w.user_notes->setPlainText(" \n\t ");
-    w.result_fmt->setCurrentText(".csv");
+    parts(w).user_notes->setPlainText(" \n\t ");
+    parts(w).result_fmt->setCurrentText(".csv");
     w.save_results();
     QVERIFY(!file_bytes(results() + "/night1.csv").contains("Notes"));
-    QCOMPARE(w.result_name->text(), QString("night1"));
-    QCOMPARE(w.result_fmt->currentText(), QString(".csv"));
+    QCOMPARE(parts(w).result_name->text(), QString("night1"));
+    QCOMPARE(parts(w).result_fmt->currentText(), QString(".csv"));
 }
 
 void TestPelcoraWindow::result_file_names() {
@@ -684,18 +675,18 @@ void TestPelcoraWindow::result_file_names() {
                           {"night1.txt", ".csv", "night1.txt.csv"},
                           {"../up", ".txt", "..up.txt"}};
     for (const Case& c : cases) {
-        w.result_name->setText(c.typed);
-        w.result_fmt->setCurrentText(c.ext);
+        parts(w).result_name->setText(c.typed);
+        parts(w).result_fmt->setCurrentText(c.ext);
         w.save_results();
-        QCOMPARE(w.status->text(), "Results saved: " + QDir::toNativeSeparators(results() + "/" + c.file));
+        QCOMPARE(parts(w).status->text(), "Results saved: " + QDir::toNativeSeparators(results() + "/" + c.file));
         QVERIFY2(QFileInfo(results() + "/" + c.file).isFile(), qPrintable(c.file));
     }
     QVERIFY(!QFileInfo::exists(home->documents() + "/Quorvel/up.txt"));
 
-    w.result_name->setText(QString(300, 'r'));
+    parts(w).result_name->setText(QString(300, 'r'));
     w.save_results();
-    QVERIFY(w.status->text().startsWith("Save error: "));
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QVERIFY(parts(w).status->text().startsWith("Save error: "));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
 }
 
 void TestPelcoraWindow::caret_bar_geometry_data() {
@@ -715,43 +706,43 @@ void TestPelcoraWindow::caret_bar_geometry() {
 void TestPelcoraWindow::caret_follows_focus() {
     MainWindow w;
     QVERIFY(show_active(&w));
-    RedCaret* bar = w.user_notes->_caret;
+    RedCaret* bar = parts(w).user_notes->_caret;
     QVERIFY(bar->testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
     QVERIFY(!bar->isVisible());
 
-    w.user_notes->setFocus(Qt::TabFocusReason);
+    parts(w).user_notes->setFocus(Qt::TabFocusReason);
     QVERIFY(bar->isVisible());
-    QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
+    QCOMPARE(bar->geometry(), RedCaret::bar_rect(parts(w).user_notes->cursorRect()));
     for (int i = 0; i < 3; ++i) {
-        QTest::keyClicks(w.user_notes, "line");
-        QTest::keyClick(w.user_notes, Qt::Key_Return);
+        QTest::keyClicks(parts(w).user_notes, "line");
+        QTest::keyClick(parts(w).user_notes, Qt::Key_Return);
     }
-    QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
+    QCOMPARE(bar->geometry(), RedCaret::bar_rect(parts(w).user_notes->cursorRect()));
 
     // Typing past the last visible line scrolls; the bar ends over the new caret. Enough lines to
     // fill the field's viewport in its own font, and two more.
-    const int visible_lines = w.user_notes->viewport()->height() / w.user_notes->fontMetrics().lineSpacing();
-    for (int i = 0; i < visible_lines + 2; ++i) QTest::keyClick(w.user_notes, Qt::Key_Return);
-    QVERIFY(w.user_notes->verticalScrollBar()->value() > 0);
-    QCOMPARE(bar->geometry(), RedCaret::bar_rect(w.user_notes->cursorRect()));
+    const int visible_lines = parts(w).user_notes->viewport()->height() / parts(w).user_notes->fontMetrics().lineSpacing();
+    for (int i = 0; i < visible_lines + 2; ++i) QTest::keyClick(parts(w).user_notes, Qt::Key_Return);
+    QVERIFY(parts(w).user_notes->verticalScrollBar()->value() > 0);
+    QCOMPARE(bar->geometry(), RedCaret::bar_rect(parts(w).user_notes->cursorRect()));
 
-    w.profile_name->setFocus(Qt::TabFocusReason);
+    parts(w).profile_name->setFocus(Qt::TabFocusReason);
     QVERIFY(!bar->isVisible());
 
     // The read-only field never shows its bar.
-    w.calc_notes->setPlainText("selectable text");
-    w.calc_notes->setFocus(Qt::MouseFocusReason);
-    w.calc_notes->selectAll();
-    QVERIFY(!w.calc_notes->_caret->isVisible());
-    QCOMPARE(w.calc_notes->viewport()->cursor().shape(), Qt::BitmapCursor);
+    parts(w).calc_notes->setPlainText("selectable text");
+    parts(w).calc_notes->setFocus(Qt::MouseFocusReason);
+    parts(w).calc_notes->selectAll();
+    QVERIFY(!parts(w).calc_notes->_caret->isVisible());
+    QCOMPARE(parts(w).calc_notes->viewport()->cursor().shape(), Qt::BitmapCursor);
 
     // A field made read-only while focused hides the bar at its next event.
-    w.user_notes->setFocus();
+    parts(w).user_notes->setFocus();
     QVERIFY(bar->isVisible());
-    w.user_notes->setReadOnly(true);
+    parts(w).user_notes->setReadOnly(true);
     QVERIFY(bar->isVisible());
-    w.user_notes->moveCursor(QTextCursor::Start);
+    parts(w).user_notes->moveCursor(QTextCursor::Start);
     QVERIFY(!bar->isVisible());
 }
 
@@ -761,46 +752,46 @@ void TestPelcoraWindow::notes_take_plain_text_only() {
     mime->setHtml("<p style=\"color:#ffffff;background:#0000ff\"><font color=\"blue\">blue</font> white</p>");
     mime->setText("blue white");
     QApplication::clipboard()->setMimeData(mime);
-    w.user_notes->setFocus();
-    w.user_notes->paste();
-    QCOMPARE(w.user_notes->toPlainText(), QString("blue white"));
-    for (QTextBlock b = w.user_notes->document()->begin(); b.isValid(); b = b.next()) {
+    parts(w).user_notes->setFocus();
+    parts(w).user_notes->paste();
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("blue white"));
+    for (QTextBlock b = parts(w).user_notes->document()->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             QVERIFY(!f.hasProperty(QTextFormat::ForegroundBrush));
             QVERIFY(!f.hasProperty(QTextFormat::BackgroundBrush));
         }
     }
-    QVERIFY(!w.user_notes->acceptRichText());
-    QVERIFY(!w.calc_notes->acceptRichText());
+    QVERIFY(!parts(w).user_notes->acceptRichText());
+    QVERIFY(!parts(w).calc_notes->acceptRichText());
     // Both text roles are red in every group.
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        QCOMPARE(w.user_notes->palette().color(group, QPalette::Text), QColor("#ff2b2b"));
-        QCOMPARE(w.calc_notes->palette().color(group, QPalette::WindowText), QColor("#ff2b2b"));
+        QCOMPARE(parts(w).user_notes->palette().color(group, QPalette::Text), QColor("#ff2b2b"));
+        QCOMPARE(parts(w).calc_notes->palette().color(group, QPalette::WindowText), QColor("#ff2b2b"));
     }
 }
 
 void TestPelcoraWindow::escape_in_notes_keeps_window() {
     MainWindow w;
     QVERIFY(show_active(&w));
-    w.user_notes->setFocus();
-    QTest::keyClicks(w.user_notes, "clouds at 23:00");
-    QTest::keyClick(w.user_notes, Qt::Key_Escape);
+    parts(w).user_notes->setFocus();
+    QTest::keyClicks(parts(w).user_notes, "clouds at 23:00");
+    QTest::keyClick(parts(w).user_notes, Qt::Key_Escape);
     QVERIFY(w.isVisible());
-    QCOMPARE(w.user_notes->toPlainText(), QString("clouds at 23:00"));
-    w.calc_notes->setFocus();
-    QTest::keyClick(w.calc_notes, Qt::Key_Escape);
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("clouds at 23:00"));
+    parts(w).calc_notes->setFocus();
+    QTest::keyClick(parts(w).calc_notes, Qt::Key_Escape);
     QVERIFY(w.isVisible());
     // Elsewhere Esc still closes the window.
-    w.profile_name->setFocus();
-    QTest::keyClick(w.profile_name, Qt::Key_Escape);
+    parts(w).profile_name->setFocus();
+    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
 }
 
 void TestPelcoraWindow::wheel_only_with_focus() {
     MainWindow w;
     QVERIFY(show_active(&w));
-    QCOMPARE(w.cmb_bortle->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(parts(w).cmb_bortle->focusPolicy(), Qt::StrongFocus);
     auto turn = [](QComboBox* combo) {
         const QPoint pos = combo->rect().center();
         QWheelEvent ev(pos, combo->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -808,32 +799,32 @@ void TestPelcoraWindow::wheel_only_with_focus() {
         QApplication::sendEvent(combo, &ev);
         return ev.isAccepted();
     };
-    w.profile_name->setFocus();
-    QVERIFY(!turn(w.cmb_bortle));
-    QCOMPARE(w.cmb_bortle->currentText(), QString("3"));
-    QVERIFY(!w.cmb_bortle->hasFocus());
+    parts(w).profile_name->setFocus();
+    QVERIFY(!turn(parts(w).cmb_bortle));
+    QCOMPARE(parts(w).cmb_bortle->currentText(), QString("3"));
+    QVERIFY(!parts(w).cmb_bortle->hasFocus());
 
-    w.cmb_bortle->setFocus(Qt::TabFocusReason);
-    turn(w.cmb_bortle);
-    QCOMPARE(w.cmb_bortle->currentText(), QString("4"));
+    parts(w).cmb_bortle->setFocus(Qt::TabFocusReason);
+    turn(parts(w).cmb_bortle);
+    QCOMPARE(parts(w).cmb_bortle->currentText(), QString("4"));
 }
 
 void TestPelcoraWindow::profile_combo_refreshes_on_open() {
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.profile_combo->count(), 0);
+    QCOMPARE(parts(w).profile_combo->count(), 0);
     write_bytes(profiles() + "/added.json", "{}");
-    w.profile_combo->showPopup();
-    QCOMPARE(items_of(w.profile_combo), QStringList{"added"});
-    QWidget* popup = w.profile_combo->view()->window();
+    parts(w).profile_combo->showPopup();
+    QCOMPARE(items_of(parts(w).profile_combo), QStringList{"added"});
+    QWidget* popup = parts(w).profile_combo->view()->window();
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->cursor().shape(), Qt::BitmapCursor);
-    w.profile_combo->hidePopup();
+    parts(w).profile_combo->hidePopup();
     QVERIFY(QFile::remove(profiles() + "/added.json"));
-    w.profile_combo->showPopup();
-    QCOMPARE(w.profile_combo->count(), 0);
-    w.profile_combo->hidePopup();
+    parts(w).profile_combo->showPopup();
+    QCOMPARE(parts(w).profile_combo->count(), 0);
+    parts(w).profile_combo->hidePopup();
 
     ProfileCombo plain(nullptr);
     plain.addItems({"x", "y"});
@@ -847,7 +838,7 @@ void TestPelcoraWindow::first_show_placement() {
     MainWindow w;
     const QSize before = w.size();
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect expected = first_show_geometry(avail, before, w.minimumHeight());
+    const QRect expected = kit::first_show_geometry(avail, before, w.minimumHeight());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.positioned_once());
@@ -888,9 +879,9 @@ void TestPelcoraWindow::line_edit_menu_and_cursor() {
     QTRY_VERIFY(menu.isNull());
 
     // The note field's menu too.
-    w.user_notes->setPlainText("notes");
-    QContextMenuEvent notes_event(QContextMenuEvent::Mouse, local, w.user_notes->viewport()->mapToGlobal(local));
-    QApplication::sendEvent(w.user_notes->viewport(), &notes_event);
+    parts(w).user_notes->setPlainText("notes");
+    QContextMenuEvent notes_event(QContextMenuEvent::Mouse, local, parts(w).user_notes->viewport()->mapToGlobal(local));
+    QApplication::sendEvent(parts(w).user_notes->viewport(), &notes_event);
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
     QVERIFY_NIGHT_VISION(menu.data(), "note field context menu");
     menu->close();
@@ -905,17 +896,17 @@ void TestPelcoraWindow::night_vision_pixels() {
     QVERIFY_NIGHT_VISION(&w, "planner window");
 
     w.calculate();
-    w.user_notes->setPlainText("some notes\nsecond line");
-    w.user_notes->setFocus();
-    w.cmb_camera->setCurrentText("Color (Bayer)");
-    w.cmb_filter->setCurrentText("None");
+    parts(w).user_notes->setPlainText("some notes\nsecond line");
+    parts(w).user_notes->setFocus();
+    parts(w).cmb_camera->setCurrentText("Color (Bayer)");
+    parts(w).cmb_filter->setCurrentText("None");
     QVERIFY_NIGHT_VISION(&w, "planner window with results, notes and disabled fields");
     w.input("Focal Length (mm)")->clear();
     w.calculate();
-    QVERIFY_NIGHT_VISION(w.status, "error status line");
+    QVERIFY_NIGHT_VISION(parts(w).status, "error status line");
 
-    for (QComboBox* combo : std::initializer_list<QComboBox*>{w.cmb_seeing, w.cmb_filter, w.result_fmt,
-                                                             w.profile_combo}) {
+    for (QComboBox* combo : std::initializer_list<QComboBox*>{parts(w).cmb_seeing, parts(w).cmb_filter, parts(w).result_fmt,
+                                                             parts(w).profile_combo}) {
         combo->showPopup();
         QWidget* popup = combo->view()->window();
         QTRY_VERIFY(popup->isVisible());
@@ -938,15 +929,15 @@ void TestPelcoraWindow::long_status_wraps_within_its_box() {
     MainWindow w;
     QVERIFY(show_active(&w));
     const QSize size = w.size();
-    const int one_line = w.status->height();
-    QWidget* column = w.status->parentWidget();
+    const int one_line = parts(w).status->height();
+    QWidget* column = parts(w).status->parentWidget();
     // Texts measured against the status line's own width: about two lines of words, a word half as
     // long again as the line, and one far beyond what any number of lines would hold.
-    const int line_width = w.status->contentsRect().width();
+    const int line_width = parts(w).status->contentsRect().width();
     int word = 1;
-    while (w.status->fontMetrics().horizontalAdvance(QString(word, 'x')) < line_width * 3 / 2) ++word;
+    while (parts(w).status->fontMetrics().horizontalAdvance(QString(word, 'x')) < line_width * 3 / 2) ++word;
     QString words = "Save error:";
-    while (w.status->fontMetrics().horizontalAdvance(words) < line_width * 3 / 2) words += " could not write";
+    while (parts(w).status->fontMetrics().horizontalAdvance(words) < line_width * 3 / 2) words += " could not write";
     struct Case {
         const char* name;
         QString text;
@@ -962,21 +953,21 @@ void TestPelcoraWindow::long_status_wraps_within_its_box() {
         QCoreApplication::processEvents();
         QCOMPARE(w.size(), size);
         // Inside the column and never asking it for more width; taller by whole lines.
-        QVERIFY2(w.status->minimumSizeHint().width() <= w.status->width(), c.name);
-        QVERIFY2(column->rect().contains(w.status->geometry()), c.name);
-        QVERIFY2(w.status->height() > one_line, c.name);
-        QVERIFY2(w.status->height() >= w.status->heightForWidth(w.status->width()), c.name);
-        const QString tip = testsupport::shown_tooltip(w.status);
+        QVERIFY2(parts(w).status->minimumSizeHint().width() <= parts(w).status->width(), c.name);
+        QVERIFY2(column->rect().contains(parts(w).status->geometry()), c.name);
+        QVERIFY2(parts(w).status->height() > one_line, c.name);
+        QVERIFY2(parts(w).status->height() >= parts(w).status->heightForWidth(parts(w).status->width()), c.name);
+        const QString tip = testsupport::shown_tooltip(parts(w).status);
         if (c.whole) {
             QVERIFY2(tip.isEmpty(), c.name);
         } else {
             QCOMPARE(testsupport::without_spaces(tip).left(200), testsupport::without_spaces(c.text).left(200));
         }
-        QVERIFY_NIGHT_VISION(w.status, c.name);
+        QVERIFY_NIGHT_VISION(parts(w).status, c.name);
     }
     w._set_status("Calculated.");
     QCoreApplication::processEvents();
-    QCOMPARE(w.status->height(), one_line);
+    QCOMPARE(parts(w).status->height(), one_line);
 }
 
 void TestPelcoraWindow::context_menus_look() {
@@ -986,26 +977,26 @@ void TestPelcoraWindow::context_menus_look() {
     kit::NVLineEdit* edit = w.input("Focal Length (mm)");
     QString error = testsupport::context_menu_error(edit, QPoint(5, 5), "line-edit context menu");
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    w.user_notes->setPlainText("notes");
-    error = testsupport::context_menu_error(w.user_notes->viewport(), QPoint(5, 5), "note field context menu");
+    parts(w).user_notes->setPlainText("notes");
+    error = testsupport::context_menu_error(parts(w).user_notes->viewport(), QPoint(5, 5), "note field context menu");
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    w.calc_notes->setPlainText("\u2022 a note");
-    error = testsupport::context_menu_error(w.calc_notes->viewport(), QPoint(5, 5), "calculation notes context menu");
+    parts(w).calc_notes->setPlainText("\u2022 a note");
+    error = testsupport::context_menu_error(parts(w).calc_notes->viewport(), QPoint(5, 5), "calculation notes context menu");
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestPelcoraWindow::tab_leaves_the_notes() {
     MainWindow w;
     QVERIFY(show_active(&w));
-    w.user_notes->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(w.user_notes, "clear sky");
-    QTest::keyClick(w.user_notes, Qt::Key_Tab);
-    QVERIFY(!w.user_notes->hasFocus());
-    QCOMPARE(w.user_notes->toPlainText(), QString("clear sky"));
-    w.user_notes->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.user_notes, Qt::Key_Backtab, Qt::ShiftModifier);
-    QVERIFY(!w.user_notes->hasFocus());
-    QCOMPARE(w.user_notes->toPlainText(), QString("clear sky"));
+    parts(w).user_notes->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(parts(w).user_notes, "clear sky");
+    QTest::keyClick(parts(w).user_notes, Qt::Key_Tab);
+    QVERIFY(!parts(w).user_notes->hasFocus());
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("clear sky"));
+    parts(w).user_notes->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(parts(w).user_notes, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(!parts(w).user_notes->hasFocus());
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("clear sky"));
 
     // Round the whole form by Tab: the session notes are a stop, the read-only notes are not.
     w.input("Focal Length (mm)")->setFocus(Qt::TabFocusReason);
@@ -1014,11 +1005,11 @@ void TestPelcoraWindow::tab_leaves_the_notes() {
         stops << QApplication::focusWidget();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QVERIFY(stops.contains(w.user_notes));
-    QVERIFY(!stops.contains(w.calc_notes));
+    QVERIFY(stops.contains(parts(w).user_notes));
+    QVERIFY(!stops.contains(parts(w).calc_notes));
     QVERIFY(stops.contains(w.findChild<QPushButton*>("accent")));
     // A click still gives the read-only notes the focus, to select and copy.
-    QVERIFY(w.calc_notes->focusPolicy() & Qt::ClickFocus);
+    QVERIFY(parts(w).calc_notes->focusPolicy() & Qt::ClickFocus);
 }
 
 void TestPelcoraWindow::focused_buttons_show_a_frame() {
@@ -1032,7 +1023,7 @@ void TestPelcoraWindow::focused_buttons_show_a_frame() {
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     // Buttons, fields and drop-down lists alike show a mark that stands out from their resting look.
-    QList<QWidget*> controls{w.input("Focal Length (mm)"), w.cmb_bortle, w.profile_combo, w.result_fmt};
+    QList<QWidget*> controls{w.input("Focal Length (mm)"), parts(w).cmb_bortle, parts(w).profile_combo, parts(w).result_fmt};
     for (QPushButton* b : buttons)
         if (b->focusPolicy() & Qt::TabFocus) controls << b;
     for (QWidget* control : controls) {
@@ -1053,11 +1044,11 @@ void TestPelcoraWindow::keyboard_alone_return_included() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(focal));
     QTest::keyClicks(focal, "500");
     QCOMPARE(focal->text(), QString("500"));
-    QCOMPARE(w.status->text(), QString("Ready."));
+    QCOMPARE(parts(w).status->text(), QString("Ready."));
     QTest::keyClick(focal, Qt::Key_Return);
-    QCOMPARE(w.status->text(), QString("Calculated."));
+    QCOMPARE(parts(w).status->text(), QString("Calculated."));
     QStringList shown;
-    for (const auto& [name, label] : w.result_labels) shown << label->text();
+    for (const auto& [name, label] : result_rows(w)) shown << label->text();
     QVERIFY2(shown.contains("500.0"), qPrintable(shown.join(", ")));  // the typed focal length
 
     // Return or Enter in any field or drop-down list runs Calculate; a bad value says so.
@@ -1066,14 +1057,14 @@ void TestPelcoraWindow::keyboard_alone_return_included() {
     pixel->setFocus(Qt::TabFocusReason);
     pixel->setText("abc");
     QTest::keyClick(pixel, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(w.status->text(), QString("Enter valid numbers to calculate."));
+    QCOMPARE(parts(w).status->text(), QString("Enter valid numbers to calculate."));
     pixel->setText("3.8");
-    for (QWidget* field : {static_cast<QWidget*>(w.cmb_bortle), static_cast<QWidget*>(w.result_name)}) {
+    for (QWidget* field : {static_cast<QWidget*>(parts(w).cmb_bortle), static_cast<QWidget*>(parts(w).result_name)}) {
         w._set_status("Ready.");
         field->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(field->hasFocus());
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(w.status->text(), QString("Calculated."));
+        QCOMPARE(parts(w).status->text(), QString("Calculated."));
     }
 
     // Return on a focused button clicks it.
@@ -1093,9 +1084,9 @@ void TestPelcoraWindow::tooltips_name_the_real_folders() {
     const QString profiles = "~/" + QDir::home().relativeFilePath(QDir(_data_dir()).filePath("profiles"));
     const QString results = "~/" + QDir::home().relativeFilePath(QDir(_data_dir()).filePath("results"));
     QVERIFY(profiles.startsWith("~/Documents/") && profiles.endsWith("/profiles"));
-    QVERIFY(w.profile_combo->toolTip().contains(profiles));
-    QCOMPARE(w.profile_name->toolTip(), "Save current settings under this name to " + profiles + " (no file dialog).");
-    QCOMPARE(w.result_name->toolTip(), "Results are written to " + results + " using this name. No bright system file dialog.");
+    QVERIFY(parts(w).profile_combo->toolTip().contains(profiles));
+    QCOMPARE(parts(w).profile_name->toolTip(), "Save current settings under this name to " + profiles + " (no file dialog).");
+    QCOMPARE(parts(w).result_name->toolTip(), "Results are written to " + results + " using this name. No bright system file dialog.");
     QCOMPARE(shown_folder(QDir::homePath()), QString("~"));
     QCOMPARE(shown_folder("/srv/data/results"), QString("/srv/data/results"));
     QCOMPARE(shown_folder(QDir::homePath() + "extra/x"), QDir::homePath() + "extra/x");  // not inside home

@@ -4,6 +4,7 @@
 // screen too small even for that, the body scrolls and every control can be scrolled into view.
 
 #include "main_window.h"
+#include "planner_parts.h"
 #include "program.h"
 #include "text_edit.h"
 
@@ -24,6 +25,8 @@
 #include <memory>
 
 using pelcora::MainWindow;
+using testfixture::parts;
+using testfixture::result_rows;
 
 class TestLaptopScreen : public QObject {
     Q_OBJECT
@@ -84,7 +87,7 @@ void TestLaptopScreen::every_control_is_reachable() {
             qobject_cast<QTextEdit*>(c))
             controls << c;
     }
-    controls << w.status;
+    controls << parts(w).status;
     QVERIFY(controls.size() > 30);
     for (QWidget* c : controls) QVERIFY_REACHABLE(c, QString::fromLatin1(c->metaObject()->className()) + " " + c->objectName());
 
@@ -92,8 +95,8 @@ void TestLaptopScreen::every_control_is_reachable() {
     auto* calc = w.findChild<QPushButton*>(QStringLiteral("accent"));
     QVERIFY_REACHABLE(calc, "Calculate");
     QTest::mouseClick(calc, Qt::LeftButton);
-    QVERIFY_REACHABLE(w.status, "status line");
-    QCOMPARE(w.status->text(), QStringLiteral("Calculated."));
+    QVERIFY_REACHABLE(parts(w).status, "status line");
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
 }
 
 // The laptop screens of the day, 1366x768 down to 1280x720 logical (also 2560x1440 at scale 2):
@@ -137,15 +140,15 @@ void TestLaptopScreen::in_view_together_without_scrolling() {
     // Type, Calculate, read the figures, Save Results: nothing moves out of view on the way.
     w.input("Focal Length (mm)")->setText("1000");
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("accent")), Qt::LeftButton);
-    QCOMPARE(w.status->text(), QStringLiteral("Calculated."));
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
     QCOMPARE(w.result_label("Effective Focal Length (mm)")->text(), QStringLiteral("1000.0"));
-    for (const auto& [name, label] : w.result_labels) QVERIFY2(!label->text().isEmpty() || name.startsWith("FWHM"), qPrintable(name));
+    for (const auto& [name, label] : result_rows(w)) QVERIFY2(!label->text().isEmpty() || name.startsWith("FWHM"), qPrintable(name));
     QPushButton* save = nullptr;
     for (auto* b : w.findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Save Results")) save = b;
     QVERIFY(save);
     QTest::mouseClick(save, Qt::LeftButton);
-    QVERIFY2(w.status->text().startsWith("Results saved: "), qPrintable(w.status->text()));
+    QVERIFY2(parts(w).status->text().startsWith("Results saved: "), qPrintable(parts(w).status->text()));
     error = all_in_view();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY_NIGHT_VISION(&w, "planner window with its form spread");
@@ -169,4 +172,4 @@ void TestLaptopScreen::tab_brings_the_focus_into_view() {
 }
 
 QTEST_MAIN(TestLaptopScreen)
-#include "test_laptop_screen.moc"
+#include "test_pelcora_laptop.moc"

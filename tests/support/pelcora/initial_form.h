@@ -1,6 +1,6 @@
 #pragma once
 // The planner's form as it first opens: the inputs of the model's reference run, shared by the
-// model's tests and its benchmark.
+// model's and the window's tests, the benchmark and the profile fuzzer.
 
 #include "exposure_model.h"
 

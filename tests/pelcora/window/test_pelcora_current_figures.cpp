@@ -5,6 +5,8 @@
 
 #include "constants.h"
 #include "main_window.h"
+#include "planner_parts.h"
+#include "planner_window_test.h"
 #include "program.h"
 #include "result_files.h"
 #include "text_edit.h"
@@ -22,18 +24,15 @@
 #include <memory>
 
 using namespace pelcora;
+using testfixture::parts;
+using testfixture::file_bytes;
+using testfixture::result_rows;
 
 namespace {
 
-QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
 QStringList figures_of(const MainWindow& w) {
     QStringList out;
-    for (const auto& [name, label] : w.result_labels) out << label->text();
+    for (const auto& [name, label] : result_rows(w)) out << label->text();
     return out;
 }
 
@@ -51,7 +50,7 @@ const QString DIMMED = QStringLiteral(" -- figures dimmed until the next Calcula
 
 }  // namespace
 
-class TestCurrentFigures : public QObject {
+class TestCurrentFigures : public testfixture::PlannerWindowTest {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -65,17 +64,9 @@ private slots:
     void failed_calculate_saves_nothing();
     void save_before_any_calculate();
     void load_with_a_file_for_a_folder();
-
-private:
-    std::unique_ptr<testsupport::TempHome> home;
-    QString profiles() const { return home->documents() + "/Quorvel/profiles"; }
-    QString results() const { return home->documents() + "/Quorvel/results"; }
 };
 
-void TestCurrentFigures::initTestCase() {
-    kit::set_program(program_info());
-    testsupport::install_night_look(STYLESHEET);
-}
+void TestCurrentFigures::initTestCase() { install_planner(); }
 
 void TestCurrentFigures::init() { home = std::make_unique<testsupport::TempHome>(); }
 
@@ -111,14 +102,14 @@ void TestCurrentFigures::impossible_inputs_named() {
     MainWindow w;
     w.calculate();
     const QStringList before = figures_of(w);
-    const QString notes = w.calc_notes->toPlainText();
+    const QString notes = parts(w).calc_notes->toPlainText();
     QVERIFY(w.input(key));
     w.input(key)->setText(text);
     w.calculate();
-    QCOMPARE(w.status->text(), status);
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(parts(w).status->text(), status);
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QCOMPARE(figures_of(w), before);
-    QCOMPARE(w.calc_notes->toPlainText(), notes);
+    QCOMPARE(parts(w).calc_notes->toPlainText(), notes);
     QVERIFY(w.figures_stale());
 }
 
@@ -131,39 +122,39 @@ void TestCurrentFigures::edits_dim_the_figures() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.input("Barlow Multiplier")->setText("2");
     QVERIFY(!w.figures_stale());
-    QCOMPARE(w.status->text(), QStringLiteral("Ready."));
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Ready."));
 
     w.calculate();
     QLabel* aperture = w.result_label("Aperture (mm)");
     QVERIFY(brightest_red(aperture) > 0xe0);
-    QVERIFY(brightest_red(w.calc_notes->viewport()) > 0xe0);
+    QVERIFY(brightest_red(parts(w).calc_notes->viewport()) > 0xe0);
 
     w.input("Focal Length (mm)")->setText("1000");
     QVERIFY(w.figures_stale());
-    QCOMPARE(w.status->text(), "Inputs changed" + DIMMED);
-    QVERIFY(!w.status->styleSheet().contains("#ff5555"));
-    for (const auto& [name, label] : w.result_labels) {
+    QCOMPARE(parts(w).status->text(), "Inputs changed" + DIMMED);
+    QVERIFY(!parts(w).status->styleSheet().contains("#ff5555"));
+    for (const auto& [name, label] : result_rows(w)) {
         const int red = brightest_red(label);
         QVERIFY2(red > 0x40 && red <= 0x90, qPrintable(name + ": " + QString::number(red, 16)));
     }
-    QVERIFY(brightest_red(w.calc_notes->viewport()) <= 0x90);
+    QVERIFY(brightest_red(parts(w).calc_notes->viewport()) <= 0x90);
     QVERIFY_NIGHT_VISION(&w, "planner with dimmed figures");
 
     // A choice counts as an input too; the status line is not rewritten on every keystroke.
     w._set_status("something else");
-    w.cmb_bortle->setCurrentText("5");
-    QCOMPARE(w.status->text(), QStringLiteral("something else"));
+    parts(w).cmb_bortle->setCurrentText("5");
+    QCOMPARE(parts(w).status->text(), QStringLiteral("something else"));
     QVERIFY(w.figures_stale());
 
     w.calculate();
     QVERIFY(!w.figures_stale());
-    QCOMPARE(w.status->text(), QStringLiteral("Calculated."));
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
     QCOMPARE(w.result_label("Effective Focal Length (mm)")->text(), QStringLiteral("2000.0"));
     QVERIFY(brightest_red(aperture) > 0xe0);
-    QVERIFY(brightest_red(w.calc_notes->viewport()) > 0xe0);
+    QVERIFY(brightest_red(parts(w).calc_notes->viewport()) > 0xe0);
 
     // Session notes are no input of the figures.
-    w.user_notes->setPlainText("clouds at 23:00");
+    parts(w).user_notes->setPlainText("clouds at 23:00");
     QVERIFY(!w.figures_stale());
 }
 
@@ -173,12 +164,12 @@ void TestCurrentFigures::edit_then_save_results() {
     w.calculate();
     w.input("Focal Length (mm)")->setText("1000");
     for (const QString ext : {".txt", ".csv", ".json"}) {
-        w.result_fmt->setCurrentText(ext);
-        w.result_name->setText("night");
+        parts(w).result_fmt->setCurrentText(ext);
+        parts(w).result_name->setText("night");
         w.save_results();
-        QCOMPARE(w.status->text(), "Results saved: " + QDir::toNativeSeparators(results() + "/night" + ext));
+        QCOMPARE(parts(w).status->text(), "Results saved: " + QDir::toNativeSeparators(results() + "/night" + ext));
         Record shown;
-        for (const auto& [name, label] : w.result_labels) shown.emplace_back(name, label->text());
+        for (const auto& [name, label] : result_rows(w)) shown.emplace_back(name, label->text());
         QCOMPARE(file_bytes(results() + "/night" + ext), result_file_bytes(ext, shown, w._gather_inputs()));
     }
     const QByteArray txt = file_bytes(results() + "/night.txt");
@@ -197,11 +188,11 @@ void TestCurrentFigures::load_then_save_results() {
     MainWindow w;
     w.calculate();
     w.load_profile();
-    QCOMPARE(w.status->text(), "Profile loaded: C8" + DIMMED);
+    QCOMPARE(parts(w).status->text(), "Profile loaded: C8" + DIMMED);
     QVERIFY(w.figures_stale());
     QCOMPARE(w.result_label("Effective Focal Length (mm)")->text(), QStringLiteral("350.0"));
 
-    w.result_name->setText("c8");
+    parts(w).result_name->setText("c8");
     w.save_results();
     const QByteArray txt = file_bytes(results() + "/c8.txt");
     QVERIFY(txt.contains("\r\nAperture (mm): 203.20\r\n"));
@@ -212,14 +203,14 @@ void TestCurrentFigures::load_then_save_results() {
 
     // Loading the same inputs again leaves the figures as current as they were.
     w.load_profile();
-    QCOMPARE(w.status->text(), QStringLiteral("Profile loaded: C8"));
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Profile loaded: C8"));
     QVERIFY(!w.figures_stale());
 }
 
 // Inputs that cannot be calculated give no file: the old one stays, and the status says why.
 void TestCurrentFigures::failed_calculate_saves_nothing() {
     MainWindow w;
-    w.result_name->setText("keep");
+    parts(w).result_name->setText("keep");
     w.save_results();
     const QByteArray kept = file_bytes(results() + "/keep.txt");
     QVERIFY(kept.contains("Aperture (mm): 71.43\r\n"));
@@ -228,9 +219,9 @@ void TestCurrentFigures::failed_calculate_saves_nothing() {
     w.calculate();
     QVERIFY(w.figures_stale());
     w.save_results();
-    QCOMPARE(w.status->text(),
+    QCOMPARE(parts(w).status->text(),
              QStringLiteral("Save error: Enter valid numbers to calculate. Focal Length (mm) must be greater than 0."));
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QCOMPARE(file_bytes(results() + "/keep.txt"), kept);
     QCOMPARE(QDir(results()).entryList(QDir::Files), QStringList{"keep.txt"});
     QVERIFY(w.figures_stale());
@@ -238,9 +229,9 @@ void TestCurrentFigures::failed_calculate_saves_nothing() {
 
 void TestCurrentFigures::save_before_any_calculate() {
     MainWindow w;
-    w.result_name->setText("first");
+    parts(w).result_name->setText("first");
     w.save_results();
-    QVERIFY(w.status->text().startsWith("Results saved: "));
+    QVERIFY(parts(w).status->text().startsWith("Results saved: "));
     QCOMPARE(w.result_label("Recommended Sub Exposure (mm:ss)")->text(), QStringLiteral("9:56"));
     const QByteArray txt = file_bytes(results() + "/first.txt");
     QVERIFY(txt.contains("\r\nRecommended Sub Exposure (mm:ss): 9:56\r\n"));
@@ -254,12 +245,12 @@ void TestCurrentFigures::load_with_a_file_for_a_folder() {
     f.close();
     MainWindow w;
     w.load_profile();
-    QCOMPARE(w.status->text(), "Load error: not a folder: " + QDir::toNativeSeparators(profiles()));
-    QVERIFY(w.status->styleSheet().contains("color:#ff5555;"));
-    w.profile_name->setText("p");
+    QCOMPARE(parts(w).status->text(), "Load error: not a folder: " + QDir::toNativeSeparators(profiles()));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
+    parts(w).profile_name->setText("p");
     w.save_profile();
-    QCOMPARE(w.status->text(), "Save error: not a folder: " + QDir::toNativeSeparators(profiles()));
+    QCOMPARE(parts(w).status->text(), "Save error: not a folder: " + QDir::toNativeSeparators(profiles()));
 }
 
 QTEST_MAIN(TestCurrentFigures)
-#include "test_current_figures.moc"
+#include "test_pelcora_current_figures.moc"
