@@ -521,8 +521,8 @@ void MainWindow::save_profile() {
         return;
     }
     const QByteArray bytes = profile_bytes(_gather_inputs(), user_notes->toPlainText().trimmed());
-    if (auto failed = kit::io::write_file_atomic(QDir(*dir).filePath(file_name), bytes)) {
-        _set_status("Save error: " + *failed, true);
+    if (auto written = kit::io::write_atomic(QDir(*dir).filePath(file_name), bytes); !written) {
+        _set_status("Save error: " + written.error(), true);
         return;
     }
     _refresh_profiles();
@@ -589,8 +589,8 @@ void MainWindow::save_results() {
     const QString notes = user_notes->toPlainText().trimmed();
     if (!notes.isEmpty()) results.emplace_back("Notes", notes);
     const QByteArray bytes = result_file_bytes(ext, results, _gather_inputs());
-    if (auto failed = kit::io::write_file_atomic(path, bytes)) {
-        _set_status("Save error: " + *failed, true);
+    if (auto written = kit::io::write_atomic(path, bytes); !written) {
+        _set_status("Save error: " + written.error(), true);
         return;
     }
     _set_status("Results saved: " + QDir::toNativeSeparators(path));

@@ -46,13 +46,12 @@ QByteArray profile_bytes(const Record& inputs, const QString& notes) {
 }
 
 kit::Result<kit::json::Value> read_profile(const QString& path) {
-    QString error;
-    auto bytes = kit::io::read_file(path, &error, kit::io::MAX_OWN_FILE_BYTES);
-    if (!bytes) return kit::Error{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), error)};
-    auto parsed = kit::json::read(*bytes);
-    if (!parsed.value) return kit::Error{parsed.error};
-    if (!parsed.value->is_object()) return kit::Error{QStringLiteral("the profile is not a JSON object")};
-    return std::move(*parsed.value);
+    auto bytes = kit::io::read_whole(path, kit::io::MAX_OWN_FILE_BYTES);
+    if (!bytes) return kit::Error{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), bytes.error())};
+    auto parsed = kit::json::parse(*bytes);
+    if (!parsed) return parsed;
+    if (!parsed->is_object()) return kit::Error{QStringLiteral("the profile is not a JSON object")};
+    return parsed;
 }
 
 QString value_as_text(const kit::json::Value& value) {

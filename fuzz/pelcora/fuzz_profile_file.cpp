@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Night.json"));
-    if (kit::io::write_file_atomic(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) std::abort();
+    if (!kit::io::write_atomic(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) std::abort();
     const auto read = pelcora::read_profile(path);
     if (!read) {
         if (read.error().isEmpty()) std::abort();
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (results.values.size() != 14) std::abort();
     } catch (const pelcora::ModelError&) {
     }
-    if (kit::io::write_file_atomic(path, pelcora::profile_bytes(form, notes))) std::abort();
+    if (!kit::io::write_atomic(path, pelcora::profile_bytes(form, notes))) std::abort();
     const auto again = pelcora::read_profile(path);
     if (!again) std::abort();
     for (const auto& [key, field] : form) {

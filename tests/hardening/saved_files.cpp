@@ -62,7 +62,7 @@ bool save_file(const QString& folder, std::size_t index, qint64 generation) {
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
     // vondrel's settings go through its own save; pelcora writes the bytes it made atomically.
     if (index == 0) return vondrel::save_config(path, settings_of(generation));
-    return !kit::io::write_file_atomic(path, SAVED_FILES[index].bytes(generation));
+    return kit::io::write_atomic(path, SAVED_FILES[index].bytes(generation)).ok();
 }
 
 bool save_generation(const QString& folder, qint64 generation) {

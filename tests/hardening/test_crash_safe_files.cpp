@@ -90,7 +90,7 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
         for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
             const hardening::SavedFile& file = hardening::SAVED_FILES[i];
             const QString path = QDir(folder).filePath(QString::fromLatin1(file.relative_path));
-            const std::optional<QByteArray> bytes = kit::io::read_file(path);
+            const kit::Result<QByteArray> bytes = kit::io::read_whole(path);
             QVERIFY2(bytes, qPrintable(path + " is missing after kill " + QString::number(kills)));
             const std::optional<qint64> generation = hardening::generation_of(*bytes);
             QVERIFY2(generation, qPrintable(path + " holds no whole generation after kill " + QString::number(kills)));

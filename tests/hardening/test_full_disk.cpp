@@ -31,6 +31,13 @@ qint64 small_generation() {
     return -1;
 }
 
+// The bytes a file holds now, or nothing when it cannot be read.
+std::optional<QByteArray> stored(const QString& path) {
+    kit::Result<QByteArray> bytes = kit::io::read_whole(path);
+    if (!bytes) return std::nullopt;
+    return std::move(bytes).value();
+}
+
 QString file_path(const QString& folder, std::size_t index) {
     return QDir(folder).filePath(QString::fromLatin1(hardening::SAVED_FILES[index].relative_path));
 }
@@ -71,14 +78,14 @@ void TestFullDisk::saves_past_a_file_size_limit_fail() {
     // A child whose writes fail with EFBIG past 256 bytes.
     QCOMPARE(run_saver(folder, g + 1, 256), QByteArray("0 failed\n1 failed\n2 failed\n"));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
-        QCOMPARE(kit::io::read_file(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
+        QCOMPARE(stored(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
     }
     QCOMPARE(names_beside(folder, 1), before);  // no temporary file left behind
 
     // The same child with room enough saves all three.
     QCOMPARE(run_saver(folder, g + 1, qint64(1) << 20), QByteArray("0 saved\n1 saved\n2 saved\n"));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
-        QCOMPARE(kit::io::read_file(file_path(folder, i)),
+        QCOMPARE(stored(file_path(folder, i)),
                  std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g + 1)));
     }
 }
@@ -93,14 +100,17 @@ void TestFullDisk::a_full_disk_keeps_the_old_files() {
     QVERIFY(disk.fill());
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
         QVERIFY2(!hardening::save_file(folder, i, g + 1), hardening::SAVED_FILES[i].relative_path);
-        QCOMPARE(kit::io::read_file(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
+        QCOMPARE(stored(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
     }
-    QVERIFY(kit::io::write_file_atomic(folder + "/vondrel_config.json", "{}").value_or(QString()).contains("space"));
+    {
+        const kit::Result<> written = kit::io::write_atomic(folder + "/vondrel_config.json", "{}");
+        QVERIFY(!written && written.error().contains("space"));
+    }
     // Room again: the saves go through.
     QVERIFY(QFile::remove(folder + "/filler"));
     QVERIFY(hardening::save_generation(folder, g + 1));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
-        QCOMPARE(kit::io::read_file(file_path(folder, i)),
+        QCOMPARE(stored(file_path(folder, i)),
                  std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g + 1)));
     }
 }

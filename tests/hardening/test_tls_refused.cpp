@@ -68,7 +68,7 @@ void TestTlsRefused::a_client_trusting_the_certificate_gets_the_reply() {
     QVERIFY(server.isListening());
     QTemporaryDir dir;
     const QString ca = dir.filePath("ca.pem");
-    QVERIFY(!kit::io::write_file_atomic(ca, server.certificate_pem()));
+    QVERIFY(kit::io::write_atomic(ca, server.certificate_pem()).ok());
     CURL* h = curl_easy_init();
     QVERIFY(h);
     QByteArray body;
@@ -112,8 +112,8 @@ void TestTlsRefused::the_refusal_reaches_the_rows() {
     e.forecast = e.ipgeo_1 = e.ipgeo_2 = e.ipgeo_3 = server.url();
     set_endpoints(e);
     override_tray_availability(true);
-    QVERIFY(!kit::io::write_file_atomic(
-        _config_path(), R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})"));
+    QVERIFY(kit::io::write_atomic(_config_path(), R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})")
+                .ok());
     // With automatic location off and coordinates stored, the window refreshes as it opens.
     Vondrel w;
     QTRY_COMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));

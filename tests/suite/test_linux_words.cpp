@@ -172,8 +172,8 @@ void TestLinuxWords::kit_programs() {
 void TestLinuxWords::vondrel_in_every_state() {
     kit::set_program(kit::ProgramInfo{});
     testsupport::install_night_look(vondrel::NIGHT_QSS());
-    QVERIFY(!kit::io::write_file_atomic(vondrel::_config_path(),
-                                        R"({"auto_location": true, "allow_ip_fallback": false})"));
+    QVERIFY(kit::io::write_atomic(vondrel::_config_path(), R"({"auto_location": true, "allow_ip_fallback": false})")
+                .ok());
 
     // The desktop's location service answers: the TIME row names it.
     vondrel::LocationWorker::set_platform_source([]() -> vondrel::Coordinates { return {51.5, -0.1275}; });

@@ -290,7 +290,7 @@ QPoint TestWindowManager::store_vondrel_position(int sixths_x, int sixths_y) {
                                 .arg(at.x())
                                 .arg(at.y())
                                 .toUtf8();
-    [&] { QVERIFY(!kit::io::write_file_atomic(vondrel::_config_path(), json)); }();
+    [&] { QVERIFY(kit::io::write_atomic(vondrel::_config_path(), json).ok()); }();
     return at;
 }
 
@@ -299,9 +299,9 @@ namespace {
 std::optional<QPoint> stored_position() {
     QFile f(vondrel::_config_path());
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const kit::json::ReadResult read = kit::json::read(f.readAll());
-    if (!read.value) return std::nullopt;
-    const kit::json::Value& v = *read.value;
+    const kit::Result<kit::json::Value> read = kit::json::parse(f.readAll());
+    if (!read) return std::nullopt;
+    const kit::json::Value& v = *read;
     if (!v.is_object() || !v.contains("window_x") || !v.contains("window_y")) return std::nullopt;
     if (!v["window_x"].is_number_integer() || !v["window_y"].is_number_integer()) return std::nullopt;
     return QPoint(v["window_x"].get<int>(), v["window_y"].get<int>());

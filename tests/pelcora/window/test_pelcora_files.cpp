@@ -240,9 +240,9 @@ void TestPelcoraFiles::value_as_text_data() {
 void TestPelcoraFiles::value_as_text() {
     QFETCH(QByteArray, json);
     QFETCH(QString, text);
-    const auto r = kit::json::read(json);
-    QVERIFY(r.value);
-    QCOMPARE(pelcora::value_as_text(*r.value), text);
+    const auto r = kit::json::parse(json);
+    QVERIFY(r.ok());
+    QCOMPARE(pelcora::value_as_text(*r), text);
 }
 
 void TestPelcoraFiles::report_exact() {
