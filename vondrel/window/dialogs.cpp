@@ -65,7 +65,7 @@ QVBoxLayout* frame_layout(QDialog* dialog, QFrame* frame) {
 
 SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(parent), cfg(cfg_) {
     QFrame* frame = dialog_frame(this);
-    auto* bar = new TitleBar(this, QStringLiteral("WIDGET SETTINGS"), false, false, false, false, true);
+    auto* bar = new TitleBar(this, QStringLiteral("WIDGET SETTINGS"), TitleBar::Close);
     connect(bar, &TitleBar::sig_close, this, &QDialog::reject);
 
     const kit::json::Value empty_text = "";
@@ -129,6 +129,11 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     layout->addWidget(bar);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    const std::pair<QWidget*, const char*> named[] = {
+        {lat, "lat"},           {lon, "lon"},           {auto_loc, "auto_loc"},         {ip_fallback, "ip_fallback"},
+        {refresh, "refresh"},   {always_on_top, "always_on_top"}, {autostart, "autostart"},
+        {units_metric, "units_metric"}, {units_imperial, "units_imperial"}};
+    for (auto [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     resize(420, 330);
 }
 
@@ -147,7 +152,7 @@ Settings SettingsDialog::get_values() const {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     QFrame* frame = dialog_frame(this);
-    auto* bar = new TitleBar(this, QStringLiteral("ABOUT"), false, false, false, false, true);
+    auto* bar = new TitleBar(this, QStringLiteral("ABOUT"), TitleBar::Close);
     connect(bar, &TitleBar::sig_close, this, &QDialog::close);
     const QString url = endpoints().maker.toHtmlEscaped();
     auto* label = new QLabel(frame);

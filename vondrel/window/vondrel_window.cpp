@@ -13,7 +13,6 @@
 #include "widgets/palette.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDeadlineTimer>
@@ -22,7 +21,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,6 +71,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     _apply_window_flags();
     setWindowOpacity(0.0);
     _pos_save_timer = new QTimer(this);
+    _pos_save_timer->setObjectName(QStringLiteral("posSaveTimer"));
     _pos_save_timer->setSingleShot(true);
     _pos_save_timer->setInterval(250);
     connect(_pos_save_timer, &QTimer::timeout, this, &Vondrel::save_window_pos);
@@ -86,7 +85,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
 
     root = new QFrame(this);
     root->setObjectName(QStringLiteral("rootFrame"));
-    tb = new TitleBar(this, QStringLiteral("VONDREL"), true, true, true, true, true);
+    tb = new TitleBar(this, QStringLiteral("VONDREL"), TitleBar::ALL_BUTTONS);
     connect(tb, &TitleBar::sig_refresh, this, &Vondrel::refresh);
     connect(tb, &TitleBar::sig_settings, this, &Vondrel::open_settings);
     connect(tb, &TitleBar::sig_about, this, &Vondrel::open_about);
@@ -101,6 +100,10 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
     r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
     r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
+    const std::pair<KeyValueRow*, const char*> row_names[] = {{r_time, "r_time"}, {r_loc, "r_loc"}, {r_sky, "r_sky"},
+                                                             {r_dew, "r_dew"},   {r_pres, "r_pres"}, {r_wind, "r_wind"},
+                                                             {r_sun, "r_sun"},   {r_moon, "r_moon"}};
+    for (auto [row, name] : row_names) row->setObjectName(QString::fromLatin1(name));
     r_loc->v->setText(_with_settings_note(QString()));
     QFont key_font(QStringLiteral("Calibri"), 12);
     key_font.setWeight(QFont::Weight(800));
@@ -145,6 +148,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     connect(popup.get(), &TrayPopup::action_toggle_autostart, this, &Vondrel::toggle_autostart_from_popup);
     connect(popup.get(), &TrayPopup::action_quit, this, &Vondrel::quit_app);
     timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("refreshTimer"));
     connect(timer, &QTimer::timeout, this, &Vondrel::refresh);
     rearm_timer();
     apply_autostart_setting();
@@ -240,6 +244,7 @@ void Vondrel::_start_fade_in() {
     const double target = 1.0;
     const double step = 0.16;
     _fade_timer = new QTimer(this);
+    _fade_timer->setObjectName(QStringLiteral("fadeTimer"));
     connect(_fade_timer, &QTimer::timeout, this, [this, step, target] {
         const double op = windowOpacity() + step;
         if (op >= target) {
@@ -268,8 +273,6 @@ void Vondrel::closeEvent(QCloseEvent* event) {
     event->accept();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
-
-void Vondrel::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 
 // ---- settings file
 
@@ -343,15 +346,14 @@ QSystemTrayIcon* Vondrel::setup_tray() {
 
 void Vondrel::_follow_tray() {
     const bool there = tray_available();
-    QPushButton* hide_button = tb->btn_min;
-    // The first call (from the constructor, before the timer exists) always sets the button.
-    if (hide_button->isEnabled() != there || _tray_timer == nullptr) {
-        hide_button->setEnabled(there);
-        hide_button->setToolTip(there ? QString() : NO_TRAY_TIP);
+    // The first call (from the constructor) always sets the button.
+    if (_tray_seen != there) {
+        _tray_seen = there;
+        tb->set_hide_enabled(there, there ? QString() : NO_TRAY_TIP);
         // Where it stands in the screen's own pixels, as a tool outside the program would click it.
         QString place = QStringLiteral("(window not shown)");
         if (isVisible()) {
-            const QPointF centre = QPointF(hide_button->mapToGlobal(hide_button->rect().center())) * devicePixelRatioF();
+            const QPointF centre = QPointF(tb->hide_button_centre()) * devicePixelRatioF();
             place = QStringLiteral("at %1,%2").arg(qRound(centre.x())).arg(qRound(centre.y()));
         }
         qCInfo(tray_log, "%s: hide button %s %s", there ? "tray" : "no tray", there ? "enabled" : "disabled",
@@ -366,9 +368,7 @@ void Vondrel::on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void Vondrel::show_tray_popup() {
-    popup->chk_autostart->blockSignals(true);
-    popup->chk_autostart->setChecked(truth(setting(cfg, "autostart", false)));
-    popup->chk_autostart->blockSignals(false);
+    popup->show_autostart(truth(setting(cfg, "autostart", false)));
     popup->adjustSize();
     const QSize hint = popup->sizeHint();
     const QPoint cursor = QCursor::pos();

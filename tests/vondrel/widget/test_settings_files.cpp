@@ -385,7 +385,7 @@ void TestSettingsFiles::autostart_entry_created_and_removed() {
     QVERIFY(ok2);
     QVERIFY(err2.isEmpty());
     QVERIFY(get_autostart_cmd().startsWith('"'));
-    QVERIFY(get_autostart_cmd().contains("test_vondrel_files"));
+    QVERIFY(get_autostart_cmd().contains("test_settings_files"));
 }
 
 void TestSettingsFiles::autostart_failure_reports_the_file_error() {
