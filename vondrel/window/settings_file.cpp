@@ -15,20 +15,7 @@ namespace vondrel {
 
 Settings default_config() {
     Settings s = Settings::object();
-    s["latitude"] = "";
-    s["longitude"] = "";
-    s["refresh_minutes"] = 5;
-    s["units"] = "metric";
-    s["auto_location"] = true;
-    s["allow_ip_fallback"] = true;
-    s["always_on_top"] = true;
-    s["autostart"] = false;
-    s["last_loc_source"] = "";
-    s["last_loc_time"] = 0;
-    s["window_x"] = nullptr;
-    s["window_y"] = nullptr;
-    s["tray_popup_dx"] = 220;
-    s["tray_popup_dy"] = 80;
+    for (const SettingDef& def : settings_table()) s[def.name] = def.fallback;
     return s;
 }
 

@@ -44,9 +44,6 @@ const QString NO_TRAY_TIP = QStringLiteral("No system tray: the widget cannot hi
 const QString DASH = QStringLiteral("\u2014");
 const QString NOTE_SEPARATOR = QStringLiteral(" | ");
 
-constexpr int DEFAULT_POPUP_DX = 220;
-constexpr int DEFAULT_POPUP_DY = 80;
-
 // Where the hide button stands as the tray comes and goes; off unless asked for with
 // QT_LOGGING_RULES="vondrel.tray.info=true".
 Q_LOGGING_CATEGORY(tray_log, "vondrel.tray", QtWarningMsg)
@@ -189,7 +186,7 @@ void Vondrel::_stop_workers() {
 
 void Vondrel::_apply_window_flags() {
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
-    if (truth(setting(cfg, "always_on_top", true))) flags |= Qt::WindowStaysOnTopHint;
+    if (setting_flag(cfg, Key::AlwaysOnTop)) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
 }
 
@@ -203,15 +200,14 @@ void Vondrel::moveEvent(QMoveEvent* event) {
 void Vondrel::save_window_pos() {
     if (!isVisible()) return;
     const QPoint p = pos();
-    cfg["window_x"] = p.x();
-    cfg["window_y"] = p.y();
+    cfg[setting_name(Key::WindowX)] = p.x();
+    cfg[setting_name(Key::WindowY)] = p.y();
     save_config();
 }
 
 void Vondrel::restore_window_pos() {
-    const kit::json::Value none;
-    const kit::json::Value& x = setting(cfg, "window_x", none);
-    const kit::json::Value& y = setting(cfg, "window_y", none);
+    const kit::json::Value& x = setting(cfg, Key::WindowX);
+    const kit::json::Value& y = setting(cfg, Key::WindowY);
     if (x.is_null() || y.is_null()) return;
     const auto xi = to_int(x);
     const auto yi = to_int(y);
@@ -368,7 +364,7 @@ void Vondrel::on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void Vondrel::show_tray_popup() {
-    popup->show_autostart(truth(setting(cfg, "autostart", false)));
+    popup->show_autostart(setting_flag(cfg, Key::Autostart));
     popup->adjustSize();
     const QSize hint = popup->sizeHint();
     const QPoint cursor = QCursor::pos();
@@ -376,8 +372,8 @@ void Vondrel::show_tray_popup() {
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect geo = screen ? screen->availableGeometry() : QRect();
     // An offset that is no integer gives the default one rather than no popup.
-    const int dx = to_int_clamped(to_int(setting(cfg, "tray_popup_dx", DEFAULT_POPUP_DX)).value_or(DEFAULT_POPUP_DX));
-    const int dy = to_int_clamped(to_int(setting(cfg, "tray_popup_dy", DEFAULT_POPUP_DY)).value_or(DEFAULT_POPUP_DY));
+    const int dx = to_int_clamped(setting_int(cfg, Key::TrayPopupDx));
+    const int dy = to_int_clamped(setting_int(cfg, Key::TrayPopupDy));
     const QPoint p = popup_position(cursor, hint, geo, dx, dy);
     popup->resize(hint);
     popup->move(p);
@@ -415,10 +411,10 @@ void Vondrel::open_settings() {
     SettingsDialog dialog(this, cfg);
     if (dialog.exec() != QDialog::Accepted) return;
     const Settings values = dialog.get_values();
-    const kit::json::Value units_before = setting(cfg, "units", "metric");
+    const kit::json::Value units_before = setting(cfg, Key::Units);
     for (auto it = values.begin(); it != values.end(); ++it) cfg[it.key()] = it.value();
     _save_users_change();
-    if (setting(cfg, "units", "metric") != units_before) _redraw_from_last_reply();
+    if (setting(cfg, Key::Units) != units_before) _redraw_from_last_reply();
     _apply_window_flags();
     setAttribute(Qt::WA_TranslucentBackground, true);
     show_from_tray();
@@ -430,13 +426,13 @@ void Vondrel::open_settings() {
 // ---- start with the session
 
 void Vondrel::toggle_autostart_from_popup(bool enabled) {
-    cfg["autostart"] = enabled;
+    cfg[setting_name(Key::Autostart)] = enabled;
     _save_users_change();
     apply_autostart_setting();
 }
 
 void Vondrel::apply_autostart_setting() {
-    const bool enabled = truth(setting(cfg, "autostart", false));
+    const bool enabled = setting_flag(cfg, Key::Autostart);
     const auto [ok, err] = set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd());
     // Kept in the LAT/LON row, where the refresh texts leave it, until a change goes through.
     _set_note(_autostart_note, ok ? QString() : QStringLiteral("Autostart error: ") + first_chars(err, 70));
