@@ -73,14 +73,15 @@ Settings load_or_create_config(const QString& path, const QString& legacy_path, 
             keep = !set_aside(path, bytes, kept_as);
         }
     } else if (!at_path) {
-        save_config(path, settings);
+        (void)save_config(path, settings);
     }
     if (keep_in_place) *keep_in_place = keep;
     return settings;
 }
 
-bool save_config(const QString& path, const Settings& cfg) {
-    return !kit::io::write_file_atomic(path, config_text(cfg)).has_value();
+kit::Result<> save_config(const QString& path, const Settings& cfg) {
+    if (auto err = kit::io::write_file_atomic(path, config_text(cfg))) return kit::Error{*err};
+    return {};
 }
 
 }  // namespace vondrel

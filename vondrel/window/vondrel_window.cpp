@@ -433,9 +433,9 @@ void Vondrel::toggle_autostart_from_popup(bool enabled) {
 
 void Vondrel::apply_autostart_setting() {
     const bool enabled = setting_flag(cfg, Key::Autostart);
-    const auto [ok, err] = set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd());
+    const kit::Result<> done = set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd());
     // Kept in the LAT/LON row, where the refresh texts leave it, until a change goes through.
-    _set_note(_autostart_note, ok ? QString() : QStringLiteral("Autostart error: ") + first_chars(err, 70));
+    _set_note(_autostart_note, done ? QString() : QStringLiteral("Autostart error: ") + first_chars(done.error(), 70));
 }
 
 }  // namespace vondrel
