@@ -128,10 +128,18 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     layout->addWidget(bar);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // The names the controls are found by.
     const std::pair<QWidget*, const char*> named[] = {
-        {lat, "lat"},           {lon, "lon"},           {auto_loc, "auto_loc"},         {ip_fallback, "ip_fallback"},
-        {refresh, "refresh"},   {always_on_top, "always_on_top"}, {autostart, "autostart"},
-        {units_metric, "units_metric"}, {units_imperial, "units_imperial"}};
+        {lat, "lat"},
+        {lon, "lon"},
+        {auto_loc, "auto_loc"},
+        {ip_fallback, "ip_fallback"},
+        {refresh, "refresh"},
+        {always_on_top, "always_on_top"},
+        {autostart, "autostart"},
+        {units_metric, "units_metric"},
+        {units_imperial, "units_imperial"},
+    };
     for (auto [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     resize(420, 330);
 }

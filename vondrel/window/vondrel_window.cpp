@@ -97,9 +97,11 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
     r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
     r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
-    const std::pair<KeyValueRow*, const char*> row_names[] = {{r_time, "r_time"}, {r_loc, "r_loc"}, {r_sky, "r_sky"},
-                                                             {r_dew, "r_dew"},   {r_pres, "r_pres"}, {r_wind, "r_wind"},
-                                                             {r_sun, "r_sun"},   {r_moon, "r_moon"}};
+    // The rows are found by the names of their members.
+    const std::pair<KeyValueRow*, const char*> row_names[] = {
+        {r_time, "r_time"}, {r_loc, "r_loc"},   {r_sky, "r_sky"}, {r_dew, "r_dew"},
+        {r_pres, "r_pres"}, {r_wind, "r_wind"}, {r_sun, "r_sun"}, {r_moon, "r_moon"},
+    };
     for (auto [row, name] : row_names) row->setObjectName(QString::fromLatin1(name));
     r_loc->v->setText(_with_settings_note(QString()));
     QFont key_font(QStringLiteral("Calibri"), 12);

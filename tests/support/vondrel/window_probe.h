@@ -62,6 +62,11 @@ inline QPushButton* title_button(const QWidget& w, vondrel::TitleBar::Button whi
     return title_button(*title_bar(w), which);
 }
 
+// All five, left to right.
+inline QList<QPushButton*> title_buttons(const QWidget& w) {
+    return title_bar(w)->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 inline QTimer* timer(const QWidget& w, const char* name) { return control<QTimer>(w, name); }
 inline QSystemTrayIcon* tray(const QWidget& w) { return w.findChild<QSystemTrayIcon*>(); }
 

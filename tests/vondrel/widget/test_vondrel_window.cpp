@@ -179,7 +179,7 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
 
     QCOMPARE(caption(*title_bar(*w))->text(), QStringLiteral("VONDREL"));
     QStringList texts;
-    for (QPushButton* b : {title_button(*w, TitleBar::Refresh), title_button(*w, TitleBar::Settings), title_button(*w, TitleBar::About), title_button(*w, TitleBar::Hide), title_button(*w, TitleBar::Close)}) {
+    for (QPushButton* b : title_buttons(*w)) {
         texts << b->text();
         QVERIFY(!b->isHidden());
     }
@@ -1150,7 +1150,7 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    for (QPushButton* b : {title_button(*w, TitleBar::Refresh), title_button(*w, TitleBar::Settings), title_button(*w, TitleBar::About), title_button(*w, TitleBar::Hide), title_button(*w, TitleBar::Close)}) {
+    for (QPushButton* b : title_buttons(*w)) {
         const QString error = testsupport::focus_frame_error(b, "title button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QString mark = testsupport::focus_mark_error(b, "title button " + b->text());
