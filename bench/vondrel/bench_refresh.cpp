@@ -7,7 +7,7 @@
 #include "window/settings_file.h"
 #include "window/title_bar.h"
 
-#include "forecast_fixture.h"
+#include "support/vondrel/forecast_fixture.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The forecast service of the measured vondrel: answers every request on 127.0.0.1:<port> at once
 // with the recorded reply, until it is stopped by a signal or its stdin closes.
 
-#include "forecast_fixture.h"
+#include "support/vondrel/forecast_fixture.h"
 #include "support/http_server.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QWidget>
 
 #include <memory>
 
@@ -57,13 +57,14 @@ int main(int argc, char** argv, const ProgramInfo& info) {
     platform::follow_window_frames();
     QApplication::setApplicationName(info.tool_name);
     QApplication::setApplicationVersion(info.version);
+    QApplication::setQuitOnLastWindowClosed(info.quit_on_last_window_closed);
     apply_night_look(info.stylesheet);
     // Reading the icon file decodes every image in it: read it once for the application and the
     // window.
-    const QIcon icon = _app_icon();
+    const QIcon icon = info.app_icon ? info.app_icon() : _app_icon();
     QApplication::setWindowIcon(icon);
 
-    std::unique_ptr<QMainWindow> window(info.make_window());
+    std::unique_ptr<QWidget> window(info.make_window());
     window->setWindowIcon(icon);
     window->show();
     const int result = QApplication::exec();

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QMainWindow;
+class QWidget;
 
 namespace kit {
 
@@ -32,8 +32,11 @@ struct ProgramInfo {
     QString title_text;  // TITLE_TEXT
     QString icon_file;   // ICON_FILE
     QString stylesheet;  // STYLESHEET
-    std::function<QMainWindow*()> make_window;  // MainWindow, constructed with no arguments
-    std::function<QString()> app_dir;           // the program's own _app_dir; empty: the kit's
+    std::function<QWidget*()> make_window;  // MainWindow, constructed with no arguments
+    std::function<QString()> app_dir;       // the program's own _app_dir; empty: the kit's
+    std::function<QIcon()> app_icon;        // the program's own icon reader; empty: the kit's _app_icon
+    // Off for a program that lives on in the tray with no window shown.
+    bool quit_on_last_window_closed = true;
     LineEditVariant line_edit = LineEditVariant::Kit;
     ComboVariant combo = ComboVariant::Kit;
 };

@@ -61,7 +61,7 @@ bool save_file(const QString& folder, std::size_t index, qint64 generation) {
     const QString path = QDir(folder).filePath(QString::fromLatin1(SAVED_FILES[index].relative_path));
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
     // vondrel's settings go through its own save; pelcora writes the bytes it made atomically.
-    if (index == 0) return vondrel::save_config(path, settings_of(generation));
+    if (index == 0) return vondrel::save_config(path, settings_of(generation)).ok();
     return kit::io::write_atomic(path, SAVED_FILES[index].bytes(generation)).ok();
 }
 

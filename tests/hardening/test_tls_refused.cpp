@@ -14,6 +14,7 @@
 #include "io/atomic_file.h"
 #include "support/temp_home.h"
 #include "support/tls_server.h"
+#include "support/vondrel/window_probe.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 #include <curl/curl.h>
 
 using namespace vondrel;
+using namespace vondreltest;
 using testsupport::TlsServer;
 
 namespace {
@@ -116,11 +118,11 @@ void TestTlsRefused::the_refusal_reaches_the_rows() {
                 .ok());
     // With automatic location off and coordinates stored, the window refreshes as it opens.
     Vondrel w;
-    QTRY_COMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
-    QCOMPARE(w.r_loc->v->text(), first_chars(reason, 80));
+    QTRY_COMPARE(vondreltest::row(w, "r_time")->v->text(), QStringLiteral("Fetch failed"));
+    QCOMPARE(vondreltest::row(w, "r_loc")->v->text(), first_chars(reason, 80));
     w.refresh();
-    QTRY_COMPARE(w.r_time->v->text(), QStringLiteral("Fetch failed"));
-    QCOMPARE(w.r_loc->v->text(), first_chars(reason, 80));
+    QTRY_COMPARE(vondreltest::row(w, "r_time")->v->text(), QStringLiteral("Fetch failed"));
+    QCOMPARE(vondreltest::row(w, "r_loc")->v->text(), first_chars(reason, 80));
     QCOMPARE(server.answered(), 0);
 }
 

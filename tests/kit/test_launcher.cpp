@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -131,6 +132,36 @@ int main() {
         check(QFileInfo(exe).canonicalFilePath() == QFileInfo(exe_dir + "/test_launcher").canonicalFilePath(),
               "running executable from the system");
         check(!seen.app_icon, "no icon beside the test executable");
+    }
+    {
+        // A program of its own kind (vondrel's): a plain widget as its window, its own icon reader,
+        // and an application that lives on when its last window closes, until it quits itself.
+        bool quits_on_close = true, icon_read = false, closed_and_running = false, window_icon = false;
+        kit::ProgramInfo info = kittest::test_program();
+        info.quit_on_last_window_closed = false;
+        info.app_icon = [&] {
+            icon_read = true;
+            QPixmap red(16, 16);
+            red.fill(QColor(kit::C_RED));
+            return QIcon(red);
+        };
+        info.make_window = [&] {
+            quits_on_close = QGuiApplication::quitOnLastWindowClosed();
+            auto* w = new QWidget;
+            QTimer::singleShot(200, w, [&, w] {
+                window_icon = !w->windowIcon().isNull();
+                w->close();
+                QTimer::singleShot(200, qApp, [&] {
+                    closed_and_running = true;
+                    QCoreApplication::quit();
+                });
+            });
+            return w;
+        };
+        const int rc = kit::main(1, argv_, info);
+        check(rc == 0, "a program that quits itself ends normally");
+        check(!quits_on_close && closed_and_running, "the loop outlives the last window when asked to");
+        check(icon_read && window_icon, "the program's own icon reader gives the icons");
     }
     std::printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;

@@ -19,7 +19,8 @@
 #include "support/http_server.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
-#include "vondrel/widget/forecast_fixture.h"
+#include "support/vondrel/forecast_fixture.h"
+#include "support/vondrel/window_probe.h"
 #include "widgets/program.h"
 
 #include <QAbstractButton>
@@ -163,7 +164,7 @@ void TestLinuxWords::kit_programs() {
     QFETCH(kit::ProgramInfo, info);
     kit::set_program(info);
     testsupport::install_night_look(info.stylesheet);
-    std::unique_ptr<QMainWindow> w(info.make_window());
+    std::unique_ptr<QWidget> w(info.make_window());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY_LINUX_WORDS(w.get());
@@ -180,11 +181,11 @@ void TestLinuxWords::vondrel_in_every_state() {
     {
         vondrel::Vondrel w;
         QVERIFY_LINUX_WORDS(&w);  // "Locating…"
-        QTRY_VERIFY(w.r_time->v->text().endsWith(QStringLiteral(" [GeoClue]")));
+        QTRY_VERIFY(vondreltest::row(w, "r_time")->v->text().endsWith(QStringLiteral(" [GeoClue]")));
         QVERIFY_LINUX_WORDS(&w);
-        QVERIFY(w.popup);
-        QVERIFY_LINUX_WORDS(w.popup.get());
-        vondrel::SettingsDialog settings(&w, w.cfg);
+        QVERIFY(vondrel::WindowProbe::popup(w));
+        QVERIFY_LINUX_WORDS(vondrel::WindowProbe::popup(w));
+        vondrel::SettingsDialog settings(&w, vondrel::WindowProbe::cfg(w));
         QVERIFY_LINUX_WORDS(&settings);
         vondrel::AboutDialog about(&w);
         QVERIFY_LINUX_WORDS(&about);
@@ -194,8 +195,8 @@ void TestLinuxWords::vondrel_in_every_state() {
     vondrel::LocationWorker::set_platform_source(
         []() -> vondrel::Coordinates { throw vondrel::Failure(QStringLiteral("no service")); });
     vondrel::Vondrel w;
-    QTRY_COMPARE(w.r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
-    QCOMPARE(w.r_loc->v->text(), QStringLiteral("Location service failed: no service"));
+    QTRY_COMPARE(vondreltest::row(w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QCOMPARE(vondreltest::row(w, "r_loc")->v->text(), QStringLiteral("Location service failed: no service"));
     QVERIFY_LINUX_WORDS(&w);
 }
 

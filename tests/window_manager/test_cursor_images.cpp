@@ -14,6 +14,7 @@
 
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
+#include "support/vondrel/window_probe.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 #include "widgets/program.h"
@@ -204,7 +205,7 @@ void TestCursorImages::red_arrow_over_every_context_menu_data() {
                           static const vondrel::Settings cfg = vondrel::default_config();
                           return std::unique_ptr<QWidget>(new vondrel::SettingsDialog(nullptr, cfg));
                       },
-                      [=](QWidget* w) { return at_field(static_cast<vondrel::SettingsDialog*>(w)->lat); }};
+                      [=](QWidget* w) { return at_field(vondreltest::control<kit::NVLineEdit>(*w, "lat")); }};
     QTest::newRow("vondrel about link")
         << MenuTarget{"vondrel about link",
                       [] {

@@ -15,6 +15,7 @@
 #include "platform/window_frames.h"
 #include "support/temp_home.h"
 #include "support/pixel_check.h"
+#include "support/vondrel/window_probe.h"
 #include "widgets/program.h"
 #include "widgets/title_bar.h"
 
@@ -170,7 +171,7 @@ struct KitProgram {
 std::unique_ptr<QMainWindow> make_kit_window(const kit::ProgramInfo& info) {
     kit::set_program(info);
     testsupport::install_night_look(info.stylesheet);
-    return std::unique_ptr<QMainWindow>(info.make_window());
+    return std::unique_ptr<QMainWindow>(static_cast<QMainWindow*>(info.make_window()));
 }
 
 }  // namespace
@@ -318,9 +319,9 @@ void TestWindowManager::vondrel_keeps_and_restores_its_position() {
         CHECKED(verify_qt_agrees(&w, QStringLiteral("first start")));
         // The position is saved a quarter of a second after the window stops moving: wait for
         // that save, then for anything a late move would write.
-        QVERIFY(QTest::qWaitFor([&] { return !w._pos_save_timer->isActive(); }, DEADLINE_MS));
-        (void)QTest::qWaitFor([&] { return w._pos_save_timer->isActive(); }, 600);
-        QVERIFY(QTest::qWaitFor([&] { return !w._pos_save_timer->isActive(); }, DEADLINE_MS));
+        QVERIFY(QTest::qWaitFor([&] { return !vondreltest::timer(w, "posSaveTimer")->isActive(); }, DEADLINE_MS));
+        (void)QTest::qWaitFor([&] { return vondreltest::timer(w, "posSaveTimer")->isActive(); }, 600);
+        QVERIFY(QTest::qWaitFor([&] { return !vondreltest::timer(w, "posSaveTimer")->isActive(); }, DEADLINE_MS));
         QCOMPARE(stored_position(), std::optional<QPoint>(stored));
     }
     {

@@ -76,11 +76,8 @@ bool is_imperial(const kit::json::Value& units) {
 }
 
 RowSettings row_settings(const Settings& cfg) {
-    const kit::json::Value empty_text = "";
-    return RowSettings{value_text(setting(cfg, "latitude", empty_text)).trimmed(),
-                       value_text(setting(cfg, "longitude", empty_text)).trimmed(),
-                       value_text(setting(cfg, "last_loc_source", empty_text)).trimmed(),
-                       setting(cfg, "units", "metric")};
+    const CoordinateTexts at = stored_coordinates(cfg);
+    return RowSettings{at.lat, at.lon, setting_text(cfg, Key::LastLocSource).trimmed(), setting(cfg, Key::Units)};
 }
 
 QString loc_row_text(const RowSettings& s) { return s.lat + QStringLiteral(", ") + s.lon; }

@@ -63,6 +63,49 @@ const kit::json::Value& setting(const Settings& cfg, const char* key, const kit:
     return it == cfg.end() ? fallback : *it;
 }
 
+const std::vector<SettingDef>& settings_table() {
+    static const std::vector<SettingDef> table{
+        {Key::Latitude, "latitude", ""},
+        {Key::Longitude, "longitude", ""},
+        {Key::RefreshMinutes, "refresh_minutes", 5},
+        {Key::Units, "units", "metric"},
+        {Key::AutoLocation, "auto_location", true},
+        {Key::AllowIpFallback, "allow_ip_fallback", true},
+        {Key::AlwaysOnTop, "always_on_top", true},
+        {Key::Autostart, "autostart", false},
+        {Key::LastLocSource, "last_loc_source", ""},
+        {Key::LastLocTime, "last_loc_time", 0},
+        {Key::WindowX, "window_x", nullptr},
+        {Key::WindowY, "window_y", nullptr},
+        {Key::TrayPopupDx, "tray_popup_dx", 220},
+        {Key::TrayPopupDy, "tray_popup_dy", 80},
+    };
+    return table;
+}
+
+namespace {
+const SettingDef& definition(Key key) { return settings_table()[std::size_t(key)]; }
+}  // namespace
+
+const char* setting_name(Key key) { return definition(key).name; }
+
+const kit::json::Value& setting(const Settings& cfg, Key key) {
+    const SettingDef& def = definition(key);
+    return setting(cfg, def.name, def.fallback);
+}
+
+bool setting_flag(const Settings& cfg, Key key) { return truth(setting(cfg, key)); }
+
+std::int64_t setting_int(const Settings& cfg, Key key) {
+    return to_int(setting(cfg, key)).value_or(to_int(definition(key).fallback).value_or(0));
+}
+
+QString setting_text(const Settings& cfg, Key key) { return value_text(setting(cfg, key)); }
+
+CoordinateTexts stored_coordinates(const Settings& cfg) {
+    return {setting_text(cfg, Key::Latitude).trimmed(), setting_text(cfg, Key::Longitude).trimmed()};
+}
+
 QString first_chars(const QString& text, int n) {
     // Walks no further than the n-th code point, however long the text.
     qsizetype end = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vondrel {
 
@@ -27,6 +28,49 @@ QString value_text(const kit::json::Value& v);
 
 // cfg[key], or `fallback` when the key is missing (or cfg is not an object).
 const kit::json::Value& setting(const Settings& cfg, const char* key, const kit::json::Value& fallback);
+
+// The settings file's fourteen keys, in their written order.
+enum class Key {
+    Latitude,
+    Longitude,
+    RefreshMinutes,
+    Units,
+    AutoLocation,
+    AllowIpFallback,
+    AlwaysOnTop,
+    Autostart,
+    LastLocSource,
+    LastLocTime,
+    WindowX,
+    WindowY,
+    TrayPopupDx,
+    TrayPopupDy,
+};
+
+struct SettingDef {
+    Key key;
+    const char* name;
+    kit::json::Value fallback;  // the default, and its type
+};
+
+// Every setting with its name and default, in the written order.
+const std::vector<SettingDef>& settings_table();
+const char* setting_name(Key key);
+
+// cfg's value of `key`, or the setting's default when it is missing (or cfg is not an object).
+const kit::json::Value& setting(const Settings& cfg, Key key);
+// The same read as a truth value, as an integer (the default's when it is no integer) and as text.
+bool setting_flag(const Settings& cfg, Key key);
+std::int64_t setting_int(const Settings& cfg, Key key);
+QString setting_text(const Settings& cfg, Key key);
+
+// The stored coordinates as texts, blanks around them removed; read here alone.
+struct CoordinateTexts {
+    QString lat;
+    QString lon;
+    bool complete() const { return !lat.isEmpty() && !lon.isEmpty(); }
+};
+CoordinateTexts stored_coordinates(const Settings& cfg);
 
 // The first `n` code points of `text`.
 QString first_chars(const QString& text, int n);

@@ -55,19 +55,19 @@ QByteArray autostart_entry_text(const QString& app_name, const QString& target_c
     return text.toUtf8();
 }
 
-std::pair<bool, QString> set_autostart(bool enabled, const QString& app_name, const QString& target_cmd) {
+kit::Result<> set_autostart(bool enabled, const QString& app_name, const QString& target_cmd) {
     const QString folder = autostart_folder();
     const QString path = folder + '/' + app_name + QStringLiteral(".desktop");
     if (enabled) {
-        if (!QDir().mkpath(folder)) return {false, QStringLiteral("Cannot create folder %1").arg(folder)};
-        if (auto err = kit::io::write_file_atomic(path, autostart_entry_text(app_name, target_cmd))) return {false, *err};
-        return {true, QString()};
+        if (!QDir().mkpath(folder)) return kit::Error{QStringLiteral("Cannot create folder %1").arg(folder)};
+        if (auto err = kit::io::write_file_atomic(path, autostart_entry_text(app_name, target_cmd))) return kit::Error{*err};
+        return {};
     }
     QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return {true, QString()};
+    if (!info.exists() && !info.isSymLink()) return {};
     QFile file(path);
-    if (!file.remove()) return {false, file.errorString()};
-    return {true, QString()};
+    if (!file.remove()) return kit::Error{file.errorString()};
+    return {};
 }
 
 }  // namespace vondrel

@@ -2,9 +2,9 @@
 // Starting with the desktop session: an XDG autostart entry $XDG_CONFIG_HOME/autostart/<name>.desktop
 // (default ~/.config/autostart) that runs the quoted executable. No widget code.
 
-#include <QString>
+#include "io/result.h"
 
-#include <utility>
+#include <QString>
 
 namespace vondrel {
 
@@ -22,7 +22,7 @@ QString get_autostart_cmd();
 QByteArray autostart_entry_text(const QString& app_name, const QString& target_cmd);
 
 // Creates (enabled) or removes (disabled) <folder>/<app_name>.desktop. A missing entry is removed
-// successfully. Returns (true, "") or (false, the file operation's error text).
-std::pair<bool, QString> set_autostart(bool enabled, const QString& app_name, const QString& target_cmd);
+// successfully. Fails with the file operation's error text.
+kit::Result<> set_autostart(bool enabled, const QString& app_name, const QString& target_cmd);
 
 }  // namespace vondrel

@@ -65,26 +65,25 @@ QVBoxLayout* frame_layout(QDialog* dialog, QFrame* frame) {
 
 SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(parent), cfg(cfg_) {
     QFrame* frame = dialog_frame(this);
-    auto* bar = new TitleBar(this, QStringLiteral("WIDGET SETTINGS"), false, false, false, false, true);
+    auto* bar = new TitleBar(this, QStringLiteral("WIDGET SETTINGS"), TitleBar::Close);
     connect(bar, &TitleBar::sig_close, this, &QDialog::reject);
 
-    const kit::json::Value empty_text = "";
-    lat = new kit::NVLineEdit(value_text(setting(cfg, "latitude", empty_text)));
-    lon = new kit::NVLineEdit(value_text(setting(cfg, "longitude", empty_text)));
+    lat = new kit::NVLineEdit(setting_text(cfg, Key::Latitude));
+    lon = new kit::NVLineEdit(setting_text(cfg, Key::Longitude));
     auto_loc = new QCheckBox(QStringLiteral("Auto-detect coordinates"));
-    auto_loc->setChecked(truth(setting(cfg, "auto_location", true)));
+    auto_loc->setChecked(setting_flag(cfg, Key::AutoLocation));
     ip_fallback = new QCheckBox(QStringLiteral("Allow IP fallback (approx)"));
-    ip_fallback->setChecked(truth(setting(cfg, "allow_ip_fallback", true)));
+    ip_fallback->setChecked(setting_flag(cfg, Key::AllowIpFallback));
     refresh = new NoScrollSpinBox();
     refresh->setRange(1, 60);
     // A hand-edited value that is no integer shows the default instead of keeping the dialog shut.
-    const std::int64_t minutes = to_int(setting(cfg, "refresh_minutes", 5)).value_or(5);
+    const std::int64_t minutes = setting_int(cfg, Key::RefreshMinutes);
     refresh->setValue(int(std::clamp<std::int64_t>(minutes, 1, 60)));
     refresh->setButtonSymbols(QAbstractSpinBox::NoButtons);
     always_on_top = new QCheckBox(QStringLiteral("Always on top"));
-    always_on_top->setChecked(truth(setting(cfg, "always_on_top", true)));
+    always_on_top->setChecked(setting_flag(cfg, Key::AlwaysOnTop));
     autostart = new QCheckBox(QStringLiteral("Start at login"));
-    autostart->setChecked(truth(setting(cfg, "autostart", false)));
+    autostart->setChecked(setting_flag(cfg, Key::Autostart));
 
     auto* form = new QFormLayout();
     form->addRow(QStringLiteral("Latitude:"), lat);
@@ -99,7 +98,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     _units_group->setExclusive(true);
     _units_group->addButton(units_metric);
     _units_group->addButton(units_imperial);
-    if (dialog_units_imperial(setting(cfg, "units", "metric"))) units_imperial->setChecked(true);
+    if (dialog_units_imperial(setting(cfg, Key::Units))) units_imperial->setChecked(true);
     else units_metric->setChecked(true);
     auto* units_box = new QWidget();
     auto* units_layout = new QVBoxLayout(units_box);
@@ -129,25 +128,38 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     layout->addWidget(bar);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // The names the controls are found by.
+    const std::pair<QWidget*, const char*> named[] = {
+        {lat, "lat"},
+        {lon, "lon"},
+        {auto_loc, "auto_loc"},
+        {ip_fallback, "ip_fallback"},
+        {refresh, "refresh"},
+        {always_on_top, "always_on_top"},
+        {autostart, "autostart"},
+        {units_metric, "units_metric"},
+        {units_imperial, "units_imperial"},
+    };
+    for (auto [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     resize(420, 330);
 }
 
 Settings SettingsDialog::get_values() const {
     Settings v = Settings::object();
-    v["latitude"] = lat->text().trimmed().toStdString();
-    v["longitude"] = lon->text().trimmed().toStdString();
-    v["auto_location"] = auto_loc->isChecked();
-    v["allow_ip_fallback"] = ip_fallback->isChecked();
-    v["refresh_minutes"] = refresh->value();
-    v["units"] = units_imperial->isChecked() ? "imperial" : "metric";
-    v["always_on_top"] = always_on_top->isChecked();
-    v["autostart"] = autostart->isChecked();
+    v[setting_name(Key::Latitude)] = lat->text().trimmed().toStdString();
+    v[setting_name(Key::Longitude)] = lon->text().trimmed().toStdString();
+    v[setting_name(Key::AutoLocation)] = auto_loc->isChecked();
+    v[setting_name(Key::AllowIpFallback)] = ip_fallback->isChecked();
+    v[setting_name(Key::RefreshMinutes)] = refresh->value();
+    v[setting_name(Key::Units)] = units_imperial->isChecked() ? "imperial" : "metric";
+    v[setting_name(Key::AlwaysOnTop)] = always_on_top->isChecked();
+    v[setting_name(Key::Autostart)] = autostart->isChecked();
     return v;
 }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     QFrame* frame = dialog_frame(this);
-    auto* bar = new TitleBar(this, QStringLiteral("ABOUT"), false, false, false, false, true);
+    auto* bar = new TitleBar(this, QStringLiteral("ABOUT"), TitleBar::Close);
     connect(bar, &TitleBar::sig_close, this, &QDialog::close);
     const QString url = endpoints().maker.toHtmlEscaped();
     auto* label = new QLabel(frame);

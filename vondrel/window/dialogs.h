@@ -34,6 +34,7 @@ public:
     // The eight edited settings, in their order.
     Settings get_values() const;
 
+private:
     const Settings& cfg;
     kit::NVLineEdit* lat = nullptr;
     kit::NVLineEdit* lon = nullptr;

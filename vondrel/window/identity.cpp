@@ -1,15 +1,17 @@
 #include "identity.h"
 
+#include "platform/paths.h"
 #include "platform/platform.h"
+#include "widgets/program.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
 namespace vondrel {
 
-void set_windows_appusermodelid() { kit::platform::set_application_id(QString::fromLatin1(APPUSERMODELID)); }
+void set_windows_appusermodelid() {
+    kit::platform::set_application_id(kit::application_id(QString::fromLatin1(APP_NAME), QString::fromLatin1(VERSION)));
+}
 
 std::optional<QString> _running_exe() {
     auto exe = kit::platform::running_executable();
@@ -17,14 +19,7 @@ std::optional<QString> _running_exe() {
     return exe;
 }
 
-QString _app_dir() {
-    QString path;
-    if (auto exe = _running_exe()) path = *exe;
-    else if (QCoreApplication::instance()) path = QCoreApplication::applicationFilePath();
-    if (path.isEmpty()) return QDir::currentPath();
-    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-    return QFileInfo(clean).path();
-}
+QString _app_dir() { return kit::platform::program_folder(); }
 
 QString resource_icon_path() {
     const QString p = _app_dir() + QStringLiteral("/_internal/.assets/") + QString::fromLatin1(ICON_FILE);

@@ -2,6 +2,8 @@
 // The program's identity constants and the start-up functions that find the running executable,
 // its folder and its icon file.
 
+#include "version.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -9,9 +11,8 @@
 
 namespace vondrel {
 
-inline constexpr const char* VERSION = "2.0.0";
+inline constexpr const char* VERSION = kit::SUITE_VERSION;
 inline constexpr const char* APP_NAME = "vondrel";
-inline constexpr const char* APPUSERMODELID = "pelnor.vondrel.2_0_0";
 inline constexpr const char* CONFIG_NAME = "vondrel_config.json";
 inline constexpr const char* ICON_FILE = "vondrel.ico";
 inline constexpr const char* DATA_DIRNAME = "Quorvel";
@@ -19,7 +20,7 @@ inline constexpr const char* DATA_DIRNAME = "Quorvel";
 void set_windows_appusermodelid();
 // Full path of the running executable as the system reports it, or none.
 std::optional<QString> _running_exe();
-// Folder of the running executable (absolute, normalised, links not resolved).
+// Folder of the running executable (absolute, links resolved).
 QString _app_dir();
 // <app dir>/_internal/.assets/vondrel.ico when that is a regular file, else the empty text.
 QString resource_icon_path();

@@ -6,12 +6,12 @@
 #include "vondrel_window.h"
 
 #include "conditions/endpoints.h"
+#include "conditions/failure.h"
 #include "conditions/forecast.h"
 
 #include <QLabel>
 #include <QTimer>
 
-#include <exception>
 
 namespace vondrel {
 
@@ -68,8 +68,8 @@ void Vondrel::_on_forecast_done() {
             _last_reply = std::move(done->reply);
             _last_reply_lat = s.lat;
             _last_reply_lon = s.lon;
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+        } catch (const Failure& e) {
+            error = e.text();
         }
     }
     if (!shown) {
@@ -97,7 +97,7 @@ void Vondrel::_redraw_from_last_reply() {
     s.lon = _last_reply_lon;
     try {
         _show_unit_rows(conditions_rows(*_last_reply, s, QDateTime::currentDateTimeUtc()));
-    } catch (const std::exception&) {
+    } catch (const Failure&) {
         // Units the rows cannot be made in: the next pass says so.
     }
 }

@@ -15,20 +15,7 @@ namespace vondrel {
 
 Settings default_config() {
     Settings s = Settings::object();
-    s["latitude"] = "";
-    s["longitude"] = "";
-    s["refresh_minutes"] = 5;
-    s["units"] = "metric";
-    s["auto_location"] = true;
-    s["allow_ip_fallback"] = true;
-    s["always_on_top"] = true;
-    s["autostart"] = false;
-    s["last_loc_source"] = "";
-    s["last_loc_time"] = 0;
-    s["window_x"] = nullptr;
-    s["window_y"] = nullptr;
-    s["tray_popup_dx"] = 220;
-    s["tray_popup_dy"] = 80;
+    for (const SettingDef& def : settings_table()) s[def.name] = def.fallback;
     return s;
 }
 
@@ -86,14 +73,15 @@ Settings load_or_create_config(const QString& path, const QString& legacy_path, 
             keep = !set_aside(path, bytes, kept_as);
         }
     } else if (!at_path) {
-        save_config(path, settings);
+        (void)save_config(path, settings);
     }
     if (keep_in_place) *keep_in_place = keep;
     return settings;
 }
 
-bool save_config(const QString& path, const Settings& cfg) {
-    return !kit::io::write_file_atomic(path, config_text(cfg)).has_value();
+kit::Result<> save_config(const QString& path, const Settings& cfg) {
+    if (auto err = kit::io::write_file_atomic(path, config_text(cfg))) return kit::Error{*err};
+    return {};
 }
 
 }  // namespace vondrel

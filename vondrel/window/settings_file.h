@@ -4,6 +4,7 @@
 // CR LF, ASCII, no final line break). No widget code.
 
 #include "conditions/settings_values.h"
+#include "io/result.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ QByteArray config_text(const Settings& cfg);
 Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place = nullptr,
                                QString* kept_as = nullptr);
 
-// Writes `cfg` to `path` atomically; failures are ignored. Returns whether it was written.
-bool save_config(const QString& path, const Settings& cfg);
+// Writes `cfg` to `path` atomically. Fails with the file operation's error text.
+kit::Result<> save_config(const QString& path, const Settings& cfg);
 
 }  // namespace vondrel

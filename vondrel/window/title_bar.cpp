@@ -10,9 +10,7 @@
 
 namespace vondrel {
 
-TitleBar::TitleBar(QWidget* parent, const QString& title, bool show_refresh, bool show_settings, bool show_about,
-                   bool show_min, bool show_close)
-    : QFrame(parent) {
+TitleBar::TitleBar(QWidget* parent, const QString& title, Buttons shown) : QFrame(parent) {
     lbl = new QLabel(title, this);
     lbl->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     lbl->setObjectName(QStringLiteral("title"));
@@ -44,15 +42,21 @@ TitleBar::TitleBar(QWidget* parent, const QString& title, bool show_refresh, boo
     layout->setSpacing(8);
     layout->addWidget(lbl);
     layout->addStretch(1);
-    const std::pair<QPushButton*, bool> buttons[] = {{btn_refresh, show_refresh}, {btn_settings, show_settings},
-                                                      {btn_about, show_about},     {btn_min, show_min},
-                                                      {btn_close, show_close}};
-    for (auto [button, shown] : buttons) {
+    const std::pair<QPushButton*, Button> buttons[] = {
+        {btn_refresh, Refresh}, {btn_settings, Settings}, {btn_about, About}, {btn_min, Hide}, {btn_close, Close}};
+    for (auto [button, which] : buttons) {
         layout->addWidget(button);
-        button->setVisible(shown);
+        button->setVisible(shown.testFlag(which));
     }
     setCursor(kit::red_arrow_cursor());
 }
+
+void TitleBar::set_hide_enabled(bool enabled, const QString& tooltip) {
+    btn_min->setEnabled(enabled);
+    btn_min->setToolTip(tooltip);
+}
+
+QPoint TitleBar::hide_button_centre() const { return btn_min->mapToGlobal(btn_min->rect().center()); }
 
 void TitleBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {

@@ -16,19 +16,24 @@ namespace vondrel {
 class TitleBar : public QFrame {
     Q_OBJECT
 public:
-    explicit TitleBar(QWidget* parent = nullptr, const QString& title = QStringLiteral("VONDREL"),
-                      bool show_refresh = true, bool show_settings = true, bool show_about = true,
-                      bool show_min = true, bool show_close = true);
+    // The buttons a bar shows, left to right in this order.
+    enum Button {
+        Refresh = 0x1,
+        Settings = 0x2,
+        About = 0x4,
+        Hide = 0x8,
+        Close = 0x10,
+    };
+    Q_DECLARE_FLAGS(Buttons, Button)
+    static constexpr Buttons ALL_BUTTONS{Refresh | Settings | About | Hide | Close};
 
-    bool _dragging = false;
-    QPoint _drag_start;
-    QPoint _win_start;
-    QLabel* lbl = nullptr;
-    QPushButton* btn_refresh = nullptr;
-    QPushButton* btn_settings = nullptr;
-    QPushButton* btn_about = nullptr;
-    QPushButton* btn_min = nullptr;
-    QPushButton* btn_close = nullptr;
+    explicit TitleBar(QWidget* parent = nullptr, const QString& title = QStringLiteral("VONDREL"),
+                      Buttons shown = ALL_BUTTONS);
+
+    // The hide button: usable only while the desktop has a tray to hide into.
+    void set_hide_enabled(bool enabled, const QString& tooltip);
+    // The hide button's centre on the screen, in device-independent pixels.
+    QPoint hide_button_centre() const;
 
 signals:
     void sig_min();
@@ -41,7 +46,23 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The tests see whether a drag is under way.
+    friend class WindowProbe;
+
+    bool _dragging = false;
+    QPoint _drag_start;
+    QPoint _win_start;
+    QLabel* lbl = nullptr;
+    QPushButton* btn_refresh = nullptr;
+    QPushButton* btn_settings = nullptr;
+    QPushButton* btn_about = nullptr;
+    QPushButton* btn_min = nullptr;
+    QPushButton* btn_close = nullptr;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TitleBar::Buttons)
 
 // One display line: the key at the left in a fixed-width column, the value (plain text, selectable
 // by mouse) at the right edge. The value asks for the width of its whole text up to the limit its

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vondrel {
@@ -34,6 +35,11 @@ TrayPopup::TrayPopup() : QWidget(nullptr) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
+}
+
+void TrayPopup::show_autostart(bool enabled) {
+    const QSignalBlocker quiet(chk_autostart);
+    chk_autostart->setChecked(enabled);
 }
 
 void TrayPopup::changeEvent(QEvent* event) {

@@ -15,11 +15,8 @@ class TrayPopup : public QWidget {
 public:
     TrayPopup();
 
-    QFrame* frame = nullptr;
-    QPushButton* btn_show = nullptr;
-    QPushButton* btn_settings = nullptr;
-    QCheckBox* chk_autostart = nullptr;
-    QPushButton* btn_quit = nullptr;
+    // Ticks the autostart box without telling anyone: it shows the setting, it does not change it.
+    void show_autostart(bool enabled);
 
 signals:
     void action_settings();
@@ -34,6 +31,13 @@ private slots:
     void _emit_show();
     void _emit_settings();
     void _emit_quit();
+
+private:
+    QFrame* frame = nullptr;
+    QPushButton* btn_show = nullptr;
+    QPushButton* btn_settings = nullptr;
+    QCheckBox* chk_autostart = nullptr;
+    QPushButton* btn_quit = nullptr;
 };
 
 }  // namespace vondrel

@@ -13,7 +13,6 @@
 #include "widgets/palette.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDeadlineTimer>
@@ -22,7 +21,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,9 +43,6 @@ const QString SETTINGS_RESET = QStringLiteral("Settings reset: old file kept as 
 const QString NO_TRAY_TIP = QStringLiteral("No system tray: the widget cannot hide");
 const QString DASH = QStringLiteral("\u2014");
 const QString NOTE_SEPARATOR = QStringLiteral(" | ");
-
-constexpr int DEFAULT_POPUP_DX = 220;
-constexpr int DEFAULT_POPUP_DY = 80;
 
 // Where the hide button stands as the tray comes and goes; off unless asked for with
 // QT_LOGGING_RULES="vondrel.tray.info=true".
@@ -73,6 +68,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     _apply_window_flags();
     setWindowOpacity(0.0);
     _pos_save_timer = new QTimer(this);
+    _pos_save_timer->setObjectName(QStringLiteral("posSaveTimer"));
     _pos_save_timer->setSingleShot(true);
     _pos_save_timer->setInterval(250);
     connect(_pos_save_timer, &QTimer::timeout, this, &Vondrel::save_window_pos);
@@ -86,7 +82,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
 
     root = new QFrame(this);
     root->setObjectName(QStringLiteral("rootFrame"));
-    tb = new TitleBar(this, QStringLiteral("VONDREL"), true, true, true, true, true);
+    tb = new TitleBar(this, QStringLiteral("VONDREL"), TitleBar::ALL_BUTTONS);
     connect(tb, &TitleBar::sig_refresh, this, &Vondrel::refresh);
     connect(tb, &TitleBar::sig_settings, this, &Vondrel::open_settings);
     connect(tb, &TitleBar::sig_about, this, &Vondrel::open_about);
@@ -101,6 +97,12 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
     r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
     r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
+    // The rows are found by the names of their members.
+    const std::pair<KeyValueRow*, const char*> row_names[] = {
+        {r_time, "r_time"}, {r_loc, "r_loc"},   {r_sky, "r_sky"}, {r_dew, "r_dew"},
+        {r_pres, "r_pres"}, {r_wind, "r_wind"}, {r_sun, "r_sun"}, {r_moon, "r_moon"},
+    };
+    for (auto [row, name] : row_names) row->setObjectName(QString::fromLatin1(name));
     r_loc->v->setText(_with_settings_note(QString()));
     QFont key_font(QStringLiteral("Calibri"), 12);
     key_font.setWeight(QFont::Weight(800));
@@ -145,6 +147,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     connect(popup.get(), &TrayPopup::action_toggle_autostart, this, &Vondrel::toggle_autostart_from_popup);
     connect(popup.get(), &TrayPopup::action_quit, this, &Vondrel::quit_app);
     timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("refreshTimer"));
     connect(timer, &QTimer::timeout, this, &Vondrel::refresh);
     rearm_timer();
     apply_autostart_setting();
@@ -185,7 +188,7 @@ void Vondrel::_stop_workers() {
 
 void Vondrel::_apply_window_flags() {
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
-    if (truth(setting(cfg, "always_on_top", true))) flags |= Qt::WindowStaysOnTopHint;
+    if (setting_flag(cfg, Key::AlwaysOnTop)) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
 }
 
@@ -199,15 +202,14 @@ void Vondrel::moveEvent(QMoveEvent* event) {
 void Vondrel::save_window_pos() {
     if (!isVisible()) return;
     const QPoint p = pos();
-    cfg["window_x"] = p.x();
-    cfg["window_y"] = p.y();
+    cfg[setting_name(Key::WindowX)] = p.x();
+    cfg[setting_name(Key::WindowY)] = p.y();
     save_config();
 }
 
 void Vondrel::restore_window_pos() {
-    const kit::json::Value none;
-    const kit::json::Value& x = setting(cfg, "window_x", none);
-    const kit::json::Value& y = setting(cfg, "window_y", none);
+    const kit::json::Value& x = setting(cfg, Key::WindowX);
+    const kit::json::Value& y = setting(cfg, Key::WindowY);
     if (x.is_null() || y.is_null()) return;
     const auto xi = to_int(x);
     const auto yi = to_int(y);
@@ -240,6 +242,7 @@ void Vondrel::_start_fade_in() {
     const double target = 1.0;
     const double step = 0.16;
     _fade_timer = new QTimer(this);
+    _fade_timer->setObjectName(QStringLiteral("fadeTimer"));
     connect(_fade_timer, &QTimer::timeout, this, [this, step, target] {
         const double op = windowOpacity() + step;
         if (op >= target) {
@@ -268,8 +271,6 @@ void Vondrel::closeEvent(QCloseEvent* event) {
     event->accept();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
-
-void Vondrel::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 
 // ---- settings file
 
@@ -343,15 +344,14 @@ QSystemTrayIcon* Vondrel::setup_tray() {
 
 void Vondrel::_follow_tray() {
     const bool there = tray_available();
-    QPushButton* hide_button = tb->btn_min;
-    // The first call (from the constructor, before the timer exists) always sets the button.
-    if (hide_button->isEnabled() != there || _tray_timer == nullptr) {
-        hide_button->setEnabled(there);
-        hide_button->setToolTip(there ? QString() : NO_TRAY_TIP);
+    // The first call (from the constructor) always sets the button.
+    if (_tray_seen != there) {
+        _tray_seen = there;
+        tb->set_hide_enabled(there, there ? QString() : NO_TRAY_TIP);
         // Where it stands in the screen's own pixels, as a tool outside the program would click it.
         QString place = QStringLiteral("(window not shown)");
         if (isVisible()) {
-            const QPointF centre = QPointF(hide_button->mapToGlobal(hide_button->rect().center())) * devicePixelRatioF();
+            const QPointF centre = QPointF(tb->hide_button_centre()) * devicePixelRatioF();
             place = QStringLiteral("at %1,%2").arg(qRound(centre.x())).arg(qRound(centre.y()));
         }
         qCInfo(tray_log, "%s: hide button %s %s", there ? "tray" : "no tray", there ? "enabled" : "disabled",
@@ -366,9 +366,7 @@ void Vondrel::on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void Vondrel::show_tray_popup() {
-    popup->chk_autostart->blockSignals(true);
-    popup->chk_autostart->setChecked(truth(setting(cfg, "autostart", false)));
-    popup->chk_autostart->blockSignals(false);
+    popup->show_autostart(setting_flag(cfg, Key::Autostart));
     popup->adjustSize();
     const QSize hint = popup->sizeHint();
     const QPoint cursor = QCursor::pos();
@@ -376,8 +374,8 @@ void Vondrel::show_tray_popup() {
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect geo = screen ? screen->availableGeometry() : QRect();
     // An offset that is no integer gives the default one rather than no popup.
-    const int dx = to_int_clamped(to_int(setting(cfg, "tray_popup_dx", DEFAULT_POPUP_DX)).value_or(DEFAULT_POPUP_DX));
-    const int dy = to_int_clamped(to_int(setting(cfg, "tray_popup_dy", DEFAULT_POPUP_DY)).value_or(DEFAULT_POPUP_DY));
+    const int dx = to_int_clamped(setting_int(cfg, Key::TrayPopupDx));
+    const int dy = to_int_clamped(setting_int(cfg, Key::TrayPopupDy));
     const QPoint p = popup_position(cursor, hint, geo, dx, dy);
     popup->resize(hint);
     popup->move(p);
@@ -415,10 +413,10 @@ void Vondrel::open_settings() {
     SettingsDialog dialog(this, cfg);
     if (dialog.exec() != QDialog::Accepted) return;
     const Settings values = dialog.get_values();
-    const kit::json::Value units_before = setting(cfg, "units", "metric");
+    const kit::json::Value units_before = setting(cfg, Key::Units);
     for (auto it = values.begin(); it != values.end(); ++it) cfg[it.key()] = it.value();
     _save_users_change();
-    if (setting(cfg, "units", "metric") != units_before) _redraw_from_last_reply();
+    if (setting(cfg, Key::Units) != units_before) _redraw_from_last_reply();
     _apply_window_flags();
     setAttribute(Qt::WA_TranslucentBackground, true);
     show_from_tray();
@@ -430,16 +428,16 @@ void Vondrel::open_settings() {
 // ---- start with the session
 
 void Vondrel::toggle_autostart_from_popup(bool enabled) {
-    cfg["autostart"] = enabled;
+    cfg[setting_name(Key::Autostart)] = enabled;
     _save_users_change();
     apply_autostart_setting();
 }
 
 void Vondrel::apply_autostart_setting() {
-    const bool enabled = truth(setting(cfg, "autostart", false));
-    const auto [ok, err] = set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd());
+    const bool enabled = setting_flag(cfg, Key::Autostart);
+    const kit::Result<> done = set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd());
     // Kept in the LAT/LON row, where the refresh texts leave it, until a change goes through.
-    _set_note(_autostart_note, ok ? QString() : QStringLiteral("Autostart error: ") + first_chars(err, 70));
+    _set_note(_autostart_note, done ? QString() : QStringLiteral("Autostart error: ") + first_chars(done.error(), 70));
 }
 
 }  // namespace vondrel

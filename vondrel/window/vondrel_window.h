@@ -39,32 +39,6 @@ public:
     Vondrel();
     ~Vondrel() override;
 
-    QString cfg_path;
-    Settings cfg;
-    std::unique_ptr<LocationWorker> loc_worker;
-    // The forecast request in flight (none while no request runs).
-    std::unique_ptr<ForecastWorker> forecast_worker;
-    // Fits the window's width to its rows.
-    RowsWidth* rows_width = nullptr;
-    bool _did_startup_fade = false;
-    QTimer* _fade_timer = nullptr;
-    QTimer* _pos_save_timer = nullptr;
-    std::optional<QIcon> icon;
-    QFrame* root = nullptr;
-    TitleBar* tb = nullptr;
-    KeyValueRow* r_time = nullptr;
-    KeyValueRow* r_loc = nullptr;
-    KeyValueRow* r_sky = nullptr;
-    KeyValueRow* r_dew = nullptr;
-    KeyValueRow* r_pres = nullptr;
-    KeyValueRow* r_wind = nullptr;
-    KeyValueRow* r_sun = nullptr;
-    KeyValueRow* r_moon = nullptr;
-    QSystemTrayIcon* tray = nullptr;
-    std::unique_ptr<TrayPopup> popup;
-    QTimer* timer = nullptr;
-    QTimer* _tray_timer = nullptr;
-
     void save_window_pos();
     void restore_window_pos();
     void _start_fade_in();
@@ -94,9 +68,37 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
+    // The tests read the state no control shows: the settings, the workers.
+    friend class WindowProbe;
+
+    QString cfg_path;
+    Settings cfg;
+    std::unique_ptr<LocationWorker> loc_worker;
+    // The forecast request in flight (none while no request runs).
+    std::unique_ptr<ForecastWorker> forecast_worker;
+    // Fits the window's width to its rows.
+    RowsWidth* rows_width = nullptr;
+    bool _did_startup_fade = false;
+    QTimer* _fade_timer = nullptr;
+    QTimer* _pos_save_timer = nullptr;
+    std::optional<QIcon> icon;
+    QFrame* root = nullptr;
+    TitleBar* tb = nullptr;
+    KeyValueRow* r_time = nullptr;
+    KeyValueRow* r_loc = nullptr;
+    KeyValueRow* r_sky = nullptr;
+    KeyValueRow* r_dew = nullptr;
+    KeyValueRow* r_pres = nullptr;
+    KeyValueRow* r_wind = nullptr;
+    KeyValueRow* r_sun = nullptr;
+    KeyValueRow* r_moon = nullptr;
+    QSystemTrayIcon* tray = nullptr;
+    std::unique_ptr<TrayPopup> popup;
+    QTimer* timer = nullptr;
+    QTimer* _tray_timer = nullptr;
+
     // Asks the running lookup and request to stop and waits briefly for them, so the window can go
     // at any moment.
     void _stop_workers();
@@ -113,6 +115,8 @@ private:
     // tray it was hidden into goes away.
     void _follow_tray();
     bool _hidden_to_tray = false;
+    // Whether the desktop had a tray when last asked (none before the first time).
+    std::optional<bool> _tray_seen;
 
     // Until the constructor ends, a refresh waits for the event loop.
     bool _constructing = true;

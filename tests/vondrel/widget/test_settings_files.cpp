@@ -371,29 +371,29 @@ void TestSettingsFiles::autostart_entry_created_and_removed() {
     QVERIFY(QDir(home.path(".config/autostart")).removeRecursively());
     const QString entry = home.path(".config/autostart/vondrel.desktop");
     const QString cmd = exec_quote("/opt/night sky/vondrel");
-    auto [ok, err] = set_autostart(true, "vondrel", cmd);
-    QVERIFY2(ok, qPrintable(err));
+    const kit::Result<> enabled = set_autostart(true, "vondrel", cmd);
+    QVERIFY2(enabled.ok(), qPrintable(enabled.error()));
     QCOMPARE(read_all(entry), QByteArray("[Desktop Entry]\nType=Application\nName=vondrel\n"
                                          "Exec=\"/opt/night sky/vondrel\"\nTerminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n"));
     // Enabling again replaces the entry with the new path.
-    QVERIFY(set_autostart(true, "vondrel", exec_quote("/new/vondrel")).first);
+    QVERIFY(set_autostart(true, "vondrel", exec_quote("/new/vondrel")).ok());
     QVERIFY(read_all(entry).contains("Exec=\"/new/vondrel\"\n"));
-    QVERIFY(set_autostart(false, "vondrel", cmd).first);
+    QVERIFY(set_autostart(false, "vondrel", cmd).ok());
     QVERIFY(!QFile::exists(entry));
-    auto [ok2, err2] = set_autostart(false, "vondrel", cmd);  // already gone: success
-    QVERIFY(ok2);
-    QVERIFY(err2.isEmpty());
+    const kit::Result<> gone = set_autostart(false, "vondrel", cmd);  // already gone: success
+    QVERIFY(gone.ok());
+    QVERIFY(gone.error().isEmpty());
     QVERIFY(get_autostart_cmd().startsWith('"'));
-    QVERIFY(get_autostart_cmd().contains("test_vondrel_files"));
+    QVERIFY(get_autostart_cmd().contains("test_settings_files"));
 }
 
 void TestSettingsFiles::autostart_failure_reports_the_file_error() {
     testsupport::TempHome home;
     write_bytes(home.path(".config/autostart"), "a file where the folder belongs");
-    auto [ok, err] = set_autostart(true, "vondrel", "\"/x\"");
-    QVERIFY(!ok);
-    QVERIFY(!err.isEmpty());
+    const kit::Result<> enabled = set_autostart(true, "vondrel", "\"/x\"");
+    QVERIFY(!enabled.ok());
+    QVERIFY(!enabled.error().isEmpty());
 }
 
 void TestSettingsFiles::exec_quoting_data() {

@@ -11,11 +11,12 @@
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
 
-#include "forecast_fixture.h"
+#include "support/vondrel/forecast_fixture.h"
 #include "io/atomic_file.h"
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
+#include "support/vondrel/window_probe.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 
 using kit::json::Value;
 using namespace vondrel;
+using namespace vondreltest;
 
 namespace {
 
@@ -72,7 +74,7 @@ QDateTime instant_with_both_moon_times(const QString& phase) {
 }
 
 QList<KeyValueRow*> rows_of(Vondrel* w) {
-    return {w->r_time, w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon};
+    return {row(*w, "r_time"), row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")};
 }
 
 // Lets the rows' new sizes climb the layouts to the window (one posted request per level) until
@@ -104,7 +106,7 @@ QString showing_error(Vondrel* w, KeyValueRow* row, const QString& text, bool on
         return what + QStringLiteral("shown as ") + lines.join(" / ");
     if (one_line && lines.size() != 1) return what + QStringLiteral("wrapped as ") + lines.join(" / ");
     if (!row->rect().contains(row->v->geometry())) return what + QStringLiteral("the value pokes out of its row");
-    if (!w->root->contentsRect().contains(row->geometry())) return what + QStringLiteral("the row pokes out of the window");
+    if (!outer_frame(*w)->contentsRect().contains(row->geometry())) return what + QStringLiteral("the row pokes out of the window");
     // Every line has the room it takes in the label's font.
     const QFontMetricsF fm(row->v->font());
     for (const QString& line : lines) {
@@ -164,7 +166,7 @@ std::unique_ptr<Vondrel> TestVondrelRowsFit::shown_window() {
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
     // Without coordinates it looks for them once, and fails: after that nothing writes the rows.
-    if (!QTest::qWaitFor([&] { return w->r_time->v->text().startsWith(QStringLiteral("Location failed")); }))
+    if (!QTest::qWaitFor([&] { return row(*w, "r_time")->v->text().startsWith(QStringLiteral("Location failed")); }))
         return nullptr;
     settle(w.get());
     return w;
@@ -204,7 +206,7 @@ void TestVondrelRowsFit::every_sane_row_shows_whole() {
     int widest = 0;
     for (KeyValueRow* row : rows) widest = std::max(widest, row->v->sizeHint().width());
     // What the window takes besides a value: its frame and margins, the key column and its gap.
-    const int needed = widest + (w->width() - w->r_time->width()) + w->r_time->key_room();
+    const int needed = widest + (w->width() - row(*w, "r_time")->width()) + row(*w, "r_time")->key_room();
     const bool one_line = needed <= avail.width();
     for (int i = 0; i < rows.size(); ++i) {
         const QString error = showing_error(w.get(), rows[i], values[i], one_line);
@@ -217,7 +219,7 @@ void TestVondrelRowsFit::every_sane_row_shows_whole() {
     const int kept_x = std::max(avail.x(), std::min(corner.x(), avail.x() + avail.width() - w->width()));
     QCOMPARE(w->pos(), QPoint(kept_x, corner.y()));
     QVERIFY2(w->x() >= avail.x() && w->x() + w->width() <= avail.x() + avail.width(), "the window reaches past the screen's sides");
-    QVERIFY(w->rect().contains(w->root->geometry()));
+    QVERIFY(w->rect().contains(outer_frame(*w)->geometry()));
     QVERIFY_NIGHT_VISION(w.get(), "conditions window with the widest rows");
 
     // Short rows again: back to the base width, the corner still where it was.
@@ -233,22 +235,22 @@ void TestVondrelRowsFit::a_value_wider_than_the_screen_wraps() {
     const int avail = w->screen()->availableGeometry().width();
     // A failure's text (LAT/LON shows up to 80 characters) of words, wider than the screen has room
     // for in one line in the row's own font.
-    const QFontMetricsF fm(w->r_loc->v->font());
+    const QFontMetricsF fm(row(*w, "r_loc")->v->font());
     QString reason;
     for (int i = 0; fm.horizontalAdvance(reason) < avail && i < 200; ++i) reason += QStringLiteral("Wmw ");
     reason = reason.trimmed();
-    w->r_time->v->setText(QStringLiteral("Fetch failed"));
-    w->r_loc->v->setText(reason);
+    row(*w, "r_time")->v->setText(QStringLiteral("Fetch failed"));
+    row(*w, "r_loc")->v->setText(reason);
     settle(w.get());
     QCOMPARE(w->width(), avail);
-    const QString error = showing_error(w.get(), w->r_loc, reason, false);
+    const QString error = showing_error(w.get(), row(*w, "r_loc"), reason, false);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(w->r_loc->v->shown_lines().size(), 2);
+    QCOMPARE(row(*w, "r_loc")->v->shown_lines().size(), 2);
     // Its two lines have the height they need: the next row starts below them.
-    QVERIFY(w->r_loc->geometry().bottom() < w->r_sky->geometry().top());
-    QVERIFY(w->r_loc->v->height() >= w->r_loc->v->heightForWidth(w->r_loc->v->width()));
-    QVERIFY(w->rect().contains(w->root->geometry()));
-    QCOMPARE(testsupport::shown_tooltip(w->r_loc->v), QString());
+    QVERIFY(row(*w, "r_loc")->geometry().bottom() < row(*w, "r_sky")->geometry().top());
+    QVERIFY(row(*w, "r_loc")->v->height() >= row(*w, "r_loc")->v->heightForWidth(row(*w, "r_loc")->v->width()));
+    QVERIFY(w->rect().contains(outer_frame(*w)->geometry()));
+    QCOMPARE(testsupport::shown_tooltip(row(*w, "r_loc")->v), QString());
 }
 
 void TestVondrelRowsFit::only_hostile_texts_are_cut() {
@@ -258,18 +260,18 @@ void TestVondrelRowsFit::only_hostile_texts_are_cut() {
     // A reply padded far past any row: cut on its last line with an ellipsis, whole in its
     // tooltip, the window no wider than the screen.
     const QString hostile(3000, QLatin1Char('w'));
-    w->r_sky->v->setText(hostile);
+    row(*w, "r_sky")->v->setText(hostile);
     settle(w.get());
     QVERIFY(w->width() <= avail);
-    QVERIFY(w->r_sky->v->is_elided());
-    QCOMPARE(w->r_sky->v->shown_lines().size(), KeyValueRow::VALUE_LINES);
-    QVERIFY(w->r_sky->v->shown_lines().last().endsWith(QChar(0x2026)));
-    QVERIFY(w->root->contentsRect().contains(w->r_sky->geometry()));
-    QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(w->r_sky->v)), hostile);
+    QVERIFY(row(*w, "r_sky")->v->is_elided());
+    QCOMPARE(row(*w, "r_sky")->v->shown_lines().size(), KeyValueRow::VALUE_LINES);
+    QVERIFY(row(*w, "r_sky")->v->shown_lines().last().endsWith(QChar(0x2026)));
+    QVERIFY(outer_frame(*w)->contentsRect().contains(row(*w, "r_sky")->geometry()));
+    QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(row(*w, "r_sky")->v)), hostile);
     // The widget sits on the desktop without being active, and the tooltip still opens; the rows
     // that fit have none.
     QVERIFY(w->testAttribute(Qt::WA_AlwaysShowToolTips));
-    QCOMPARE(testsupport::shown_tooltip(w->r_time->v), QString());
+    QCOMPARE(testsupport::shown_tooltip(row(*w, "r_time")->v), QString());
     QVERIFY_NIGHT_VISION(w.get(), "conditions window with a cut value");
 }
 

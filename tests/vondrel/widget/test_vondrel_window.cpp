@@ -11,13 +11,14 @@
 #include "conditions/forecast.h"
 #include "conditions/scheduling.h"
 
-#include "forecast_fixture.h"
+#include "support/vondrel/forecast_fixture.h"
 #include "io/atomic_file.h"
 #include "support/file_limits.h"
 #include "support/fit_check.h"
 #include "support/http_server.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
+#include "support/vondrel/window_probe.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
@@ -44,6 +45,7 @@ using kit::json::Value;
 using testsupport::HttpReply;
 using testsupport::HttpServer;
 using namespace vondrel;
+using namespace vondreltest;
 
 namespace {
 
@@ -56,7 +58,7 @@ Coordinates endless_platform() {
 
 // Waits until the window's forecast request, and any asked for while it ran, is back.
 void settle(Vondrel& w, int timeout_ms = 10000) {
-    QTRY_VERIFY_WITH_TIMEOUT(!w.forecast_worker && w.r_time->v->text() != QStringLiteral("Refreshing\u2026"), timeout_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::forecast_worker(w) && row(w, "r_time")->v->text() != QStringLiteral("Refreshing\u2026"), timeout_ms);
 }
 
 }  // namespace
@@ -159,8 +161,8 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
     QCOMPARE(w->width(), 480);
     QVERIFY(w->height() >= 246);
     QCOMPARE(w->height(), std::max(246, w->minimumSizeHint().height()));
-    QCOMPARE(w->root->objectName(), QStringLiteral("rootFrame"));
-    const QList<KeyValueRow*> rows{w->r_time, w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon};
+    QCOMPARE(outer_frame(*w)->objectName(), QStringLiteral("rootFrame"));
+    const QList<KeyValueRow*> rows{row(*w, "r_time"), row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")};
     const QStringList keys{"TIME", "LAT/LON", "SKY", "DEW", "PRESS", "WIND", "SUN", "MOON"};
     for (int i = 0; i < rows.size(); ++i) {
         QCOMPARE(rows[i]->k->text(), keys[i]);
@@ -170,36 +172,37 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
         QCOMPARE(rows[i]->v->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     }
     // Empty coordinates: a lookup starts, and without fallback it fails with the platform's text.
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("Location service failed: no service"));
-    QCOMPARE(w->r_sky->v->text(), QStringLiteral("\u2014"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("Location service failed: no service"));
+    QCOMPARE(row(*w, "r_sky")->v->text(), QStringLiteral("\u2014"));
     QCOMPARE(ip->request_count(), 0);
 
-    QCOMPARE(w->tb->lbl->text(), QStringLiteral("VONDREL"));
+    QCOMPARE(caption(*title_bar(*w))->text(), QStringLiteral("VONDREL"));
     QStringList texts;
-    for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_min, w->tb->btn_close}) {
+    for (QPushButton* b : title_buttons(*w)) {
         texts << b->text();
         QVERIFY(!b->isHidden());
     }
     QCOMPARE(texts, (QStringList{"\u21bb", "\u2261", "i", "-", "x"}));
-    QCOMPARE(w->tb->btn_about->objectName(), QStringLiteral("infoBtn"));
-    TitleBar close_only(nullptr, "ABOUT", false, false, false, false, true);
-    QVERIFY(close_only.btn_refresh->isHidden() && close_only.btn_min->isHidden() && !close_only.btn_close->isHidden());
+    QCOMPARE(title_button(*w, TitleBar::About)->objectName(), QStringLiteral("infoBtn"));
+    TitleBar close_only(nullptr, "ABOUT", TitleBar::Close);
+    QVERIFY(title_button(close_only, TitleBar::Refresh)->isHidden() && title_button(close_only, TitleBar::Hide)->isHidden() &&
+            !title_button(close_only, TitleBar::Close)->isHidden());
 
     // A left drag on the caption moves the window; a press on a button does not.
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QPoint start = w->pos();
-    QTest::mousePress(w->tb, Qt::LeftButton, {}, QPoint(20, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), w->tb->mapToGlobal(QPointF(60, 40)), Qt::NoButton,
+    QTest::mousePress(title_bar(*w), Qt::LeftButton, {}, QPoint(20, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), title_bar(*w)->mapToGlobal(QPointF(60, 40)), Qt::NoButton,
                      Qt::LeftButton, {});
-    QApplication::sendEvent(w->tb, &move);
-    QTest::mouseRelease(w->tb, Qt::LeftButton, {}, QPoint(60, 40));
+    QApplication::sendEvent(title_bar(*w), &move);
+    QTest::mouseRelease(title_bar(*w), Qt::LeftButton, {}, QPoint(60, 40));
     QCOMPARE(w->pos(), start + QPoint(40, 30));
-    QSignalSpy refreshes(w->tb, &TitleBar::sig_refresh);
-    QTest::mouseClick(w->tb->btn_refresh, Qt::LeftButton);
+    QSignalSpy refreshes(title_bar(*w), &TitleBar::sig_refresh);
+    QTest::mouseClick(title_button(*w, TitleBar::Refresh), Qt::LeftButton);
     QCOMPARE(refreshes.size(), 1);
-    QVERIFY(!w->tb->_dragging);
+    QVERIFY(!WindowProbe::dragging(*title_bar(*w)));
 }
 
 void TestVondrelWindow::refreshes_from_the_forecast_service() {
@@ -208,27 +211,27 @@ void TestVondrelWindow::refreshes_from_the_forecast_service() {
     settle(*w);
     QCOMPARE(forecast->request_count(), 1);
     QVERIFY(forecast->requests()[0].startsWith("/v1/forecast?latitude=52.52&longitude=%2B13.42&timezone=auto&current="));
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, +13.42"));
-    QCOMPARE(w->r_sky->v->text(), QStringLiteral("Mainly clear | Temp 2.4\u00b0C | Cloud 12%"));
-    QCOMPARE(w->r_pres->v->text(), QStringLiteral("1021.6 hPa \u2191 (+0.8/3h) | Sfc 1016.9 hPa"));
-    QVERIFY(w->r_sun->v->text().startsWith("Rise "));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, +13.42"));
+    QCOMPARE(row(*w, "r_sky")->v->text(), QStringLiteral("Mainly clear | Temp 2.4\u00b0C | Cloud 12%"));
+    QCOMPARE(row(*w, "r_pres")->v->text(), QStringLiteral("1021.6 hPa \u2191 (+0.8/3h) | Sfc 1016.9 hPa"));
+    QVERIFY(row(*w, "r_sun")->v->text().startsWith("Rise "));
     // Units come from the settings at every pass.
-    w->cfg["units"] = "imperial";
+    WindowProbe::cfg(*w)["units"] = "imperial";
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_wind->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
+    QCOMPARE(row(*w, "r_wind")->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
     // A reply carrying markup shows it as text.
     forecast->set_script({HttpReply::json(R"({"timezone": "<img src=x>", "current": {"time": "<b>t</b>"}})")});
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
-    QCOMPARE(w->r_time->v->textFormat(), Qt::PlainText);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
+    QCOMPARE(row(*w, "r_time")->v->textFormat(), Qt::PlainText);
     // A zone name of nearly a MiB reaches the row as its first 64 characters.
     forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "current": {"time": "t"}})")});
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_time->v->text(), "t (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
+    QCOMPARE(row(*w, "r_time")->v->text(), "t (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
@@ -254,32 +257,32 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
     auto w = make_window();
     settle(*w);
-    const QString sky = w->r_sky->v->text();
-    const QString moon = w->r_moon->v->text();
+    const QString sky = row(*w, "r_sky")->v->text();
+    const QString moon = row(*w, "r_moon")->v->text();
     QVERIFY(sky.startsWith("Mainly clear"));
     forecast->set_script({reply});
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Fetch failed"));
-    QVERIFY2(w->r_loc->v->text().startsWith(reason), qPrintable(w->r_loc->v->text()));
-    QVERIFY(!w->r_loc->v->text().isEmpty());
-    QVERIFY(w->r_loc->v->text().toUcs4().size() <= 80);
-    QCOMPARE(w->r_sky->v->text(), sky);
-    QCOMPARE(w->r_moon->v->text(), moon);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed"));
+    QVERIFY2(row(*w, "r_loc")->v->text().startsWith(reason), qPrintable(row(*w, "r_loc")->v->text()));
+    QVERIFY(!row(*w, "r_loc")->v->text().isEmpty());
+    QVERIFY(row(*w, "r_loc")->v->text().toUcs4().size() <= 80);
+    QCOMPARE(row(*w, "r_sky")->v->text(), sky);
+    QCOMPARE(row(*w, "r_moon")->v->text(), moon);
     // The next pass tries again.
     forecast->set_script({HttpReply::json(FORECAST_REPLY)});
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
 }
 
 void TestVondrelWindow::no_coordinates_means_no_request() {
     write_settings(R"({"latitude": "   ", "longitude": "13.42", "auto_location": false, "allow_ip_fallback": false})");
     auto w = make_window();
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
     w->refresh();
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Set location in Settings"));
-    for (KeyValueRow* row : {w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon})
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Set location in Settings"));
+    for (KeyValueRow* row : {row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")})
         QCOMPARE(row->v->text(), QStringLiteral("\u2014"));
     QCOMPARE(forecast->request_count(), 0);
 }
@@ -308,32 +311,32 @@ void TestVondrelWindow::refresh_period() {
     QCOMPARE(refresh_interval_ms(kit::json::read(value).value.value()), minutes * 60000);
     write_settings("{\"refresh_minutes\": " + value + ", \"latitude\": \"1\", \"longitude\": \"2\", \"auto_location\": false}");
     auto w = make_window();
-    QVERIFY(w->timer->isActive());
-    QCOMPARE(w->timer->interval(), minutes * 60000);
-    QVERIFY(!w->timer->isSingleShot());
+    QVERIFY(timer(*w, "refreshTimer")->isActive());
+    QCOMPARE(timer(*w, "refreshTimer")->interval(), minutes * 60000);
+    QVERIFY(!timer(*w, "refreshTimer")->isSingleShot());
 }
 
 void TestVondrelWindow::locates_then_refreshes() {
     LocationWorker::set_platform_source([]() -> Coordinates { return {51.5, -0.1275}; });
     auto w = make_window();
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (location service; IP fallback optional)"));
-    QTRY_VERIFY(w->r_time->v->text().endsWith(" [GeoClue]"));
-    QCOMPARE(w->cfg["latitude"], Value("51.500000"));
-    QCOMPARE(w->cfg["longitude"], Value("-0.127500"));
-    QCOMPARE(w->cfg["last_loc_source"], Value("WinRT"));
-    QVERIFY(w->cfg["last_loc_time"].is_number_integer());
-    QVERIFY(w->cfg["last_loc_time"].get<std::int64_t>() > 1700000000);
-    const QByteArray file = kit::io::read_file(w->cfg_path).value();
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Locating\u2026 (location service; IP fallback optional)"));
+    QTRY_VERIFY(row(*w, "r_time")->v->text().endsWith(" [GeoClue]"));
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("51.500000"));
+    QCOMPARE(WindowProbe::cfg(*w)["longitude"], Value("-0.127500"));
+    QCOMPARE(WindowProbe::cfg(*w)["last_loc_source"], Value("WinRT"));
+    QVERIFY(WindowProbe::cfg(*w)["last_loc_time"].is_number_integer());
+    QVERIFY(WindowProbe::cfg(*w)["last_loc_time"].get<std::int64_t>() > 1700000000);
+    const QByteArray file = kit::io::read_file(WindowProbe::cfg_path(*w)).value();
     QVERIFY(file.contains("\"latitude\": \"51.500000\""));
     QVERIFY(forecast->requests().last().startsWith("/v1/forecast?latitude=51.500000&longitude=-0.127500&"));
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("51.500000, -0.127500"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("51.500000, -0.127500"));
 
     // The IP services answer when the platform cannot.
     LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("off")); });
     ip->set_script({HttpReply::json(R"({"success": true, "latitude": -26.2041, "longitude": 28.0473})")});
     w->ensure_location_then_refresh();
-    QTRY_VERIFY(w->r_time->v->text().endsWith(" [IP]"));
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("-26.204100, 28.047300"));
+    QTRY_VERIFY(row(*w, "r_time")->v->text().endsWith(" [IP]"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("-26.204100, 28.047300"));
 }
 
 void TestVondrelWindow::one_lookup_at_a_time_and_its_failure() {
@@ -345,28 +348,28 @@ void TestVondrelWindow::one_lookup_at_a_time_and_its_failure() {
     });
     write_settings(R"({"allow_ip_fallback": false, "latitude": "10", "longitude": "20"})");
     auto w = make_window();
-    LocationWorker* first = w->loc_worker.get();
+    LocationWorker* first = WindowProbe::loc_worker(*w);
     QVERIFY(first && first->isRunning());
-    w->r_time->v->setText("x");
+    row(*w, "r_time")->v->setText("x");
     w->ensure_location_then_refresh();
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Locating\u2026 (location service; IP fallback optional)"));
-    QCOMPARE(w->loc_worker.get(), first);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Locating\u2026 (location service; IP fallback optional)"));
+    QCOMPARE(WindowProbe::loc_worker(*w), first);
     // A refresh during the lookup uses the stored coordinates.
     w->refresh();
-    QTRY_VERIFY(w->r_time->v->text().startsWith("2026-12-15T21:45"));
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_VERIFY(row(*w, "r_time")->v->text().startsWith("2026-12-15T21:45"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
     const QString failed_prefix = QStringLiteral("Location service failed: ");
-    QCOMPARE(w->r_loc->v->text(), failed_prefix + QString(80 - failed_prefix.size(), QChar(u'e')));  // the first 80 characters
+    QCOMPARE(row(*w, "r_loc")->v->text(), failed_prefix + QString(80 - failed_prefix.size(), QChar(u'e')));  // the first 80 characters
     QCOMPARE(lookups.load(), 1);
-    QCOMPARE(w->cfg["latitude"], Value("10"));  // a failure leaves the coordinates alone
-    QVERIFY(w->r_sky->v->text().startsWith("Mainly clear"));
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("10"));  // a failure leaves the coordinates alone
+    QVERIFY(row(*w, "r_sky")->v->text().startsWith("Mainly clear"));
 }
 
 void TestVondrelWindow::quits_cleanly_during_a_lookup() {
     LocationWorker::set_platform_source(&endless_platform);
     auto w = make_window();
-    QVERIFY(w->loc_worker && w->loc_worker->isRunning());
-    QPointer<QSystemTrayIcon> tray = w->tray;
+    QVERIFY(WindowProbe::loc_worker(*w) && WindowProbe::loc_worker(*w)->isRunning());
+    QPointer<QSystemTrayIcon> tray = vondreltest::tray(*w);
     QElapsedTimer clock;
     clock.start();
     w->quit_app();
@@ -389,7 +392,7 @@ void TestVondrelWindow::quits_cleanly_during_a_lookup() {
         throw Failure(QStringLiteral("deaf"));
     });
     w = make_window();
-    QVERIFY(w->loc_worker && w->loc_worker->isRunning());
+    QVERIFY(WindowProbe::loc_worker(*w) && WindowProbe::loc_worker(*w)->isRunning());
     clock.restart();
     w.reset();
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
@@ -401,21 +404,21 @@ void TestVondrelWindow::first_request_waits_for_the_shown_window() {
     auto w = make_window();
     // The constructor has sent nothing: the window shows with its rows as they stand.
     QCOMPARE(forecast->request_count(), 0);
-    QVERIFY(!w->forecast_worker);
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
-    for (KeyValueRow* row : {w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon})
+    QVERIFY(!WindowProbe::forecast_worker(*w));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
+    for (KeyValueRow* row : {row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")})
         QCOMPARE(row->v->text(), QStringLiteral("\u2014"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     // Then the request goes out; the rows change only when its reply is in.
     QTRY_COMPARE(forecast->request_count(), 1);
     QTest::qWait(300);
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
-    QCOMPARE(w->r_sky->v->text(), QStringLiteral("\u2014"));
-    QTRY_COMPARE_WITH_TIMEOUT(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"), 5000);
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
-    QVERIFY(w->r_sky->v->text().startsWith("Mainly clear"));
-    QVERIFY(w->r_moon->v->text().contains(" | Rise "));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
+    QCOMPARE(row(*w, "r_sky")->v->text(), QStringLiteral("\u2014"));
+    QTRY_COMPARE_WITH_TIMEOUT(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"), 5000);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
+    QVERIFY(row(*w, "r_sky")->v->text().startsWith("Mainly clear"));
+    QVERIFY(row(*w, "r_moon")->v->text().contains(" | Rise "));
     QCOMPARE(forecast->request_count(), 1);
 }
 
@@ -436,23 +439,23 @@ void TestVondrelWindow::stays_responsive_during_a_slow_request() {
     // once, and all of them together make one request after it.
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 12; ++i) QTest::mouseClick(w->tb->btn_refresh, Qt::LeftButton);
+    for (int i = 0; i < 12; ++i) QTest::mouseClick(title_button(*w, TitleBar::Refresh), Qt::LeftButton);
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(forecast->request_count(), 2);
-    w->timer->start(5);
+    timer(*w, "refreshTimer")->start(5);
     QTest::qWait(200);
     w->rearm_timer();
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
     // The event loop goes on: timers fire, the window paints and moves.
     const int before = ticks;
     QTest::qWait(500);
     QVERIFY2(ticks - before >= 10, qPrintable(QString::number(ticks - before)));
     QVERIFY(!w->grab().isNull());
     w->move(w->pos() + QPoint(15, 10));
-    QTRY_VERIFY(!w->_pos_save_timer->isActive());
-    QCOMPARE(w->cfg["window_x"], Value(w->x()));
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(w->x()));
     // The slow reply, then the one follow-up; nothing more.
-    QTRY_COMPARE_WITH_TIMEOUT(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"), 8000);
     settle(*w);
     QCOMPARE(forecast->request_count(), 3);
     QTest::qWait(300);
@@ -471,20 +474,20 @@ void TestVondrelWindow::keeps_its_width_while_refreshing() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     settle(*w);
-    QVERIFY(w->r_time->v->text().contains("ComodRivadavia"));
+    QVERIFY(row(*w, "r_time")->v->text().contains("ComodRivadavia"));
     // The window has grown to the TIME row's whole text.
-    QTRY_VERIFY(w->r_time->v->width() >= kit::natural_width(w->r_time->v->text(), w->r_time->v->font()));
+    QTRY_VERIFY(row(*w, "r_time")->v->width() >= kit::natural_width(row(*w, "r_time")->v->text(), row(*w, "r_time")->v->font()));
     const int wide_width = w->width();
-    const QPoint refresh_at = w->tb->btn_refresh->mapTo(w.get(), QPoint(0, 0));
+    const QPoint refresh_at = title_button(*w, TitleBar::Refresh)->mapTo(w.get(), QPoint(0, 0));
 
     forecast->set_script({HttpReply::slow(1500, FORECAST_REPLY)});
-    QTest::mouseClick(w->tb->btn_refresh, Qt::LeftButton);
+    QTest::mouseClick(title_button(*w, TitleBar::Refresh), Qt::LeftButton);
     QTest::qWait(300);
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
     QCOMPARE(w->width(), wide_width);
-    QCOMPARE(w->tb->btn_refresh->mapTo(w.get(), QPoint(0, 0)), refresh_at);
+    QCOMPARE(title_button(*w, TitleBar::Refresh)->mapTo(w.get(), QPoint(0, 0)), refresh_at);
     settle(*w);
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
     QTRY_VERIFY2(w->width() < wide_width, qPrintable(QString("%1 %2 %3").arg(w->width()).arg(wide_width).arg(w->minimumSizeHint().width())));
 }
 
@@ -503,16 +506,16 @@ void TestVondrelWindow::quits_at_once_during_a_request() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_COMPARE(forecast->request_count(), 1);
-    QVERIFY(w->forecast_worker && w->forecast_worker->isRunning());
-    QCOMPARE(w->r_time->v->text(), QStringLiteral("Refreshing\u2026"));
+    QVERIFY(WindowProbe::forecast_worker(*w) && WindowProbe::forecast_worker(*w)->isRunning());
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
     // Moved just before quitting: the position is saved all the same.
     w->move(w->pos() + QPoint(21, 13));
     const int x = w->x();
     QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     QElapsedTimer clock;
     clock.start();
-    if (how == "close button") QTest::mouseClick(w->tb->btn_close, Qt::LeftButton);
-    else if (how == "popup quit") w->popup->btn_quit->click();
+    if (how == "close button") QTest::mouseClick(title_button(*w, TitleBar::Close), Qt::LeftButton);
+    else if (how == "popup quit") popup_button(*WindowProbe::popup(*w), 2)->click();
     else w->close();
     QTest::qWait(1);  // the close request quits on the next turn of the loop
     w.reset();        // what the launcher does once its loop has ended
@@ -530,26 +533,26 @@ void TestVondrelWindow::units_change_redraws_the_rows_at_once() {
     auto w = make_window();
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_wind->v->text(), QStringLiteral("8 km/h @ 245\u00b0"));
-    const QString sun = w->r_sun->v->text();
+    QCOMPARE(row(*w, "r_wind")->v->text(), QStringLiteral("8 km/h @ 245\u00b0"));
+    const QString sun = row(*w, "r_sun")->v->text();
     forecast->set_script({HttpReply::slow(20000, FORECAST_REPLY)});
     const int requests = forecast->request_count();
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
-        d->units_imperial->click();
+        control<QCheckBox>(*d, "units_imperial")->click();
         d->accept();
     });
     w->open_settings();
     // The lookup runs on; the rows are already in the new units, from the reply they had.
-    QVERIFY(w->loc_worker && w->loc_worker->isRunning());
+    QVERIFY(WindowProbe::loc_worker(*w) && WindowProbe::loc_worker(*w)->isRunning());
     QCOMPARE(forecast->request_count(), requests);
-    QCOMPARE(w->r_wind->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
-    QCOMPARE(w->r_sky->v->text(), QStringLiteral("Mainly clear | Temp 36.3\u00b0F | Cloud 12%"));
-    QVERIFY(w->r_dew->v->text().startsWith("Dew 34.0\u00b0F | RH 91% | Spread 2.3\u00b0F | "));
-    QVERIFY(w->r_pres->v->text().startsWith("30.17 inHg "));
-    QCOMPARE(w->r_sun->v->text(), sun);
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    QCOMPARE(row(*w, "r_wind")->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
+    QCOMPARE(row(*w, "r_sky")->v->text(), QStringLiteral("Mainly clear | Temp 36.3\u00b0F | Cloud 12%"));
+    QVERIFY(row(*w, "r_dew")->v->text().startsWith("Dew 34.0\u00b0F | RH 91% | Spread 2.3\u00b0F | "));
+    QVERIFY(row(*w, "r_pres")->v->text().startsWith("30.17 inHg "));
+    QCOMPARE(row(*w, "r_sun")->v->text(), sun);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
 }
 
 void TestVondrelWindow::window_flags_follow_the_setting() {
@@ -563,22 +566,22 @@ void TestVondrelWindow::window_flags_follow_the_setting() {
     write_settings(R"({"always_on_top": false})");
     auto w = make_window();
     QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
-    QVERIFY(!w->icon);  // no icon file beside the test
+    QVERIFY(!WindowProbe::has_icon(*w));  // no icon file beside the test
 }
 
 void TestVondrelWindow::fades_in_once() {
     auto w = make_window();
     QCOMPARE(w->windowOpacity(), 0.0);
     w->show();
-    QVERIFY(w->_did_startup_fade);
-    QTRY_VERIFY(w->_fade_timer && !w->_fade_timer->isActive());
+    QVERIFY(WindowProbe::did_startup_fade(*w));
+    QTRY_VERIFY(timer(*w, "fadeTimer") && !timer(*w, "fadeTimer")->isActive());
     QCOMPARE(w->windowOpacity(), 1.0);
     w->hide_to_tray();
     QVERIFY(!w->isVisible());
-    QVERIFY(w->tray);
+    QVERIFY(tray(*w));
     w->show_from_tray();
     QCOMPARE(w->windowOpacity(), 1.0);
-    QVERIFY(!w->_fade_timer->isActive());
+    QVERIFY(!timer(*w, "fadeTimer")->isActive());
 }
 
 void TestVondrelWindow::remembers_its_position() {
@@ -588,22 +591,22 @@ void TestVondrelWindow::remembers_its_position() {
     QTest::qWait(400);
     w->move(123, 77);
     w->move(130, 80);
-    QVERIFY(w->_pos_save_timer->isActive());
-    QTRY_VERIFY(!w->_pos_save_timer->isActive());
-    QCOMPARE(w->cfg["window_x"], Value(130));
-    QCOMPARE(w->cfg["window_y"], Value(80));
-    QVERIFY(kit::io::read_file(w->cfg_path).value().contains("\"window_x\": 130,"));
+    QVERIFY(timer(*w, "posSaveTimer")->isActive());
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(130));
+    QCOMPARE(WindowProbe::cfg(*w)["window_y"], Value(80));
+    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().contains("\"window_x\": 130,"));
     // Moves while hidden are not saved.
     w->hide_to_tray();
     w->move(5, 6);
     QTest::qWait(400);
-    QCOMPARE(w->cfg["window_x"], Value(130));
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(130));
     // A close request saves at once when visible and ends the program on the next loop turn.
     w->show_from_tray();
     w->move(140, 90);
     w->close();
-    QCOMPARE(w->cfg["window_x"], Value(140));
-    QVERIFY(!w->tray->isVisible());
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(140));
+    QVERIFY(!tray(*w)->isVisible());
     QTest::qWait(20);  // the quit it scheduled ends this wait, not a later test's
 }
 
@@ -634,17 +637,17 @@ void TestVondrelWindow::restores_a_stored_position() {
 void TestVondrelWindow::tray_popup_syncs_and_toggles_autostart() {
     const QString entry = home->path(".config/autostart/vondrel.desktop");
     auto w = make_window();
-    TrayPopup* p = w->popup.get();
-    QCOMPARE(p->btn_show->text(), QStringLiteral("Show/Hide"));
-    QCOMPARE(p->btn_settings->text(), QStringLiteral("Settings"));
-    QCOMPARE(p->chk_autostart->text(), QStringLiteral("Start at login"));
-    QCOMPARE(p->btn_quit->text(), QStringLiteral("Quit"));
-    QCOMPARE(p->frame->objectName(), QStringLiteral("popupFrame"));
+    TrayPopup* p = WindowProbe::popup(*w);
+    QCOMPARE(popup_button(*p, 0)->text(), QStringLiteral("Show/Hide"));
+    QCOMPARE(popup_button(*p, 1)->text(), QStringLiteral("Settings"));
+    QCOMPARE(popup_autostart(*p)->text(), QStringLiteral("Start at login"));
+    QCOMPARE(popup_button(*p, 2)->text(), QStringLiteral("Quit"));
+    QCOMPARE(outer_frame(*p)->objectName(), QStringLiteral("popupFrame"));
     QSignalSpy toggles(p, &TrayPopup::action_toggle_autostart);
-    w->cfg["autostart"] = true;
+    WindowProbe::cfg(*w)["autostart"] = true;
     w->show_tray_popup();
     QVERIFY(p->isVisible());
-    QVERIFY(p->chk_autostart->isChecked());
+    QVERIFY(popup_autostart(*p)->isChecked());
     QCOMPARE(toggles.size(), 0);  // syncing emits nothing
     QVERIFY(!QFile::exists(entry));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -652,28 +655,28 @@ void TestVondrelWindow::tray_popup_syncs_and_toggles_autostart() {
     QVERIFY(p->x() + p->width() <= area.right() - 6 && p->y() + p->height() <= area.bottom() - 6);
 
     // Unticking and ticking by the user: saved, then the entry follows.
-    p->chk_autostart->click();
+    popup_autostart(*p)->click();
     QCOMPARE(toggles.size(), 1);
-    QCOMPARE(w->cfg["autostart"], Value(false));
+    QCOMPARE(WindowProbe::cfg(*w)["autostart"], Value(false));
     QVERIFY(!QFile::exists(entry));
-    p->chk_autostart->click();
-    QCOMPARE(w->cfg["autostart"], Value(true));
-    QVERIFY(kit::io::read_file(w->cfg_path).value().contains("\"autostart\": true"));
+    popup_autostart(*p)->click();
+    QCOMPARE(WindowProbe::cfg(*w)["autostart"], Value(true));
+    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().contains("\"autostart\": true"));
     QVERIFY(kit::io::read_file(entry).value_or("").contains("Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath())));
     QVERIFY(p->isVisible());  // the check box leaves the popup open
 
     // Show/Hide hides the popup before the window reacts.
     w->show();
-    p->btn_show->click();
+    popup_button(*p, 0)->click();
     QVERIFY(!p->isVisible());
     QVERIFY(!w->isVisible());
 
-    w->cfg["tray_popup_dx"] = 300.9;
+    WindowProbe::cfg(*w)["tray_popup_dx"] = 300.9;
     w->show_tray_popup();
     QVERIFY(p->isVisible());
 
     QSignalSpy quits(p, &TrayPopup::action_quit);
-    p->btn_quit->click();
+    popup_button(*p, 2)->click();
     QVERIFY(!p->isVisible());
     QCOMPARE(quits.size(), 1);
 }
@@ -689,18 +692,18 @@ void TestVondrelWindow::hides_only_with_a_tray() {
     QVERIFY(w->isVisible());
     // Where the desktop shows no tray, minimising keeps the window reachable.
     override_tray_availability(false);
-    QTest::mouseClick(w->tb->btn_min, Qt::LeftButton);
+    QTest::mouseClick(title_button(*w, TitleBar::Hide), Qt::LeftButton);
     QVERIFY(w->isVisible());
 }
 
 void TestVondrelWindow::hide_button_is_disabled_without_a_tray() {
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
     auto with_tray = make_window();
-    QVERIFY(with_tray->tb->btn_min->isEnabled());
-    QVERIFY(with_tray->tb->btn_min->toolTip().isEmpty());
+    QVERIFY(title_button(*with_tray, TitleBar::Hide)->isEnabled());
+    QVERIFY(title_button(*with_tray, TitleBar::Hide)->toolTip().isEmpty());
     with_tray->show();
     QVERIFY(QTest::qWaitForWindowExposed(with_tray.get()));
-    const QImage enabled = with_tray->tb->btn_min->grab().toImage();
+    const QImage enabled = title_button(*with_tray, TitleBar::Hide)->grab().toImage();
     with_tray.reset();
 
     override_tray_availability(false);
@@ -708,14 +711,14 @@ void TestVondrelWindow::hide_button_is_disabled_without_a_tray() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_COMPARE(w->windowOpacity(), 1.0);
-    QPushButton* hide = w->tb->btn_min;
+    QPushButton* hide = title_button(*w, TitleBar::Hide);
     QVERIFY(!hide->isEnabled());
     QCOMPARE(hide->toolTip(), QStringLiteral("No system tray: the widget cannot hide"));
-    QSignalSpy mins(w->tb, &TitleBar::sig_min);
+    QSignalSpy mins(title_bar(*w), &TitleBar::sig_min);
     QTest::mouseClick(hide, Qt::LeftButton);
     QCOMPARE(mins.size(), 0);
     QVERIFY(w->isVisible());
-    for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_close})
+    for (QPushButton* b : {title_button(*w, TitleBar::Refresh), title_button(*w, TitleBar::Settings), title_button(*w, TitleBar::About), title_button(*w, TitleBar::Close)})
         QVERIFY(b->isEnabled());
 
     // Dimmed: its brightest red is darker than the enabled button's, and it is still red on black.
@@ -749,8 +752,8 @@ void TestVondrelWindow::hide_button_follows_the_tray() {
     override_tray_availability(false);
     auto w = make_window();
     // Set up and shown with no tray yet: it is docked when one comes.
-    QVERIFY(w->tray->isVisible());
-    QPushButton* hide = w->tb->btn_min;
+    QVERIFY(tray(*w)->isVisible());
+    QPushButton* hide = title_button(*w, TitleBar::Hide);
     QVERIFY(!hide->isEnabled());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -767,7 +770,7 @@ void TestVondrelWindow::hide_button_follows_the_tray() {
     QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 3 * TRAY_POLL_MS);
     QVERIFY(!hide->isEnabled());
     QCOMPARE(hide->toolTip(), QStringLiteral("No system tray: the widget cannot hide"));
-    QVERIFY(w->tray->isVisible());
+    QVERIFY(tray(*w)->isVisible());
 
     // A tray going away while the widget is shown changes only the button.
     override_tray_availability(true);
@@ -790,23 +793,23 @@ void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
     // At start: the refresh that follows leaves the error in the LAT/LON row.
     auto w = make_window();
     settle(*w);
-    QString text = w->r_loc->v->text();
+    QString text = row(*w, "r_loc")->v->text();
     QVERIFY2(text.startsWith(prefix), qPrintable(text));
     QVERIFY(text.size() > prefix.size() && text.size() <= prefix.size() + 70);
-    QVERIFY(!w->r_time->v->text().contains("Autostart"));
+    QVERIFY(!row(*w, "r_time")->v->text().contains("Autostart"));
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_loc->v->text(), text);
-    QCOMPARE(w->cfg["autostart"], Value(true));
+    QCOMPARE(row(*w, "r_loc")->v->text(), text);
+    QCOMPARE(WindowProbe::cfg(*w)["autostart"], Value(true));
 
     // From the tray popup: unticking goes through (there is no entry to remove), ticking fails again.
     w->toggle_autostart_from_popup(false);
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
     w->toggle_autostart_from_popup(true);
-    QCOMPARE(w->r_loc->v->text(), text);
+    QCOMPARE(row(*w, "r_loc")->v->text(), text);
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_loc->v->text(), text);
+    QCOMPARE(row(*w, "r_loc")->v->text(), text);
 
     // From Settings, once the folder can be made: the entry is written and the error goes.
     QVERIFY(QFile::remove(blocker));
@@ -817,7 +820,7 @@ void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
     });
     w->open_settings();
     QVERIFY(QFile::exists(blocker + "/vondrel.desktop"));
-    QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    QTRY_COMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
 }
 
 void TestVondrelWindow::popup_offsets_that_are_no_integers_data() {
@@ -837,12 +840,12 @@ void TestVondrelWindow::popup_offsets_that_are_no_integers() {
     QFETCH(QByteArray, stored);
     write_settings(R"({"auto_location": false, ")" + key + "\": " + stored + "}");
     auto w = make_window();
-    QCOMPARE(w->cfg[key.toStdString()], kit::json::read(stored).value.value());
+    QCOMPARE(WindowProbe::cfg(*w)[key.toStdString()], kit::json::read(stored).value.value());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QCursor::setPos(area.center());
     const QPoint cursor = QCursor::pos();
     w->show_tray_popup();
-    TrayPopup* p = w->popup.get();
+    TrayPopup* p = WindowProbe::popup(*w);
     QVERIFY(p->isVisible());
     QCOMPARE(p->pos(), cursor - QPoint(220, 80 + p->height()));
 }
@@ -851,26 +854,26 @@ void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
     auto w = make_window();
     settle(*w);
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::qWait(400);
-    const QByteArray before = kit::io::read_file(w->cfg_path).value();
+    const QByteArray before = kit::io::read_file(WindowProbe::cfg_path(*w)).value();
     {
         // The settings file cannot grow past 64 bytes: the position save after a move fails.
         testsupport::FileSizeLimit limit(64);
         QVERIFY(limit.isActive());
         w->move(140, 90);
-        QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
+        QTRY_COMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
     }
-    QCOMPARE(kit::io::read_file(w->cfg_path).value(), before);
+    QCOMPARE(kit::io::read_file(WindowProbe::cfg_path(*w)).value(), before);
     // Every refresh says so until a save goes through.
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
     w->move(150, 95);
-    QTRY_COMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42"));
-    QVERIFY(kit::io::read_file(w->cfg_path).value().contains("\"window_x\": 150,"));
+    QTRY_COMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
+    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().contains("\"window_x\": 150,"));
 }
 
 void TestVondrelWindow::settings_reset_is_told_data() {
@@ -898,17 +901,17 @@ void TestVondrelWindow::settings_reset_is_told() {
     const QString note = QStringLiteral("Settings reset: old file kept as vondrel_config.json.bad");
 
     auto w = make_window();
-    QCOMPARE(w->cfg, default_config());
+    QCOMPARE(WindowProbe::cfg(*w), default_config());
     QVERIFY(QFileInfo::exists(path + ".bad") || QFileInfo(path + ".bad").isSymLink());
-    QCOMPARE(w->r_loc->v->text(), note);
+    QCOMPARE(row(*w, "r_loc")->v->text(), note);
     // The defaults look the position up; the failure keeps the note beside it.
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
-    QVERIFY2(w->r_loc->v->text().endsWith(" | " + note), qPrintable(w->r_loc->v->text()));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QVERIFY2(row(*w, "r_loc")->v->text().endsWith(" | " + note), qPrintable(row(*w, "r_loc")->v->text()));
 
     // The widget's own saves (a found position, the window's place) go through and keep it.
     w->on_got_location(52.52, 13.42, QStringLiteral("IP"));
     settle(*w);
-    QCOMPARE(w->r_loc->v->text(), "52.520000, 13.420000 | " + note);
+    QCOMPARE(row(*w, "r_loc")->v->text(), "52.520000, 13.420000 | " + note);
     QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
 
     // A change of the user's that is not saved: both are told.
@@ -917,13 +920,13 @@ void TestVondrelWindow::settings_reset_is_told() {
         QVERIFY(limit.isActive());
         w->toggle_autostart_from_popup(true);
     }
-    QVERIFY2(w->r_loc->v->text().contains(note + " | Settings not saved"), qPrintable(w->r_loc->v->text()));
+    QVERIFY2(row(*w, "r_loc")->v->text().contains(note + " | Settings not saved"), qPrintable(row(*w, "r_loc")->v->text()));
     // One that is saved: the note goes.
     w->toggle_autostart_from_popup(false);
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.520000, 13.420000"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.520000, 13.420000"));
     w->refresh();
     settle(*w);
-    QVERIFY2(!w->r_loc->v->text().contains("Settings"), qPrintable(w->r_loc->v->text()));
+    QVERIFY2(!row(*w, "r_loc")->v->text().contains("Settings"), qPrintable(row(*w, "r_loc")->v->text()));
     QCOMPARE(kit::io::read_file(target).value_or("<none>"), target_bytes);
 }
 
@@ -935,16 +938,16 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     write_settings(big);
     QVERIFY(QDir().mkpath(path + ".bad/old"));
     auto w = make_window();
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("Settings file unreadable"));
-    QCOMPARE(w->cfg, default_config());
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("Settings file unreadable"));
+    QCOMPARE(WindowProbe::cfg(*w), default_config());
     // The defaults look the position up (and fail here); the user types coordinates meanwhile.
-    QTRY_COMPARE(w->r_time->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
-    w->cfg["latitude"] = "52.52";
-    w->cfg["longitude"] = "13.42";
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    WindowProbe::cfg(*w)["latitude"] = "52.52";
+    WindowProbe::cfg(*w)["longitude"] = "13.42";
     w->save_config();
     w->refresh();
     settle(*w);
-    QCOMPARE(w->r_loc->v->text(), QStringLiteral("52.52, 13.42 | Settings file unreadable"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings file unreadable"));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->move(140, 90);
@@ -971,25 +974,25 @@ void TestVondrelWindow::settings_dialog_values() {
     cfg["latitude"] = " 51.5 ";
     cfg["longitude"] = 13.5;
     SettingsDialog d(nullptr, cfg);
-    QCOMPARE(d.units_imperial->isChecked(), imperial);
-    QCOMPARE(d.units_metric->isChecked(), !imperial);
-    QCOMPARE(d.refresh->value(), minutes);
-    QCOMPARE(d.refresh->minimum(), 1);
-    QCOMPARE(d.refresh->maximum(), 60);
-    QCOMPARE(d.refresh->buttonSymbols(), QAbstractSpinBox::NoButtons);
-    QVERIFY(qobject_cast<kit::NVLineEdit*>(d.refresh->findChild<QLineEdit*>()));
-    QCOMPARE(d.lat->text(), QStringLiteral(" 51.5 "));
-    QCOMPARE(d.lon->text(), QStringLiteral("13.5"));
-    QVERIFY(d.auto_loc->isChecked() && d.ip_fallback->isChecked() && d.always_on_top->isChecked());
-    QVERIFY(!d.autostart->isChecked());
+    QCOMPARE(control<QCheckBox>(d, "units_imperial")->isChecked(), imperial);
+    QCOMPARE(control<QCheckBox>(d, "units_metric")->isChecked(), !imperial);
+    QCOMPARE(control<NoScrollSpinBox>(d, "refresh")->value(), minutes);
+    QCOMPARE(control<NoScrollSpinBox>(d, "refresh")->minimum(), 1);
+    QCOMPARE(control<NoScrollSpinBox>(d, "refresh")->maximum(), 60);
+    QCOMPARE(control<NoScrollSpinBox>(d, "refresh")->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    QVERIFY(qobject_cast<kit::NVLineEdit*>(control<NoScrollSpinBox>(d, "refresh")->findChild<QLineEdit*>()));
+    QCOMPARE(control<kit::NVLineEdit>(d, "lat")->text(), QStringLiteral(" 51.5 "));
+    QCOMPARE(control<kit::NVLineEdit>(d, "lon")->text(), QStringLiteral("13.5"));
+    QVERIFY(control<QCheckBox>(d, "auto_loc")->isChecked() && control<QCheckBox>(d, "ip_fallback")->isChecked() && control<QCheckBox>(d, "always_on_top")->isChecked());
+    QVERIFY(!control<QCheckBox>(d, "autostart")->isChecked());
     QCOMPARE(d.size(), QSize(420, 330));
     // Clicking the checked unit leaves it checked; the other one moves the check.
-    QCheckBox* checked = imperial ? d.units_imperial : d.units_metric;
+    QCheckBox* checked = imperial ? control<QCheckBox>(d, "units_imperial") : control<QCheckBox>(d, "units_metric");
     checked->click();
     QVERIFY(checked->isChecked());
-    d.units_imperial->click();
-    d.lon->setText(QString());
-    d.always_on_top->setChecked(false);
+    control<QCheckBox>(d, "units_imperial")->click();
+    control<kit::NVLineEdit>(d, "lon")->setText(QString());
+    control<QCheckBox>(d, "always_on_top")->setChecked(false);
     const Settings v = d.get_values();
     QCOMPARE(QString::fromStdString(v.dump()),
              QStringLiteral(R"({"latitude":"51.5","longitude":"","auto_location":true,"allow_ip_fallback":true,)"
@@ -1001,36 +1004,36 @@ void TestVondrelWindow::accepted_settings_take_effect() {
     write_settings(R"({"latitude": "1", "longitude": "2", "auto_location": false, "extra": 1})");
     auto w = make_window();
     settle(*w);
-    const QByteArray before = kit::io::read_file(w->cfg_path).value();
+    const QByteArray before = kit::io::read_file(WindowProbe::cfg_path(*w)).value();
     // Cancel changes nothing.
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
-        d->lat->setText("9");
+        control<kit::NVLineEdit>(*d, "lat")->setText("9");
         d->reject();
     });
     w->open_settings();
-    QCOMPARE(kit::io::read_file(w->cfg_path).value(), before);
-    QCOMPARE(w->cfg["latitude"], Value("1"));
+    QCOMPARE(kit::io::read_file(WindowProbe::cfg_path(*w)).value(), before);
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("1"));
 
     const int requests = forecast->request_count();
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
-        d->lat->setText(" 52.52 ");
-        d->refresh->setValue(12);
-        d->always_on_top->setChecked(false);
+        control<kit::NVLineEdit>(*d, "lat")->setText(" 52.52 ");
+        control<NoScrollSpinBox>(*d, "refresh")->setValue(12);
+        control<QCheckBox>(*d, "always_on_top")->setChecked(false);
         d->accept();
     });
     w->open_settings();
     settle(*w);
-    QCOMPARE(w->cfg["latitude"], Value("52.52"));
-    QCOMPARE(w->cfg.begin().key(), std::string("latitude"));
-    QCOMPARE(w->cfg["extra"], Value(1));
-    QVERIFY(kit::io::read_file(w->cfg_path).value().startsWith("{\r\n  \"latitude\": \"52.52\",\r\n"));
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("52.52"));
+    QCOMPARE(WindowProbe::cfg(*w).begin().key(), std::string("latitude"));
+    QCOMPARE(WindowProbe::cfg(*w)["extra"], Value(1));
+    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().startsWith("{\r\n  \"latitude\": \"52.52\",\r\n"));
     QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(w->isVisible());
-    QCOMPARE(w->timer->interval(), 12 * 60000);
+    QCOMPARE(timer(*w, "refreshTimer")->interval(), 12 * 60000);
     QCOMPARE(forecast->request_count(), requests + 1);
 }
 
@@ -1061,19 +1064,19 @@ void TestVondrelWindow::dialog_spin_box_ignores_the_unfocused_wheel() {
     SettingsDialog d(nullptr, cfg);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    d.lat->setFocus();
+    control<kit::NVLineEdit>(d, "lat")->setFocus();
     auto wheel = [&] {
-        QWheelEvent e(QPointF(5, 5), d.refresh->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+        QWheelEvent e(QPointF(5, 5), control<NoScrollSpinBox>(d, "refresh")->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(d.refresh, &e);
+        QApplication::sendEvent(control<NoScrollSpinBox>(d, "refresh"), &e);
     };
     wheel();
-    QCOMPARE(d.refresh->value(), 5);
-    d.refresh->setFocus();
-    QTRY_VERIFY(d.refresh->hasFocus());
+    QCOMPARE(control<NoScrollSpinBox>(d, "refresh")->value(), 5);
+    control<NoScrollSpinBox>(d, "refresh")->setFocus();
+    QTRY_VERIFY(control<NoScrollSpinBox>(d, "refresh")->hasFocus());
     wheel();
-    QCOMPARE(d.refresh->value(), 6);
-    QCOMPARE(d.refresh->contextMenuPolicy(), Qt::PreventContextMenu);
+    QCOMPARE(control<NoScrollSpinBox>(d, "refresh")->value(), 6);
+    QCOMPARE(control<NoScrollSpinBox>(d, "refresh")->contextMenuPolicy(), Qt::PreventContextMenu);
 }
 
 void TestVondrelWindow::everything_is_red_on_black() {
@@ -1086,11 +1089,11 @@ void TestVondrelWindow::everything_is_red_on_black() {
     QVERIFY_NIGHT_VISION(w.get(), "conditions window");
 
     w->show_tray_popup();
-    QVERIFY(w->popup->isVisible());
-    QVERIFY_NIGHT_VISION(w->popup.get(), "tray popup");
-    w->popup->hide();
+    QVERIFY(WindowProbe::popup(*w)->isVisible());
+    QVERIFY_NIGHT_VISION(WindowProbe::popup(*w), "tray popup");
+    WindowProbe::popup(*w)->hide();
 
-    Settings cfg = w->cfg;
+    Settings cfg = WindowProbe::cfg(*w);
     SettingsDialog settings(w.get(), cfg);
     settings.show();
     QVERIFY(QTest::qWaitForWindowExposed(&settings));
@@ -1102,15 +1105,15 @@ void TestVondrelWindow::everything_is_red_on_black() {
     QVERIFY_NIGHT_VISION(&about, "about dialog");
 
     // The text field's context menu.
-    settings.lat->setFocus();
+    control<kit::NVLineEdit>(settings, "lat")->setFocus();
     QTimer::singleShot(200, [&] {
         QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QVERIFY_NIGHT_VISION(menu, "context menu");
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), settings.lat->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(settings.lat, &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), control<kit::NVLineEdit>(settings, "lat")->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(control<kit::NVLineEdit>(settings, "lat"), &event);
 }
 
 void TestVondrelWindow::clamps_with_the_shown_size() {
@@ -1121,7 +1124,7 @@ void TestVondrelWindow::clamps_with_the_shown_size() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     // The shown window, every row included, lies inside the work area with the 10 px margin.
     QVERIFY(area.adjusted(10, 10, -10, -10).contains(w->frameGeometry()));
-    for (KeyValueRow* row : {w->r_time, w->r_loc, w->r_sky, w->r_dew, w->r_pres, w->r_wind, w->r_sun, w->r_moon}) {
+    for (KeyValueRow* row : {row(*w, "r_time"), row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")}) {
         const QRect at(row->mapToGlobal(QPoint(0, 0)), row->size());
         QVERIFY2(area.contains(at), qPrintable(row->k->text()));
     }
@@ -1130,14 +1133,14 @@ void TestVondrelWindow::clamps_with_the_shown_size() {
 
 void TestVondrelWindow::context_menu_look() {
     auto w = make_window();
-    Settings cfg = w->cfg;
+    Settings cfg = WindowProbe::cfg(*w);
     SettingsDialog settings(w.get(), cfg);
     settings.show();
     settings.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&settings));
     // A text not edited yet: Undo is unavailable, Select All is not.
-    settings.lat->setText(QStringLiteral("52.52"));
-    const QString error = testsupport::context_menu_error(settings.lat, QPoint(10, 10), "latitude field context menu");
+    control<kit::NVLineEdit>(settings, "lat")->setText(QStringLiteral("52.52"));
+    const QString error = testsupport::context_menu_error(control<kit::NVLineEdit>(settings, "lat"), QPoint(10, 10), "latitude field context menu");
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
@@ -1147,18 +1150,18 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    for (QPushButton* b : {w->tb->btn_refresh, w->tb->btn_settings, w->tb->btn_about, w->tb->btn_min, w->tb->btn_close}) {
+    for (QPushButton* b : title_buttons(*w)) {
         const QString error = testsupport::focus_frame_error(b, "title button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QString mark = testsupport::focus_mark_error(b, "title button " + b->text());
         QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
     // Return on a focused title button presses it, as Space does.
-    QSignalSpy refreshes(w->tb, &TitleBar::sig_refresh);
-    w->tb->btn_refresh->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w->tb->btn_refresh, Qt::Key_Return);
+    QSignalSpy refreshes(title_bar(*w), &TitleBar::sig_refresh);
+    title_button(*w, TitleBar::Refresh)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(title_button(*w, TitleBar::Refresh), Qt::Key_Return);
     QCOMPARE(refreshes.count(), 1);
-    Settings cfg = w->cfg;
+    Settings cfg = WindowProbe::cfg(*w);
     SettingsDialog settings(w.get(), cfg);
     settings.show();
     settings.activateWindow();
@@ -1169,8 +1172,8 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     // The fields show a mark that stands out from their resting look.
-    for (QWidget* field : {static_cast<QWidget*>(settings.lat), static_cast<QWidget*>(settings.lon),
-                           static_cast<QWidget*>(settings.refresh)}) {
+    for (QWidget* field : {static_cast<QWidget*>(control<kit::NVLineEdit>(settings, "lat")), static_cast<QWidget*>(control<kit::NVLineEdit>(settings, "lon")),
+                           static_cast<QWidget*>(control<NoScrollSpinBox>(settings, "refresh"))}) {
         const QString mark = testsupport::focus_mark_error(field, field->metaObject()->className());
         QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }

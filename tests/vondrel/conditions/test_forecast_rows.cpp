@@ -1,7 +1,7 @@
 #include "conditions/forecast.h"
 #include "conditions/http_client.h"
 
-#include "forecast_fixture.h"
+#include "support/vondrel/forecast_fixture.h"
 
 #include <QMap>
 #include <QRegularExpression>
