@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fields.size() > 0) s.lat = QString::fromUtf8(fields[0]).trimmed();
         if (fields.size() > 1) s.lon = QString::fromUtf8(fields[1]).trimmed();
         if (fields.size() > 2) {
-            const kit::json::ReadResult units = kit::json::read(fields[2]);
-            s.units = units.value ? *units.value : kit::json::Value(fields[2].toStdString());
+            const kit::Result<kit::json::Value> units = kit::json::parse(fields[2]);
+            s.units = units ? *units : kit::json::Value(fields[2].toStdString());
         }
         if (fields.size() > 3) s.last_loc_source = QString::fromUtf8(fields[3]).trimmed();
         body = body.mid(eol + 1);

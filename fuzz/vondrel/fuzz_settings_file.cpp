@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = folder.filePath(QStringLiteral("vondrel_config.json"));
     const QString legacy = folder.filePath(QStringLiteral("legacy.json"));
     QFile::remove(path + QStringLiteral(".bad"));
-    if (kit::io::write_file_atomic(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) std::abort();
+    if (!kit::io::write_atomic(path, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) std::abort();
 
     const vondrel::Settings cfg = vondrel::load_or_create_config(path, legacy);
     const vondrel::Settings defaults = vondrel::default_config();

@@ -73,17 +73,4 @@ Result<QByteArray> read_whole(const QString& path, qint64 max_bytes) {
     return data;
 }
 
-std::optional<QString> write_file_atomic(const QString& path, const QByteArray& data) {
-    Result<> r = write_atomic(path, data);
-    if (r) return std::nullopt;
-    return r.error();
-}
-
-std::optional<QByteArray> read_file(const QString& path, QString* error, qint64 max_bytes) {
-    Result<QByteArray> r = read_whole(path, max_bytes);
-    if (r) return std::move(r).value();
-    if (error) *error = r.error();
-    return std::nullopt;
-}
-
 }  // namespace kit::io

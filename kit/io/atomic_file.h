@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 
 namespace kit::io {
 
@@ -24,13 +23,5 @@ Result<> write_atomic(const QString& path, const QByteArray& data);
 // Reads a whole file, or says why it could not: it cannot be opened or read, or it holds more than
 // `max_bytes` (when that is not negative).
 Result<QByteArray> read_whole(const QString& path, qint64 max_bytes = -1);
-
-// TODO(reshape): remove once callers move
-// The same as write_atomic: nothing on success, else the failure's description.
-std::optional<QString> write_file_atomic(const QString& path, const QByteArray& data);
-
-// TODO(reshape): remove once callers move
-// The same as read_whole: nothing on failure, with the reason in `error`.
-std::optional<QByteArray> read_file(const QString& path, QString* error = nullptr, qint64 max_bytes = -1);
 
 }  // namespace kit::io

@@ -34,6 +34,7 @@ public:
     T&& value() && { return std::get<0>(std::move(_v)); }
     const T* operator->() const { return &value(); }
     const T& operator*() const& { return value(); }
+    T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
     // Only when !ok().
     const QString& error() const { return std::get<1>(_v).text; }

@@ -344,12 +344,4 @@ Result<Value> parse(const QByteArray& bytes) {
     return v;
 }
 
-ReadResult read(const QByteArray& bytes) {
-    Result<Value> parsed = parse(bytes);
-    ReadResult r;
-    if (parsed) r.value = std::move(parsed).value();
-    else r.error = parsed.error();
-    return r;
-}
-
 }  // namespace kit::json

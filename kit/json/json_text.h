@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,15 +33,5 @@ std::string quote(std::string_view utf8);
 // beyond 64 bits are read as the nearest double. Nesting deeper than 500 levels fails. The error says
 // what is wrong and where.
 Result<Value> parse(const QByteArray& bytes);
-
-// TODO(reshape): remove once callers move
-struct ReadResult {
-    std::optional<Value> value;
-    QString error;  // description of the failure when value is empty
-};
-
-// TODO(reshape): remove once callers move
-// The same as parse.
-ReadResult read(const QByteArray& bytes);
 
 }  // namespace kit::json

@@ -55,9 +55,9 @@ QString forecast_url(const QString& base, const QString& lat, const QString& lon
 }
 
 kit::json::Value decode_reply(const QByteArray& body) {
-    kit::json::ReadResult r = kit::json::read(body);
-    if (!r.value) throw Failure(r.error);
-    return *r.value;
+    kit::Result<kit::json::Value> r = kit::json::parse(body);
+    if (!r) throw Failure(r.error());
+    return std::move(r).value();
 }
 
 kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon, int timeout_ms) {

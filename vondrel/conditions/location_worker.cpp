@@ -48,10 +48,10 @@ QByteArray ip_reply(const QString& base, const QString& path) {
 }
 
 kit::json::Value json_object(const QByteArray& body) {
-    kit::json::ReadResult r = kit::json::read(body);
-    if (!r.value) throw Failure(r.error);
-    if (!r.value->is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
-    return *r.value;
+    kit::Result<kit::json::Value> r = kit::json::parse(body);
+    if (!r) throw Failure(r.error());
+    if (!r->is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
+    return std::move(r).value();
 }
 
 double coordinate_number(const kit::json::Value& j, const char* key, const QString& who) {

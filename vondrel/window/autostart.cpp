@@ -60,8 +60,7 @@ kit::Result<> set_autostart(bool enabled, const QString& app_name, const QString
     const QString path = folder + '/' + app_name + QStringLiteral(".desktop");
     if (enabled) {
         if (!QDir().mkpath(folder)) return kit::Error{QStringLiteral("Cannot create folder %1").arg(folder)};
-        if (auto err = kit::io::write_file_atomic(path, autostart_entry_text(app_name, target_cmd))) return kit::Error{*err};
-        return {};
+        return kit::io::write_atomic(path, autostart_entry_text(app_name, target_cmd));
     }
     QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return {};

@@ -40,10 +40,10 @@ bool is_regular_file(const QString& path) {
 // read, else the file itself moved there. A link is moved itself, never copied: the file it points
 // to is not ours, and a save through the link would write over it. Likewise no copy goes through a
 // link that stands at <path>.bad. False when nothing worked.
-bool set_aside(const QString& path, const std::optional<QByteArray>& bytes, QString* kept_as) {
+bool set_aside(const QString& path, const QByteArray* bytes, QString* kept_as) {
     const QString bad = path + QStringLiteral(".bad");
     const bool link = QFileInfo(path).isSymLink() || QFileInfo(bad).isSymLink();
-    bool kept = bytes && !link && !kit::io::write_file_atomic(bad, *bytes);
+    bool kept = bytes && !link && kit::io::write_atomic(bad, *bytes).ok();
     if (!kept) kept = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0;
     if (kept && kept_as) *kept_as = bad;
     return kept;
@@ -58,19 +58,21 @@ Settings load_or_create_config(const QString& path, const QString& legacy_path, 
     QString source = path;
     if (!is_regular_file(source)) {
         // Something that is no file (a folder, say) stands where the settings file belongs.
-        if (at_path) keep = !set_aside(path, std::nullopt, kept_as);
+        if (at_path) keep = !set_aside(path, nullptr, kept_as);
         source = is_regular_file(legacy_path) ? legacy_path : QString();
     }
     if (!source.isEmpty()) {
-        auto bytes = kit::io::read_file(source, nullptr, kit::io::MAX_OWN_FILE_BYTES);
+        const kit::Result<QByteArray> bytes = kit::io::read_whole(source, kit::io::MAX_OWN_FILE_BYTES);
         std::optional<kit::json::Value> parsed;
-        if (bytes) parsed = kit::json::read(*bytes).value;
+        if (bytes) {
+            if (auto value = kit::json::parse(*bytes)) parsed = std::move(value).value();
+        }
         if (parsed && parsed->is_object()) {
             for (auto it = parsed->begin(); it != parsed->end(); ++it) settings[it.key()] = it.value();
         } else if (source == path) {
             // Unusable (unreadable, too large, not UTF-8, a byte-order mark, not JSON, not an
             // object): the defaults serve this run, and the user's file is kept for them.
-            keep = !set_aside(path, bytes, kept_as);
+            keep = !set_aside(path, bytes ? &*bytes : nullptr, kept_as);
         }
     } else if (!at_path) {
         (void)save_config(path, settings);
@@ -80,8 +82,7 @@ Settings load_or_create_config(const QString& path, const QString& legacy_path, 
 }
 
 kit::Result<> save_config(const QString& path, const Settings& cfg) {
-    if (auto err = kit::io::write_file_atomic(path, config_text(cfg))) return kit::Error{*err};
-    return {};
+    return kit::io::write_atomic(path, config_text(cfg));
 }
 
 }  // namespace vondrel

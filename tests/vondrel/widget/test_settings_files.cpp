@@ -42,7 +42,10 @@ const QByteArray DEFAULTS_TEXT =
 
 constexpr uid_t NOBODY = 65534;
 
-QByteArray read_all(const QString& path) { return kit::io::read_file(path).value_or(QByteArray("<missing>")); }
+QByteArray read_all(const QString& path) {
+    const kit::Result<QByteArray> bytes = kit::io::read_whole(path);
+    return bytes ? *bytes : QByteArray("<missing>");
+}
 
 void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);

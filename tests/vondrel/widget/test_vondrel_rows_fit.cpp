@@ -149,9 +149,10 @@ void TestVondrelRowsFit::init() {
     set_endpoints(e);
     override_tray_availability(true);
     LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("no service")); });
-    QVERIFY(!kit::io::write_file_atomic(
+    QVERIFY(kit::io::write_atomic(
         _config_path(), R"({"latitude": "", "longitude": "", "auto_location": false, "allow_ip_fallback": false,
-                            "window_x": 20, "window_y": 30})"));
+                            "window_x": 20, "window_y": 30})")
+                .ok());
 }
 
 void TestVondrelRowsFit::cleanup() {

@@ -149,7 +149,7 @@ void TestVondrelWindow::cleanup() {
 }
 
 void TestVondrelWindow::write_settings(const QByteArray& json) {
-    QVERIFY(!kit::io::write_file_atomic(_config_path(), json));
+    QVERIFY(kit::io::write_atomic(_config_path(), json).ok());
 }
 
 std::unique_ptr<Vondrel> TestVondrelWindow::make_window() { return std::make_unique<Vondrel>(); }
@@ -308,7 +308,7 @@ void TestVondrelWindow::refresh_period_data() {
 void TestVondrelWindow::refresh_period() {
     QFETCH(QByteArray, value);
     QFETCH(int, minutes);
-    QCOMPARE(refresh_interval_ms(kit::json::read(value).value.value()), minutes * 60000);
+    QCOMPARE(refresh_interval_ms(kit::json::parse(value).value()), minutes * 60000);
     write_settings("{\"refresh_minutes\": " + value + ", \"latitude\": \"1\", \"longitude\": \"2\", \"auto_location\": false}");
     auto w = make_window();
     QVERIFY(timer(*w, "refreshTimer")->isActive());
@@ -326,7 +326,7 @@ void TestVondrelWindow::locates_then_refreshes() {
     QCOMPARE(WindowProbe::cfg(*w)["last_loc_source"], Value("WinRT"));
     QVERIFY(WindowProbe::cfg(*w)["last_loc_time"].is_number_integer());
     QVERIFY(WindowProbe::cfg(*w)["last_loc_time"].get<std::int64_t>() > 1700000000);
-    const QByteArray file = kit::io::read_file(WindowProbe::cfg_path(*w)).value();
+    const QByteArray file = kit::io::read_whole(WindowProbe::cfg_path(*w)).value();
     QVERIFY(file.contains("\"latitude\": \"51.500000\""));
     QVERIFY(forecast->requests().last().startsWith("/v1/forecast?latitude=51.500000&longitude=-0.127500&"));
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("51.500000, -0.127500"));
@@ -520,8 +520,8 @@ void TestVondrelWindow::quits_at_once_during_a_request() {
     QTest::qWait(1);  // the close request quits on the next turn of the loop
     w.reset();        // what the launcher does once its loop has ended
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    const auto saved = kit::json::read(kit::io::read_file(_config_path()).value_or("")).value;
-    QVERIFY(saved);
+    const auto saved = kit::json::parse(kit::io::read_whole(_config_path()).value_or(""));
+    QVERIFY(saved.ok());
     QCOMPARE((*saved)["window_x"], Value(x));
     QCOMPARE((*saved)["latitude"], Value("52.52"));
 }
@@ -595,7 +595,7 @@ void TestVondrelWindow::remembers_its_position() {
     QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
     QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(130));
     QCOMPARE(WindowProbe::cfg(*w)["window_y"], Value(80));
-    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().contains("\"window_x\": 130,"));
+    QVERIFY(kit::io::read_whole(WindowProbe::cfg_path(*w)).value().contains("\"window_x\": 130,"));
     // Moves while hidden are not saved.
     w->hide_to_tray();
     w->move(5, 6);
@@ -661,8 +661,8 @@ void TestVondrelWindow::tray_popup_syncs_and_toggles_autostart() {
     QVERIFY(!QFile::exists(entry));
     popup_autostart(*p)->click();
     QCOMPARE(WindowProbe::cfg(*w)["autostart"], Value(true));
-    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().contains("\"autostart\": true"));
-    QVERIFY(kit::io::read_file(entry).value_or("").contains("Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath())));
+    QVERIFY(kit::io::read_whole(WindowProbe::cfg_path(*w)).value().contains("\"autostart\": true"));
+    QVERIFY(kit::io::read_whole(entry).value_or("").contains("Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath())));
     QVERIFY(p->isVisible());  // the check box leaves the popup open
 
     // Show/Hide hides the popup before the window reacts.
@@ -840,7 +840,7 @@ void TestVondrelWindow::popup_offsets_that_are_no_integers() {
     QFETCH(QByteArray, stored);
     write_settings(R"({"auto_location": false, ")" + key + "\": " + stored + "}");
     auto w = make_window();
-    QCOMPARE(WindowProbe::cfg(*w)[key.toStdString()], kit::json::read(stored).value.value());
+    QCOMPARE(WindowProbe::cfg(*w)[key.toStdString()], kit::json::parse(stored).value());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QCursor::setPos(area.center());
     const QPoint cursor = QCursor::pos();
@@ -858,7 +858,7 @@ void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::qWait(400);
-    const QByteArray before = kit::io::read_file(WindowProbe::cfg_path(*w)).value();
+    const QByteArray before = kit::io::read_whole(WindowProbe::cfg_path(*w)).value();
     {
         // The settings file cannot grow past 64 bytes: the position save after a move fails.
         testsupport::FileSizeLimit limit(64);
@@ -866,14 +866,14 @@ void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
         w->move(140, 90);
         QTRY_COMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
     }
-    QCOMPARE(kit::io::read_file(WindowProbe::cfg_path(*w)).value(), before);
+    QCOMPARE(kit::io::read_whole(WindowProbe::cfg_path(*w)).value(), before);
     // Every refresh says so until a save goes through.
     w->refresh();
     settle(*w);
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
     w->move(150, 95);
     QTRY_COMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
-    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().contains("\"window_x\": 150,"));
+    QVERIFY(kit::io::read_whole(WindowProbe::cfg_path(*w)).value().contains("\"window_x\": 150,"));
 }
 
 void TestVondrelWindow::settings_reset_is_told_data() {
@@ -897,7 +897,7 @@ void TestVondrelWindow::settings_reset_is_told() {
         QVERIFY(QFile::copy("/etc/passwd", target));
         QVERIFY(QFile::link(target, path));
     }
-    const QByteArray target_bytes = kit::io::read_file(target).value_or("<none>");
+    const QByteArray target_bytes = kit::io::read_whole(target).value_or("<none>");
     const QString note = QStringLiteral("Settings reset: old file kept as vondrel_config.json.bad");
 
     auto w = make_window();
@@ -927,7 +927,7 @@ void TestVondrelWindow::settings_reset_is_told() {
     w->refresh();
     settle(*w);
     QVERIFY2(!row(*w, "r_loc")->v->text().contains("Settings"), qPrintable(row(*w, "r_loc")->v->text()));
-    QCOMPARE(kit::io::read_file(target).value_or("<none>"), target_bytes);
+    QCOMPARE(kit::io::read_whole(target).value_or("<none>"), target_bytes);
 }
 
 void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
@@ -952,7 +952,7 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->move(140, 90);
     QTest::qWait(400);
-    QCOMPARE(kit::io::read_file(path).value(), big);
+    QCOMPARE(kit::io::read_whole(path).value(), big);
 }
 
 void TestVondrelWindow::settings_dialog_values_data() {
@@ -970,7 +970,7 @@ void TestVondrelWindow::settings_dialog_values() {
     QFETCH(QByteArray, stored);
     QFETCH(bool, imperial);
     QFETCH(int, minutes);
-    Settings cfg = kit::json::read(stored).value.value();
+    Settings cfg = kit::json::parse(stored).value();
     cfg["latitude"] = " 51.5 ";
     cfg["longitude"] = 13.5;
     SettingsDialog d(nullptr, cfg);
@@ -1004,7 +1004,7 @@ void TestVondrelWindow::accepted_settings_take_effect() {
     write_settings(R"({"latitude": "1", "longitude": "2", "auto_location": false, "extra": 1})");
     auto w = make_window();
     settle(*w);
-    const QByteArray before = kit::io::read_file(WindowProbe::cfg_path(*w)).value();
+    const QByteArray before = kit::io::read_whole(WindowProbe::cfg_path(*w)).value();
     // Cancel changes nothing.
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
@@ -1013,7 +1013,7 @@ void TestVondrelWindow::accepted_settings_take_effect() {
         d->reject();
     });
     w->open_settings();
-    QCOMPARE(kit::io::read_file(WindowProbe::cfg_path(*w)).value(), before);
+    QCOMPARE(kit::io::read_whole(WindowProbe::cfg_path(*w)).value(), before);
     QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("1"));
 
     const int requests = forecast->request_count();
@@ -1030,7 +1030,7 @@ void TestVondrelWindow::accepted_settings_take_effect() {
     QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("52.52"));
     QCOMPARE(WindowProbe::cfg(*w).begin().key(), std::string("latitude"));
     QCOMPARE(WindowProbe::cfg(*w)["extra"], Value(1));
-    QVERIFY(kit::io::read_file(WindowProbe::cfg_path(*w)).value().startsWith("{\r\n  \"latitude\": \"52.52\",\r\n"));
+    QVERIFY(kit::io::read_whole(WindowProbe::cfg_path(*w)).value().startsWith("{\r\n  \"latitude\": \"52.52\",\r\n"));
     QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(w->isVisible());
     QCOMPARE(timer(*w, "refreshTimer")->interval(), 12 * 60000);
