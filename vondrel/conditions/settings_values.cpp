@@ -57,11 +57,14 @@ QString value_text(const kit::json::Value& v) {
     }
 }
 
-const kit::json::Value& setting(const Settings& cfg, const char* key, const kit::json::Value& fallback) {
+namespace {
+// cfg[key], or `fallback` when the key is missing (or cfg is not an object).
+const kit::json::Value& stored_or(const Settings& cfg, const char* key, const kit::json::Value& fallback) {
     if (!cfg.is_object()) return fallback;
     auto it = cfg.find(key);
     return it == cfg.end() ? fallback : *it;
 }
+}  // namespace
 
 const std::vector<SettingDef>& settings_table() {
     static const std::vector<SettingDef> table{
@@ -91,7 +94,7 @@ const char* setting_name(Key key) { return definition(key).name; }
 
 const kit::json::Value& setting(const Settings& cfg, Key key) {
     const SettingDef& def = definition(key);
-    return setting(cfg, def.name, def.fallback);
+    return stored_or(cfg, def.name, def.fallback);
 }
 
 bool setting_flag(const Settings& cfg, Key key) { return truth(setting(cfg, key)); }

@@ -26,9 +26,6 @@ std::optional<std::int64_t> to_int(const kit::json::Value& v);
 // as the empty text; lists and objects as their compact JSON text.
 QString value_text(const kit::json::Value& v);
 
-// cfg[key], or `fallback` when the key is missing (or cfg is not an object).
-const kit::json::Value& setting(const Settings& cfg, const char* key, const kit::json::Value& fallback);
-
 // The settings file's fourteen keys, in their written order.
 enum class Key {
     Latitude,
