@@ -7,7 +7,7 @@
 #include "program.h"
 
 #include "widgets/line_edit.h"
-#include "widgets/palette.h"
+#include "widgets/program_look.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -42,9 +42,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const kit::ProgramInfo info = istrane::program_info();
     kit::set_program(info);
-    QApplication::setStyle(new kit::NVProxyStyle(QStringLiteral("Fusion")));
-    QApplication::setPalette(kit::night_palette());
-    app.setStyleSheet(info.stylesheet);
+    kit::apply_night_look(info.stylesheet);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
