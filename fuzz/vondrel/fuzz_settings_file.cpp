@@ -44,22 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)vondrel::to_int(it.value());
         (void)vondrel::value_text(it.value());
     }
-    const int period = vondrel::refresh_interval_ms(vondrel::setting(cfg, "refresh_minutes", 5));
+    const int period = vondrel::refresh_interval_ms(vondrel::setting(cfg, vondrel::Key::RefreshMinutes));
     if (period < 60000 || period > 3600000) std::abort();
     const vondrel::RowSettings rows = vondrel::row_settings(cfg);
     try {
         (void)vondrel::is_imperial(rows.units);
     } catch (const vondrel::Failure&) {
     }
-    (void)vondrel::dialog_units_imperial(vondrel::setting(cfg, "units", "metric"));
+    (void)vondrel::dialog_units_imperial(vondrel::setting(cfg, vondrel::Key::Units));
     const QRect area(0, 0, 1920, 1040);
-    const kit::json::Value none;
-    (void)vondrel::restored_position(QPoint(clamped(vondrel::to_int(vondrel::setting(cfg, "window_x", none)), 0),
-                                            clamped(vondrel::to_int(vondrel::setting(cfg, "window_y", none)), 0)),
+    (void)vondrel::restored_position(QPoint(clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::WindowX)), 0),
+                                            clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::WindowY)), 0)),
                                      QSize(480, 246), {area}, area);
     (void)vondrel::popup_position(QPoint(1800, 1000), QSize(200, 120), area,
-                                  clamped(vondrel::to_int(vondrel::setting(cfg, "tray_popup_dx", 220)), 220),
-                                  clamped(vondrel::to_int(vondrel::setting(cfg, "tray_popup_dy", 80)), 80));
+                                  clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::TrayPopupDx)), 220),
+                                  clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::TrayPopupDy)), 80));
 
     // What a save writes loads back as the same settings.
     if (!vondrel::save_config(path, cfg)) std::abort();
