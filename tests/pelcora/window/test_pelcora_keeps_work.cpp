@@ -197,9 +197,9 @@ void TestKeepsWork::results_never_replace_a_file() {
         QVERIFY(!is_error(w));
         written << path;
     }
-    QCOMPARE(file_bytes(written[0]).contains("Notes: first\r\n"), true);
-    QCOMPARE(file_bytes(written[1]).contains("Notes: second\r\n"), true);
-    QCOMPARE(file_bytes(written[2]).contains("Notes: third\r\n"), true);
+    QVERIFY(file_bytes(written[0]).contains("Notes: first\r\n"));
+    QVERIFY(file_bytes(written[1]).contains("Notes: second\r\n"));
+    QVERIFY(file_bytes(written[2]).contains("Notes: third\r\n"));
     // The name field keeps its default; another format starts with the plain name.
     QCOMPARE(parts(w).result_name->text(), base);
     parts(w).result_fmt->setCurrentText(".csv");
