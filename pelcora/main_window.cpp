@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,6 +79,9 @@ constexpr int STATUS_LINES = 3;
 // The keys of the five choice inputs, in the order they are gathered.
 const char* const CHOICE_KEYS[] = {"Camera Type", "Bortle", "Binning", "Filter Type", "Seeing"};
 
+// How long after a first Esc with unsaved changes a second one closes the window.
+constexpr int CLOSE_QUESTION_MS = 3000;
+
 const QString STALE_NOTE = QStringLiteral(" -- figures dimmed until the next Calculate.");
 const QString INVALID = QStringLiteral("Enter valid numbers to calculate.");
 
@@ -126,6 +131,8 @@ MainWindow::MainWindow() {
     resize(900, content_min_h + 40);
     _update_camera_fields();
     _update_filter_field();
+    _watch_for_answers();
+    _keep_form_as_saved();
 }
 
 void MainWindow::_build_ui() {
@@ -366,6 +373,11 @@ QVBoxLayout* MainWindow::_build_right_column() {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        _escape_pressed();
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* field = focusWidget();
     if (enter && (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field))) {
@@ -475,6 +487,11 @@ void MainWindow::_set_figures_stale(bool stale) {
 }
 
 void MainWindow::_set_status(const QString& text, bool error) {
+    // A new message ends any question the status line asked.
+    _question = Question::None;
+    if (_close_question_timer) _close_question_timer->stop();
+    _status_text = text;
+    _status_error = error;
     status->setText(text);
     const QString colour = QString::fromLatin1(error ? C_RED_HOT : C_RED);
     status->setStyleSheet(QStringLiteral("QLabel#status { background:%1; color:%2; border:1px solid %2; "
@@ -520,11 +537,14 @@ void MainWindow::save_profile() {
         _set_status("Save error: " + dir.error(), true);
         return;
     }
+    if (!_may_replace_profile(*dir, file_name, name)) return;
     const QByteArray bytes = profile_bytes(_gather_inputs(), user_notes->toPlainText().trimmed());
-    if (auto written = kit::io::write_atomic(QDir(*dir).filePath(file_name), bytes); !written) {
+    if (auto written = kit::io::write_atomic_no_follow(QDir(*dir).filePath(file_name), bytes); !written) {
         _set_status("Save error: " + written.error(), true);
         return;
     }
+    _own_profile = file_name;
+    _keep_form_as_saved();
     _refresh_profiles();
     const int saved = profile_combo->findData(file_name);
     if (saved >= 0) profile_combo->setCurrentIndex(saved);
@@ -566,6 +586,10 @@ void MainWindow::load_profile() {
     user_notes->setPlainText(notes == obj.end() ? QString() : value_as_text(*notes));
     _update_camera_fields();
     _update_filter_field();
+    // Save after a load writes the profile that was loaded, unless another name is typed.
+    profile_name->setText(name);
+    _own_profile = profile_combo->itemData(index).toString();
+    _keep_form_as_saved();
     _set_status("Profile loaded: " + name + (_figures_stale ? STALE_NOTE : QString()));
 }
 
@@ -583,17 +607,77 @@ void MainWindow::save_results() {
         _set_status("Save error: " + dir.error(), true);
         return;
     }
-    const QString path = QDir(*dir).filePath(name + ext);
+    // A file saved earlier is never replaced: the next free name-2, name-3, ... takes the results.
+    const QString path = free_result_path(*dir, name, ext);
     Record results;
     for (const auto& [key, label] : result_labels) results.emplace_back(key, label->text());
     const QString notes = user_notes->toPlainText().trimmed();
     if (!notes.isEmpty()) results.emplace_back("Notes", notes);
     const QByteArray bytes = result_file_bytes(ext, results, _gather_inputs());
-    if (auto written = kit::io::write_atomic(path, bytes); !written) {
+    if (auto written = kit::io::write_atomic_no_follow(path, bytes); !written) {
         _set_status("Save error: " + written.error(), true);
         return;
     }
+    _keep_form_as_saved();
     _set_status("Results saved: " + QDir::toNativeSeparators(path));
+}
+
+Record MainWindow::_form_as_saved() const {
+    Record form = _gather_inputs();
+    form.emplace_back(QStringLiteral("Notes"), user_notes->toPlainText().trimmed());
+    return form;
+}
+
+void MainWindow::_keep_form_as_saved() { _kept_form = _form_as_saved(); }
+
+bool MainWindow::has_unsaved_changes() const { return _form_as_saved() != _kept_form; }
+
+void MainWindow::_watch_for_answers() {
+    _status_text = status->text();
+    _close_question_timer = new QTimer(this);
+    _close_question_timer->setSingleShot(true);
+    _close_question_timer->setInterval(CLOSE_QUESTION_MS);
+    connect(_close_question_timer, &QTimer::timeout, this, [this] { _withdraw_question(); });
+    // An edit of the form or of the profile's name comes between a question and its answer.
+    for (const auto& [key, edit] : inputs)
+        connect(edit, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
+    for (const char* key : CHOICE_KEYS)
+        connect(choice(key), &QComboBox::currentTextChanged, this, [this] { _withdraw_question(); });
+    connect(user_notes, &QTextEdit::textChanged, this, [this] { _withdraw_question(); });
+    connect(profile_name, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
+}
+
+void MainWindow::_ask(Question question, const QString& text, const QString& about) {
+    const bool asking = _question != Question::None;
+    const QString before = asking ? _text_before_question : _status_text;
+    const bool before_error = asking ? _error_before_question : _status_error;
+    _set_status(text, true);
+    _text_before_question = before;
+    _error_before_question = before_error;
+    _question = question;
+    _question_about = about;
+}
+
+void MainWindow::_withdraw_question() {
+    if (_question == Question::None) return;
+    _set_status(_text_before_question, _error_before_question);
+}
+
+void MainWindow::_escape_pressed() {
+    if (!has_unsaved_changes() || _question == Question::Close) {
+        close();
+        return;
+    }
+    _ask(Question::Close, QStringLiteral("Unsaved changes: press Esc again to close"));
+    _close_question_timer->start();
+}
+
+bool MainWindow::_may_replace_profile(const QString& folder, const QString& file_name, const QString& name) {
+    // What the list shows as a profile: a file, or a link to one.
+    if (!QFileInfo(QDir(folder).filePath(file_name)).isFile() || file_name == _own_profile) return true;
+    if (_question == Question::ReplaceProfile && _question_about == file_name) return true;
+    _ask(Question::ReplaceProfile, name + " exists: press Save again to replace it", file_name);
+    return false;
 }
 
 void MainWindow::_place_on_first_show() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QGridLayout;
+class QTimer;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -95,6 +96,30 @@ private:
     void _inputs_edited();
     void _set_figures_stale(bool stale);
 
+    // A question the status line asks, answered by the next press of the same button or key.
+    enum class Question { None, ReplaceProfile, Close };
+    // What a save writes of the form and a load sets: the gathered inputs, then the trimmed notes.
+    Record _form_as_saved() const;
+    // The form as it stands is what was just saved or loaded.
+    void _keep_form_as_saved();
+    // Whether the inputs or the session notes differ from what was last saved or loaded (before
+    // either, from the form as it opened).
+    bool has_unsaved_changes() const;
+    // Esc: closes at once with nothing unsaved; else asks first, and a second Esc within
+    // CLOSE_QUESTION_MS closes.
+    void _escape_pressed();
+    // Whether Save may write the profile file `file_name` now: at once when nothing of that name is
+    // listed or it is the profile last loaded or saved; else only when the question it asked is
+    // answered by this second press.
+    bool _may_replace_profile(const QString& folder, const QString& file_name, const QString& name);
+    // Sets up what withdraws a question before its answer: the time for a second Esc, edits.
+    void _watch_for_answers();
+    // Shows a question in the status line that the next press of the same key or button answers.
+    void _ask(Question question, const QString& text, const QString& about = {});
+    // Anything done before the answer withdraws the question, and the status line shows again what
+    // it showed before it.
+    void _withdraw_question();
+
     Fields<kit::NVLineEdit> inputs;
     Fields<QLabel> result_labels;
     kit::NoScrollComboBox* cmb_camera = nullptr;
@@ -115,6 +140,16 @@ private:
     QHBoxLayout* _body_layout = nullptr;
     QWidget* _form_parts[4] = {};  // the three groups and Calculate, in the order they were built
     int _form_columns = 1;
+
+    Record _kept_form;        // the form as last saved or loaded, or as it opened
+    QString _own_profile;     // file name of the profile last loaded or saved here
+    Question _question = Question::None;
+    QString _question_about;  // the profile file the replace question is about
+    QString _status_text;     // what the status line shows, and whether as an error
+    bool _status_error = false;
+    QString _text_before_question;
+    bool _error_before_question = false;
+    QTimer* _close_question_timer = nullptr;
 };
 
 // "Unknown" and 0.5 .. 10.0 in steps of 0.5.

@@ -1,6 +1,10 @@
 #include "result_files.h"
 
+#include "io/atomic_file.h"
 #include "json/json_text.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace pelcora {
 
@@ -16,6 +20,11 @@ QString csv_rows(const QString& head, const Record& record) {
     QString out = head + "\r\n";
     for (const auto& [key, text] : record) out += csv_field(key) + u',' + csv_field(text) + "\r\n";
     return out;
+}
+
+bool name_taken(const QString& path) {
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
 }
 
 QString report_lines(const Record& record) {
@@ -45,6 +54,20 @@ QByteArray results_json(const Record& results, const Record& inputs) {
     obj["results"] = record_object(results);
     obj["inputs"] = record_object(inputs);
     return QByteArray::fromStdString(kit::json::write(obj, 4));
+}
+
+QString free_result_path(const QString& folder, const QString& name, const QString& ext) {
+    const QDir dir(folder);
+    const QString first = dir.filePath(name + ext);
+    if (!name_taken(first)) return first;
+    for (qint64 n = 2;; ++n) {
+        const QString suffix = u'-' + QString::number(n) + ext;
+        QString base = name;
+        while (base.size() > 1 && !kit::io::name_fits_atomic_write(dir.filePath(base + suffix)))
+            base.chop(base.size() > 1 && base.back().isLowSurrogate() ? 2 : 1);
+        const QString path = dir.filePath(base + suffix);
+        if (!name_taken(path)) return path;
+    }
 }
 
 QByteArray result_file_bytes(const QString& ext, const Record& results, const Record& inputs) {

@@ -17,6 +17,12 @@ QByteArray results_report(const Record& results, const Record& inputs);  // ".tx
 QByteArray results_csv(const Record& results, const Record& inputs);     // ".csv"
 QByteArray results_json(const Record& results, const Record& inputs);    // anything else
 
+// Where Save Results writes `name` + `ext` in `folder` without replacing anything there: that name
+// when nothing stands at it (no file, folder or link, a dangling one included), else the first free
+// one of name-2, name-3, ... A numbered name too long for the folder is shortened at its end until
+// it fits, so a name that was saved once can always be saved again.
+QString free_result_path(const QString& folder, const QString& name, const QString& ext);
+
 // The bytes of the format that `ext` selects.
 QByteArray result_file_bytes(const QString& ext, const Record& results, const Record& inputs);
 

@@ -4,11 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit::io {
@@ -19,7 +22,56 @@ namespace {
 // name followed by "." and six random characters.
 constexpr qsizetype TEMPORARY_SUFFIX_BYTES = 7;
 
-bool name_leaves_room_for_temporary(const QString& path) {
+QString errno_text(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+bool is_symlink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// "." and six random letters or digits, as QSaveFile names its temporary file.
+QByteArray temporary_suffix() {
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out(".");
+    for (qsizetype i = 1; i < TEMPORARY_SUFFIX_BYTES; ++i)
+        out += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+    return out;
+}
+
+// A link stands at `path`: the data goes to a new temporary file beside the link, which is then
+// renamed over the link itself (a rename replaces the name, it does not follow it).
+Result<> replace_link_with_file(const QString& path, const QByteArray& data) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = target + temporary_suffix();
+        // 0666 less the umask, as a new file gets from QSaveFile.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) return Error{errno_text(errno)};
+    }
+    const auto fail = [&](int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.constData());
+        return Error{errno_text(err)};
+    };
+    for (qsizetype written = 0; written < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+        written += n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) return fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0) return fail(errno);
+    return {};
+}
+
+}  // namespace
+
+bool name_fits_atomic_write(const QString& path) {
     const QFileInfo info(path);
     const qsizetype name_bytes = QFile::encodeName(info.fileName()).size();
     long limit = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
@@ -27,10 +79,14 @@ bool name_leaves_room_for_temporary(const QString& path) {
     return name_bytes + TEMPORARY_SUFFIX_BYTES <= limit;
 }
 
-}  // namespace
+Result<> write_atomic_no_follow(const QString& path, const QByteArray& data) {
+    if (!is_symlink(path)) return write_atomic(path, data);
+    if (!name_fits_atomic_write(path)) return Error{QStringLiteral("name too long")};
+    return replace_link_with_file(path, data);
+}
 
 Result<> write_atomic(const QString& path, const QByteArray& data) {
-    if (!name_leaves_room_for_temporary(path)) return Error{QStringLiteral("name too long")};
+    if (!name_fits_atomic_write(path)) return Error{QStringLiteral("name too long")};
     QSaveFile file(path);
     // Never fall back to writing in place, even where the folder does not allow a temporary file.
     file.setDirectWriteFallback(false);
@@ -51,7 +107,7 @@ Result<> write_atomic(const QString& path, const QByteArray& data) {
     }
     // Space that the file system only takes when the data goes to disk runs out here at the latest.
     if (::fsync(file.handle()) != 0 && errno != EINVAL) {
-        const QString err = QString::fromLocal8Bit(std::strerror(errno));
+        const QString err = errno_text(errno);
         file.cancelWriting();
         return Error{err};
     }

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QWidget>
+#include <QtTest>
 
 #include <memory>
 
@@ -23,6 +25,21 @@ inline QByteArray file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+// Writes a whole file, failing the test when it cannot.
+inline void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Shows the window and waits until it is exposed and active, so keys reach it.
+inline bool show_active(QWidget* w) {
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w)) return false;
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
 }
 
 class PlannerWindowTest : public QObject {

@@ -45,15 +45,11 @@
 using namespace pelcora;
 using testfixture::parts;
 using testfixture::file_bytes;
+using testfixture::show_active;
+using testfixture::write_bytes;
 using testfixture::result_rows;
 
 namespace {
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The label texts of one grid column, by row.
 QStringList grid_labels(QWidget* field) {
@@ -78,13 +74,6 @@ QWidget* visible_tooltip() {
     for (QWidget* t : QApplication::topLevelWidgets())
         if (t->inherits("QTipLabel") && t->isVisible()) return t;
     return nullptr;
-}
-
-bool show_active(QWidget* w) {
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w)) return false;
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
 }
 
 QString texts_of(const MainWindow& w) {
@@ -495,7 +484,10 @@ void TestPelcoraWindow::long_names_save_again() {
             continue;
         }
         QVERIFY2(!parts(w).status->text().startsWith("Save error"), qPrintable(parts(w).status->text()));
-        const QString file = folder + '/' + name + (result_file ? ".txt" : ".json");
+        // A result file is never replaced: the second save goes to a numbered name, which the
+        // status names.
+        const QString file = result_file ? QDir::fromNativeSeparators(parts(w).status->text().mid(15))
+                                         : folder + '/' + name + ".json";
         QVERIFY(file_bytes(file).contains(notes.toUtf8()));
     }
 }
@@ -658,7 +650,8 @@ void TestPelcoraWindow::result_files_three_formats() {
     parts(w).user_notes->setPlainText(" \n\t ");
     parts(w).result_fmt->setCurrentText(".csv");
     w.save_results();
-    QVERIFY(!file_bytes(results() + "/night1.csv").contains("Notes"));
+    QVERIFY(!file_bytes(results() + "/night1-2.csv").contains("Notes"));
+    QVERIFY(file_bytes(results() + "/night1.csv").contains("Notes"));
     QCOMPARE(parts(w).result_name->text(), QString("night1"));
     QCOMPARE(parts(w).result_fmt->currentText(), QString(".csv"));
 }
@@ -782,8 +775,10 @@ void TestPelcoraWindow::escape_in_notes_keeps_window() {
     parts(w).calc_notes->setFocus();
     QTest::keyClick(parts(w).calc_notes, Qt::Key_Escape);
     QVERIFY(w.isVisible());
-    // Elsewhere Esc still closes the window.
+    // Elsewhere Esc still closes the window: with the notes unsaved, at the second press.
     parts(w).profile_name->setFocus();
+    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
     QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
 }
