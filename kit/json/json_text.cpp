@@ -155,36 +155,36 @@ void encode(std::string& out, unsigned cp) {
     }
 }
 
-using Members = std::vector<std::pair<std::string, Value>>;
+using Members = Value::object_t::Container;
 
-// The object of `members` in their order, where a key given twice keeps its first place and takes
-// its last value. Duplicates are found by sorting, not by the ordered object's own lookup, which
-// scans every key before it and made a large object quadratic to read.
-Value object_of(Members&& members) {
+// Makes `members` an object where a key given twice keeps its first place and takes its last value.
+// Duplicates are found by sorting, not by the ordered object's own lookup, which scans every key
+// before it and made a large object quadratic to read.
+void drop_repeated_keys(Members& members) {
     const size_t n = members.size();
-    std::vector<bool> dropped(n, false);
-    if (n > 1) {
-        std::vector<size_t> order(n);
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return members[a].first < members[b].first; });
-        for (size_t g = 0; g < n;) {
-            size_t e = g + 1;
-            while (e < n && members[order[e]].first == members[order[g]].first) ++e;
-            if (e - g > 1) {
-                members[order[g]].second = std::move(members[order[e - 1]].second);
-                for (size_t k = g + 1; k < e; ++k) dropped[order[k]] = true;
-            }
-            g = e;
+    if (n < 2) return;
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return members[a].first < members[b].first; });
+    std::vector<bool> dropped;
+    for (size_t g = 0; g < n;) {
+        size_t e = g + 1;
+        while (e < n && members[order[e]].first == members[order[g]].first) ++e;
+        if (e - g > 1) {
+            if (dropped.empty()) dropped.assign(n, false);
+            members[order[g]].second = std::move(members[order[e - 1]].second);
+            for (size_t k = g + 1; k < e; ++k) dropped[order[k]] = true;
         }
+        g = e;
     }
-    Value out = Value::object();
-    auto& list = static_cast<Value::object_t::Container&>(out.get_ref<Value::object_t&>());
-    list.reserve(n);
+    if (dropped.empty()) return;
+    Members kept;
+    kept.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        if (!dropped[i]) list.emplace_back(std::move(members[i].first), std::move(members[i].second));
+        if (!dropped[i]) kept.emplace_back(std::move(const_cast<std::string&>(members[i].first)), std::move(members[i].second));
     }
-    return out;
+    members.swap(kept);
 }
 
 struct Parser {
@@ -303,7 +303,8 @@ struct Parser {
             ++pos;
             ws();
             if (pos < s.size() && s[pos] == '}') { ++pos; out = Value::object(); return true; }
-            Members members;
+            out = Value::object();
+            auto& members = static_cast<Members&>(out.get_ref<Value::object_t&>());
             while (true) {
                 ws();
                 if (pos >= s.size() || s[pos] != '"') return fail("Expecting property name enclosed in double quotes");
@@ -317,7 +318,11 @@ struct Parser {
                 members.emplace_back(std::move(key), std::move(v));
                 ws();
                 if (pos < s.size() && s[pos] == ',') { ++pos; continue; }
-                if (pos < s.size() && s[pos] == '}') { ++pos; out = object_of(std::move(members)); return true; }
+                if (pos < s.size() && s[pos] == '}') {
+                    ++pos;
+                    drop_repeated_keys(members);
+                    return true;
+                }
                 return fail("Expecting ',' delimiter");
             }
         }

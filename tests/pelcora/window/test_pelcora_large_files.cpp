@@ -43,6 +43,10 @@ private slots:
     void profile_saved_only_when_it_loads_again();
     void profile_at_the_bound_saves_and_loads();
     void profile_of_many_members_loads_at_once();
+    void notes_of_one_endless_word_data();
+    void notes_of_one_endless_word();
+    void notes_wrap_as_before_data();
+    void notes_wrap_as_before();
 };
 
 void TestPelcoraLargeFiles::profile_saved_only_when_it_loads_again_data() {
@@ -133,6 +137,95 @@ void TestPelcoraLargeFiles::profile_of_many_members_loads_at_once() {
     QCOMPARE(parts(w).user_notes->toPlainText(), QString("dark site"));
     // It took 51 s when each member was looked up among all before it.
     QVERIFY2(ms < WAIT_BOUND_MS, qPrintable(ms_text(ms)));
+}
+
+void TestPelcoraLargeFiles::notes_of_one_endless_word_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("from_profile");
+    QTest::addColumn<qint64>("bound_ms");
+    QTest::newRow("100,000 typed") << 100000 << false << WAIT_BOUND_MS;
+    // Qt's own layout of a million characters in one paragraph takes about a second here; before,
+    // it took over five minutes.
+    QTest::newRow("1 MiB from a profile") << (1 << 20) - 1024 << true << 10 * WAIT_BOUND_MS;
+}
+
+// One unbroken word, as long as a profile holds, shows wrapped within the field without the window
+// waiting, and the caret still goes to its end.
+void TestPelcoraLargeFiles::notes_of_one_endless_word() {
+    QFETCH(int, length);
+    QFETCH(bool, from_profile);
+    QFETCH(qint64, bound_ms);
+    const QString word(length, u'w');
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NVTextEdit* notes = parts(w).user_notes;
+    if (from_profile) {
+        kit::json::Value profile = kit::json::Value::object();
+        profile["Notes"] = word.toStdString();
+        QVERIFY(kit::io::write_atomic(profiles() + "/Word.json", QByteArray::fromStdString(kit::json::write(profile, 4))));
+        w._refresh_profiles();
+        parts(w).profile_combo->setCurrentText("Word");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (from_profile) w.load_profile();
+    else notes->setPlainText(word);
+    QCoreApplication::processEvents();
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(notes->toPlainText(), word);
+    // Wrapped within the field: many lines, none wider than the viewport.
+    const QTextLayout* layout = notes->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 10);
+    QVERIFY(layout->lineAt(0).naturalTextWidth() <= notes->viewport()->width());
+    QVERIFY(notes->_caret->isVisible());
+    QVERIFY(notes->viewport()->rect().intersects(notes->_caret->geometry()));
+    QVERIFY2(ms < bound_ms, qPrintable(ms_text(ms)));
+}
+
+void TestPelcoraLargeFiles::notes_wrap_as_before_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one long word") << QString(30000, u'w');
+    QTest::newRow("long words in lines") << QString(15000, u'w') + u'\n' + QString(15000, u'v');
+    QTest::newRow("a long word and a short one") << QString(30000, u'w') + QStringLiteral(" end");
+    QTest::newRow("words") << QStringLiteral("seeing poor, dew at 23:00 ").repeated(1200);
+}
+
+// The notes wrap line for line where a plain text field of the same size wraps them.
+void TestPelcoraLargeFiles::notes_wrap_as_before() {
+    QFETCH(QString, text);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NVTextEdit* notes = parts(w).user_notes;
+    QTextEdit plain;
+    plain.setFont(notes->font());
+    plain.setFrameStyle(notes->frameStyle());
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.resize(notes->size());
+    plain.show();
+    plain.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    plain.setLineWrapColumnOrWidth(notes->viewport()->width());
+    notes->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    notes->setLineWrapColumnOrWidth(notes->viewport()->width());
+    plain.setPlainText(text);
+    notes->setPlainText(text);
+    QCoreApplication::processEvents();
+    const auto line_starts = [](QTextEdit* edit) {
+        // Large texts are laid out a piece at a time: all of it first.
+        (void)edit->document()->pageCount();
+        QList<int> starts;
+        for (QTextBlock b = edit->document()->firstBlock(); b.isValid(); b = b.next())
+            for (int i = 0; i < b.layout()->lineCount(); ++i) starts << b.position() + b.layout()->lineAt(i).textStart();
+        return starts;
+    };
+    const QList<int> expected = line_starts(&plain);
+    QVERIFY(expected.size() > 3);
+    QCOMPARE(line_starts(notes), expected);
 }
 
 QTEST_MAIN(TestPelcoraLargeFiles)
