@@ -20,7 +20,8 @@
 #              next refresh minutes away).
 #   refresh    bench/vondrel/bench_refresh (Google Benchmark), and every other benchmark under
 #              bench/ (the exposure model, the evaluator, one calculation added to istrane's memory
-#              list when it is empty and when it holds 5,000 lines: the two should be about equal).
+#              list when it is empty and when it holds 5,000 lines: the two should be about equal;
+#              the kit's JSON reader on 1 MiB of many keys, of one string and of deep nesting).
 #
 # Every start-up and memory figure is the median of QUORVEL_BENCH_RUNS runs (default 7; one more
 # run of each program first warms the caches and is not counted); the programs take turns within
@@ -185,6 +186,9 @@ add(f"idle CPU over {idle_s} s", "vondrel", idle, "ms", median("idle_cpu_ms", "b
     None if idle is None else idle < 50)
 
 goals = {"BM_refresh_work": 2000.0,  # microseconds
+         "BM_json_read_many_keys": 50000.0,
+         "BM_json_read_long_string": 50000.0,
+         "BM_json_read_deep_nesting": 50000.0,
          "BM_memory_add_line/0/iterations:300": 2000.0,
          "BM_memory_add_line/5000/iterations:300": 2000.0}
 for path in sorted(glob.glob(os.path.join(work, "bench_*.json"))):

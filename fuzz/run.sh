@@ -60,8 +60,18 @@ while IFS=$'\t' read -r name exe folder; do
   elif [ -d "$folder/corpus" ]; then dirs+=("$folder/corpus"); fi
   echo "== $name: ${seconds}s"
   set +e
-  "$exe" "${args[@]}" "${dirs[@]}" > "$build/fuzz-$name.log" 2>&1
-  status=$?
+  # Every seed whole first: the timed run cuts inputs at max_len, and some seeds are large on purpose.
+  seeds=()
+  for d in "${dirs[@]:1}"; do while IFS= read -r -d '' f; do seeds+=("$f"); done < <(find "$d" -type f -print0); done
+  status=0
+  if ((${#seeds[@]})); then
+    "$exe" -rss_limit_mb="$rss" -timeout="$timeout" "${seeds[@]}" > "$build/fuzz-$name.log" 2>&1
+    status=$?
+  fi
+  if [ "$status" -eq 0 ]; then
+    "$exe" "${args[@]}" "${dirs[@]}" >> "$build/fuzz-$name.log" 2>&1
+    status=$?
+  fi
   set -e
   grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::|==[0-9]+==ERROR|SUMMARY|Test unit written|artifact_prefix)' "$build/fuzz-$name.log" || true
   if [ "$status" -ne 0 ]; then

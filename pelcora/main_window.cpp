@@ -538,8 +538,12 @@ void MainWindow::save_profile() {
         return;
     }
     if (!_may_replace_profile(*dir, file_name, name)) return;
-    const QByteArray bytes = profile_bytes(_gather_inputs(), user_notes->toPlainText().trimmed());
-    if (auto written = kit::io::write_atomic_no_follow(QDir(*dir).filePath(file_name), bytes); !written) {
+    const auto bytes = profile_file_bytes(_gather_inputs(), user_notes->toPlainText().trimmed());
+    if (!bytes) {
+        _set_status("Save error: " + bytes.error(), true);
+        return;
+    }
+    if (auto written = kit::io::write_atomic_no_follow(QDir(*dir).filePath(file_name), *bytes); !written) {
         _set_status("Save error: " + written.error(), true);
         return;
     }

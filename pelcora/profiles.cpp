@@ -45,6 +45,25 @@ QByteArray profile_bytes(const Record& inputs, const QString& notes) {
     return QByteArray::fromStdString(kit::json::write(obj, 4));
 }
 
+kit::Result<QByteArray> profile_file_bytes(const Record& inputs, const QString& notes) {
+    QByteArray bytes = profile_bytes(inputs, notes);
+    if (bytes.size() <= kit::io::MAX_OWN_FILE_BYTES) return bytes;
+    // Non-ASCII text takes six bytes a character as written: name what takes the most room.
+    QString longest = QStringLiteral("notes");
+    size_t most = kit::json::quote(notes.toStdString()).size();
+    for (const auto& [key, text] : inputs) {
+        const size_t size = kit::json::quote(text.toStdString()).size();
+        if (size > most) {
+            most = size;
+            longest = key;
+        }
+    }
+    return kit::Error{QStringLiteral("%1 too long (the profile would take %2 bytes, over %3)")
+                          .arg(longest)
+                          .arg(bytes.size())
+                          .arg(kit::text::size_text(kit::io::MAX_OWN_FILE_BYTES))};
+}
+
 kit::Result<kit::json::Value> read_profile(const QString& path) {
     auto bytes = kit::io::read_whole(path, kit::io::MAX_OWN_FILE_BYTES);
     if (!bytes) return kit::Error{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), bytes.error())};

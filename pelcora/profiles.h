@@ -27,6 +27,11 @@ std::vector<ProfileEntry> list_profiles(const QString& folder);
 // The profile file's bytes: the inputs in their order, then "Notes".
 QByteArray profile_bytes(const Record& inputs, const QString& notes);
 
+// The profile file's bytes, or, when they would be more than a profile may hold to be loaded again
+// (1 MiB), the reason it is not saved: the member that takes the most room is too long, for example
+// "notes too long (the profile would take 1098686 bytes, over 1 MiB)".
+kit::Result<QByteArray> profile_file_bytes(const Record& inputs, const QString& notes);
+
 // A loaded profile's top-level object, or the reason it cannot be used.
 kit::Result<kit::json::Value> read_profile(const QString& path);
 

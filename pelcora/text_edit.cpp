@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -53,6 +55,36 @@ NVTextEdit::NVTextEdit(QWidget* parent) : QTextEdit(parent) {
     connect(this, &QTextEdit::textChanged, _caret, &RedCaret::sync);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, _caret, &RedCaret::sync);
     viewport()->setCursor(kit::red_ibeam_cursor());
+    // Before the layout of every edit: typing, pasting, dropping.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { _fit_wrap_mode(toPlainText()); });
+}
+
+namespace {
+
+// Texts shorter than this lay out in moments in either wrap mode.
+constexpr qsizetype LONG_TEXT = 20000;
+
+}  // namespace
+
+bool NVTextEdit::no_word_boundaries(const QString& text, qsizetype from_length) {
+    if (text.size() <= from_length) return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0 && at < text.size(); at = breaks.toNextBoundary()) {
+        // A paragraph's end is no place to wrap within it.
+        const QChar before = text.at(at - 1);
+        if (before != u'\n' && before != QChar::ParagraphSeparator && before != QChar::LineSeparator) return false;
+    }
+    return true;
+}
+
+void NVTextEdit::_fit_wrap_mode(const QString& text) {
+    const auto mode = no_word_boundaries(text, LONG_TEXT) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
+void NVTextEdit::setPlainText(const QString& text) {
+    _fit_wrap_mode(text);
+    QTextEdit::setPlainText(text);
 }
 
 void NVTextEdit::focusInEvent(QFocusEvent* event) {

@@ -4,6 +4,7 @@
 // brings colours of its own, and Esc typed in it stays in it.
 
 #include <QFrame>
+#include <QString>
 #include <QRect>
 #include <QTextEdit>
 
@@ -34,12 +35,27 @@ public:
 
     RedCaret* _caret = nullptr;
 
+    // Replaces the text, with the wrap mode chosen for the new text before it is laid out.
+    void setPlainText(const QString& text);
+
+    // Whether no paragraph of `text` has a place to wrap at a word boundary, so that wrapping
+    // anywhere lays it out exactly as wrapping at word boundaries (or anywhere, where a word is
+    // wider than the field) does. Only texts longer than `from_length` are looked at.
+    static bool no_word_boundaries(const QString& text, qsizetype from_length);
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Qt measures a word to its end before it breaks it, once for every line the word fills, so
+    // a paragraph of one endless word (a pasted blob) took minutes to lay out. Where the text has
+    // no word boundary at all the two wrap modes lay it out alike, and wrapping anywhere costs the
+    // same per character at any length.
+    void _fit_wrap_mode(const QString& text);
 };
 
 }  // namespace pelcora

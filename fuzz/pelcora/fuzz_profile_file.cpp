@@ -1,6 +1,6 @@
 // Any bytes as a profile file: it loads or fails with a reason. A loaded profile's members, shown as
 // field texts over the planner's first form, run through the model or give a ModelError; saving
-// them as a profile and loading that again gives the same texts.
+// them as a profile and loading that again gives the same texts, or the save is refused as too long.
 
 #include "exposure_model.h"
 #include "support/pelcora/initial_form.h"
@@ -34,7 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (results.values.size() != 14) std::abort();
     } catch (const pelcora::ModelError&) {
     }
-    if (!kit::io::write_atomic(path, pelcora::profile_bytes(form, notes))) std::abort();
+    // A profile too large to be loaded again is not saved, and says which text is too long.
+    const auto bytes = pelcora::profile_file_bytes(form, notes);
+    if (!bytes) {
+        if (!bytes.error().contains(QStringLiteral(" too long ("))) std::abort();
+        return 0;
+    }
+    if (!kit::io::write_atomic(path, *bytes)) std::abort();
     const auto again = pelcora::read_profile(path);
     if (!again) std::abort();
     for (const auto& [key, field] : form) {

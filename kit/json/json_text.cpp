@@ -2,9 +2,13 @@
 
 #include "../text/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace kit::json {
 
@@ -151,6 +155,38 @@ void encode(std::string& out, unsigned cp) {
     }
 }
 
+using Members = Value::object_t::Container;
+
+// Makes `members` an object where a key given twice keeps its first place and takes its last value.
+// Duplicates are found by sorting, not by the ordered object's own lookup, which scans every key
+// before it and made a large object quadratic to read.
+void drop_repeated_keys(Members& members) {
+    const size_t n = members.size();
+    if (n < 2) return;
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return members[a].first < members[b].first; });
+    std::vector<bool> dropped;
+    for (size_t g = 0; g < n;) {
+        size_t e = g + 1;
+        while (e < n && members[order[e]].first == members[order[g]].first) ++e;
+        if (e - g > 1) {
+            if (dropped.empty()) dropped.assign(n, false);
+            members[order[g]].second = std::move(members[order[e - 1]].second);
+            for (size_t k = g + 1; k < e; ++k) dropped[order[k]] = true;
+        }
+        g = e;
+    }
+    if (dropped.empty()) return;
+    Members kept;
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!dropped[i]) kept.emplace_back(std::move(const_cast<std::string&>(members[i].first)), std::move(members[i].second));
+    }
+    members.swap(kept);
+}
+
 struct Parser {
     const std::string_view s;
     size_t pos = 0;
@@ -257,16 +293,18 @@ struct Parser {
         out = *d;
         return true;
     }
+    // `depth` is the number of arrays and objects around the value.
     bool value(Value& out, int depth) {
-        if (depth > max_depth) return fail("Nesting too deep");
         ws();
         if (pos >= s.size()) return fail("Expecting value");
         char c = s[pos];
         if (c == '{') {
+            if (depth >= max_depth) return fail("Nesting too deep");
             ++pos;
-            out = Value::object();
             ws();
-            if (pos < s.size() && s[pos] == '}') { ++pos; return true; }
+            if (pos < s.size() && s[pos] == '}') { ++pos; out = Value::object(); return true; }
+            out = Value::object();
+            auto& members = static_cast<Members&>(out.get_ref<Value::object_t&>());
             while (true) {
                 ws();
                 if (pos >= s.size() || s[pos] != '"') return fail("Expecting property name enclosed in double quotes");
@@ -277,14 +315,19 @@ struct Parser {
                 ++pos;
                 Value v;
                 if (!value(v, depth + 1)) return false;
-                out[key] = std::move(v);
+                members.emplace_back(std::move(key), std::move(v));
                 ws();
                 if (pos < s.size() && s[pos] == ',') { ++pos; continue; }
-                if (pos < s.size() && s[pos] == '}') { ++pos; return true; }
+                if (pos < s.size() && s[pos] == '}') {
+                    ++pos;
+                    drop_repeated_keys(members);
+                    return true;
+                }
                 return fail("Expecting ',' delimiter");
             }
         }
         if (c == '[') {
+            if (depth >= max_depth) return fail("Nesting too deep");
             ++pos;
             out = Value::array();
             ws();
@@ -322,6 +365,21 @@ std::string quote(std::string_view utf8) {
     std::string out;
     write_string(out, utf8);
     return out;
+}
+
+void assign_members(Value& target, const Value& source) {
+    auto& list = static_cast<Value::object_t::Container&>(target.get_ref<Value::object_t&>());
+    std::vector<size_t> order(list.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return list[a].first < list[b].first; });
+    list.reserve(list.size() + source.size());
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        const std::string& key = it.key();
+        auto at = std::lower_bound(order.begin(), order.end(), key,
+                                   [&](size_t i, const std::string& k) { return list[i].first < k; });
+        if (at != order.end() && list[*at].first == key) list[*at].second = it.value();
+        else list.emplace_back(key, it.value());
+    }
 }
 
 std::string write(const Value& value, int indent, std::string_view newline) {

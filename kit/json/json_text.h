@@ -27,6 +27,11 @@ std::string write(const Value& value, int indent, std::string_view newline = "\r
 // The text of one JSON string literal, quotes included, escaped as above.
 std::string quote(std::string_view utf8);
 
+// Copies the members of the object `source` into the object `target`, in source's order: a key that
+// target has keeps its place and takes source's value, a new key is appended. Costs no more than
+// sorting target's keys once, however many members either has.
+void assign_members(Value& target, const Value& source);
+
 // Strict reader: the bytes must be UTF-8 (an invalid sequence fails), with no byte-order mark, and hold
 // exactly one JSON value with optional white space around it. Accepts the literals NaN, Infinity and
 // -Infinity; a key given twice in one object keeps its first place and takes the later value. Integers

@@ -4,6 +4,7 @@
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -20,6 +21,10 @@ private slots:
     void reads_strictly_data();
     void reads_strictly();
     void reads_extensions();
+    void nesting_bound_data();
+    void nesting_bound();
+    void large_objects_read_in_linear_time();
+    void assigns_members_in_place();
     void round_trip();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_keeps_old_file();
@@ -114,6 +119,89 @@ void TestJsonFiles::reads_extensions() {
     QCOMPARE(big.value()[0].get<double>(), 1.2345678901234568e29);
     QCOMPARE(big.value()[1].get<double>(), INFINITY);
     QCOMPARE(big.value()[2].get<std::string>(), std::string("\xc2\xb5\xf0\x9f\x94\xad"));
+}
+
+void TestJsonFiles::nesting_bound_data() {
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("inner");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("arrays at the bound") << QByteArray("[") << QByteArray("1") << QByteArray("]") << 500;
+    QTest::newRow("arrays past the bound") << QByteArray("[") << QByteArray("1") << QByteArray("]") << 501;
+    QTest::newRow("empty array innermost") << QByteArray("[") << QByteArray("[]") << QByteArray("]") << 499;
+    QTest::newRow("empty array one past") << QByteArray("[") << QByteArray("[]") << QByteArray("]") << 500;
+    QTest::newRow("objects at the bound") << QByteArray("{\"a\": ") << QByteArray("{}") << QByteArray("}") << 499;
+    QTest::newRow("objects past the bound") << QByteArray("{\"a\": ") << QByteArray("{}") << QByteArray("}") << 500;
+}
+
+// Nesting of up to 500 arrays and objects reads; one level more fails with its own reason, even in
+// otherwise valid JSON.
+void TestJsonFiles::nesting_bound() {
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, inner);
+    QFETCH(QByteArray, close);
+    QFETCH(int, levels);
+    const int total = levels + (inner.startsWith('[') || inner.startsWith('{') ? 1 : 0);
+    const auto r = kit::json::parse(open.repeated(levels) + inner + close.repeated(levels));
+    if (total <= 500) {
+        QVERIFY2(r.ok(), qPrintable(r.ok() ? QString() : r.error()));
+        // The innermost value is there.
+        const Value* v = &r.value();
+        for (int i = 0; i < levels; ++i) v = v->is_array() ? &(*v)[0] : &(*v)["a"];
+        QVERIFY(v->is_number() || v->empty());
+    } else {
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().startsWith(QStringLiteral("Nesting too deep at char ")), qPrintable(r.error()));
+    }
+}
+
+// An object of a great many keys costs no more per byte than any other text, and still keeps each
+// key given twice at its first place with its later value.
+void TestJsonFiles::large_objects_read_in_linear_time() {
+    // Keys of three letters and digits each, "000" on: over 130,000 of them in 1 MiB.
+    const auto key = [](int i) {
+        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        return std::string{digits[i / 3844 % 62], digits[i / 62 % 62], digits[i % 62]};
+    };
+    QByteArray text = "{";
+    int keys = 0;
+    while (text.size() < (1 << 20) - 8 * 200) text += "\"" + QByteArray::fromStdString(key(keys++)) + "\":1,";
+    // Every thousandth key again, with another value.
+    for (int k = 0; k < keys; k += 1000) text += "\"" + QByteArray::fromStdString(key(k)) + "\":2,";
+    text += "\"last\":0}";
+    QVERIFY(keys > 130000);
+    QElapsedTimer timer;
+    timer.start();
+    const auto r = kit::json::parse(text);
+    const qint64 ms = timer.elapsed();
+    QVERIFY(r);
+    // Quadratic reading took over a minute here; linear reading takes tens of milliseconds, also
+    // with the sanitizers on a loaded machine.
+    QVERIFY2(ms < 3000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    const Value& v = r.value();
+    QCOMPARE(int(v.size()), keys + 1);
+    int i = 0;
+    for (auto it = v.begin(); it != v.end(); ++it, ++i) {
+        if (i == keys) {
+            QCOMPARE(it.key(), std::string("last"));
+            break;
+        }
+        QCOMPARE(it.key(), key(i));
+        QCOMPARE(it.value().get<int>(), i % 1000 == 0 ? 2 : 1);
+    }
+}
+
+void TestJsonFiles::assigns_members_in_place() {
+    Value target = Value::object({{"b", 1}, {"a", 2}, {"c", 3}});
+    const Value source = Value::object({{"x", "new"}, {"a", "two"}, {"d", nullptr}, {"b", Value::array({1})}});
+    kit::json::assign_members(target, source);
+    std::vector<std::string> keys;
+    for (auto it = target.begin(); it != target.end(); ++it) keys.push_back(it.key());
+    QCOMPARE(keys, (std::vector<std::string>{"b", "a", "c", "x", "d"}));
+    QCOMPARE(target["a"], Value("two"));
+    QCOMPARE(target["b"], Value::array({1}));
+    QCOMPARE(target["c"], Value(3));
+    QVERIFY(target["d"].is_null());
 }
 
 void TestJsonFiles::round_trip() {

@@ -4,12 +4,15 @@
 
 #include "io/atomic_file.h"
 #include "platform/platform.h"
+#include "text/number_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace vondrel {
 
@@ -30,6 +33,37 @@ QString _config_path() {
 QByteArray config_text(const Settings& cfg) { return QByteArray::fromStdString(kit::json::write(cfg, 2, "\r\n")); }
 
 namespace {
+
+// The widget writes some values by itself (its position, a located site and its time, the autostart
+// flag from the tray popup), none of them longer than this as written.
+constexpr qint64 OWN_VALUE_BYTES = 20;
+
+// The size of the written settings, with each of the fourteen settings counted at no less than
+// OWN_VALUE_BYTES. No value the widget writes by itself makes it larger, so settings that are
+// within the bound by this count stay within it however often the widget saves them.
+qint64 reserved_size(const Settings& cfg) {
+    qint64 size = config_text(cfg).size();
+    for (const SettingDef& def : settings_table()) {
+        auto it = cfg.find(def.name);
+        const qint64 own = it == cfg.end() ? 0 : qint64(kit::json::write(*it, 2).size());
+        size += std::max<qint64>(0, OWN_VALUE_BYTES - own);
+    }
+    return size;
+}
+
+bool within_bound(const Settings& cfg) { return reserved_size(cfg) <= kit::io::MAX_OWN_FILE_BYTES; }
+
+// The file's settings over the defaults, when the bytes hold a JSON object whose settings the
+// widget can write back and read again (a file of raw non-ASCII text grows when it is written with
+// escapes).
+std::optional<Settings> usable_settings(const QByteArray& bytes) {
+    auto parsed = kit::json::parse(bytes);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    Settings settings = default_config();
+    kit::json::assign_members(settings, *parsed);
+    if (!within_bound(settings)) return std::nullopt;
+    return settings;
+}
 
 bool is_regular_file(const QString& path) {
     QFileInfo info(path);
@@ -63,15 +97,12 @@ Settings load_or_create_config(const QString& path, const QString& legacy_path, 
     }
     if (!source.isEmpty()) {
         const kit::Result<QByteArray> bytes = kit::io::read_whole(source, kit::io::MAX_OWN_FILE_BYTES);
-        std::optional<kit::json::Value> parsed;
-        if (bytes) {
-            if (auto value = kit::json::parse(*bytes)) parsed = std::move(value).value();
-        }
-        if (parsed && parsed->is_object()) {
-            for (auto it = parsed->begin(); it != parsed->end(); ++it) settings[it.key()] = it.value();
+        if (auto usable = bytes ? usable_settings(*bytes) : std::nullopt) {
+            settings = std::move(*usable);
         } else if (source == path) {
-            // Unusable (unreadable, too large, not UTF-8, a byte-order mark, not JSON, not an
-            // object): the defaults serve this run, and the user's file is kept for them.
+            // Unusable (unreadable, too large as read or as it would be written, not UTF-8, a
+            // byte-order mark, not JSON, not an object): the defaults serve this run, and the
+            // user's file is kept for them.
             keep = !set_aside(path, bytes ? &*bytes : nullptr, kept_as);
         }
     } else if (!at_path) {
@@ -82,6 +113,9 @@ Settings load_or_create_config(const QString& path, const QString& legacy_path, 
 }
 
 kit::Result<> save_config(const QString& path, const Settings& cfg) {
+    // Nothing is written that the next start would not read.
+    if (!within_bound(cfg))
+        return kit::Error{QStringLiteral("settings too large (over %1)").arg(kit::text::size_text(kit::io::MAX_OWN_FILE_BYTES))};
     return kit::io::write_atomic(path, config_text(cfg));
 }
 

@@ -25,15 +25,17 @@ QByteArray config_text(const Settings& cfg);
 // Loads `path` (or, when that is no regular file, `legacy_path`) over the defaults. When neither
 // exists, writes the defaults to `path`. The next save replaces the settings file, so one that is
 // there but cannot be used is kept first as <path>.bad: copied when it can be read (not UTF-8, not
-// JSON, not an object), moved there when it cannot (no right to read it, larger than any settings
-// file, a folder) or when it is a link (the link itself is moved; what it points to is left alone).
+// JSON, not an object, settings that save_config would refuse to write), moved there when it
+// cannot (no right to read it, larger than any settings file, a folder) or when it is a link (the link itself is moved; what it points to is left alone).
 // `kept_as` gets the path of the kept file. When it can be neither copied nor moved,
 // `keep_in_place` is set: nothing may write over it. A link to a usable settings file is read and
 // later written through. Never throws.
 Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place = nullptr,
                                QString* kept_as = nullptr);
 
-// Writes `cfg` to `path` atomically. Fails with the file operation's error text.
+// Writes `cfg` to `path` atomically. Fails with the file operation's error text, or, writing nothing,
+// when the settings would not be read again: over 1 MiB as written, counting each of the fourteen
+// settings at the longest value the widget writes by itself ("settings too large (over 1 MiB)").
 kit::Result<> save_config(const QString& path, const Settings& cfg);
 
 }  // namespace vondrel

@@ -3,6 +3,7 @@
 
 #include "support/vondrel/forecast_fixture.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QtTest>
@@ -27,6 +28,7 @@ class TestForecastRows : public QObject {
 private slots:
     void request_url();
     void recorded_reply_in_both_unit_systems();
+    void reply_of_many_keys_costs_moments();
     void rows_for_changed_replies_data();
     void rows_for_changed_replies();
     void failures_data();
@@ -44,6 +46,29 @@ void TestForecastRows::request_url() {
                             "&current=temperature_2m%2Crelative_humidity_2m%2Cdew_point_2m%2Cpressure_msl%2C"
                             "surface_pressure%2Ccloud_cover%2Cwind_speed_10m%2Cwind_direction_10m%2Cweather_code"
                             "&hourly=pressure_msl&past_hours=6&forecast_hours=1"));
+}
+
+// A reply of 1 MiB (as large as is taken) of small members around the real ones: read and turned
+// into rows in moments, as every refresh of a hostile server's reply is.
+void TestForecastRows::reply_of_many_keys_costs_moments() {
+    QByteArray padding;
+    for (int i = 0; padding.size() < FORECAST_MAX_BYTES - FORECAST_REPLY.size() - 16; ++i)
+        padding += "\"x" + QByteArray::number(i) + "\":0,";
+    QByteArray reply = FORECAST_REPLY;
+    reply.insert(reply.indexOf("\"current\":{") + 11, padding);
+    QVERIFY(reply.size() <= FORECAST_MAX_BYTES);
+    QElapsedTimer timer;
+    timer.start();
+    const Value decoded = decode_reply(reply);
+    const ConditionRows rows = conditions_rows(decoded, settings_for("metric"), NOW);
+    const qint64 ms = timer.elapsed();
+    const ConditionRows expected = conditions_rows(fixture(), settings_for("metric"), NOW);
+    QCOMPARE(rows.sky, expected.sky);
+    QCOMPARE(rows.dew, expected.dew);
+    QCOMPARE(rows.pres, expected.pres);
+    QCOMPARE(rows.wind, expected.wind);
+    // Over a minute of one core for each reply when every key was looked up among all before it.
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 void TestForecastRows::recorded_reply_in_both_unit_systems() {

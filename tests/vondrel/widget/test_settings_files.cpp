@@ -6,6 +6,7 @@
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -51,6 +52,13 @@ void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// The defaults with one more setting, a text of `pad` characters.
+Settings padded(qsizetype pad) {
+    Settings cfg = default_config();
+    cfg["pad"] = std::string(size_t(pad), 'n');
+    return cfg;
 }
 
 // A valid settings object larger than any real settings file.
@@ -101,6 +109,9 @@ private slots:
     void window_position_restore();
     void tray_popup_placement_data();
     void tray_popup_placement();
+    void what_is_read_is_written_back_and_read_again();
+    void text_that_grows_when_written_is_set_aside();
+    void many_keys_load_in_linear_time();
 };
 
 void TestSettingsFiles::first_start_writes_the_defaults() {
@@ -462,6 +473,105 @@ void TestSettingsFiles::tray_popup_placement() {
         QVERIFY(p.x() >= area.left() + 6 && p.x() + size.width() <= area.right() - 6);
         QVERIFY(p.y() >= area.top() + 6 && p.y() + size.height() <= area.bottom() - 6);
     }
+}
+
+// Every file a save writes loads again, also after the saves the widget makes by itself (its position,
+// a located site), so it never ends in "Settings not saved"; a save that would not load again is
+// refused before anything is written, and such a file made by hand is set aside at start.
+void TestSettingsFiles::what_is_read_is_written_back_and_read_again() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    // The longest settings a save writes, found by trying.
+    qsizetype written = 0, refused = 2 * kit::io::MAX_OWN_FILE_BYTES;
+    QVERIFY(save_config(path, padded(written)));
+    QVERIFY(!save_config(path, padded(refused)));
+    while (refused - written > 1) {
+        const qsizetype pad = (written + refused) / 2;
+        (save_config(path, padded(pad)) ? written : refused) = pad;
+    }
+    QVERIFY(written > kit::io::MAX_OWN_FILE_BYTES - 4096);
+
+    QVERIFY(save_config(path, padded(written)));
+    QVERIFY(read_all(path).size() <= kit::io::MAX_OWN_FILE_BYTES);
+    bool kept = true;
+    Settings cfg = load_or_create_config(path, QString(), &kept);
+    QVERIFY(!kept);
+    QVERIFY(!QFile::exists(path + ".bad"));
+    QCOMPARE(cfg, padded(written));
+    // The widget's own values at their longest.
+    cfg["window_x"] = INT32_MIN;
+    cfg["window_y"] = INT32_MIN;
+    cfg["latitude"] = "-89.999999";
+    cfg["longitude"] = "-179.999999";
+    cfg["last_loc_source"] = "WinRT";
+    cfg["last_loc_time"] = std::int64_t(4102444800);
+    cfg["autostart"] = true;
+    QVERIFY(save_config(path, cfg));
+    QCOMPARE(load_or_create_config(path, QString(), &kept), cfg);
+    QVERIFY(!kept);
+
+    // One character more: refused with its reason, the file as it was.
+    const QByteArray before = read_all(path);
+    const kit::Result<> over = save_config(path, padded(written + 1));
+    QVERIFY(!over);
+    QCOMPARE(over.error(), QString("settings too large (over 1 MiB)"));
+    QCOMPARE(read_all(path), before);
+    // The same settings as a file made by hand: within 1 MiB as read, but not used, and kept.
+    const QByteArray by_hand = config_text(padded(written + 1));
+    QVERIFY(by_hand.size() <= kit::io::MAX_OWN_FILE_BYTES);
+    write_bytes(path, by_hand);
+    QCOMPARE(load_or_create_config(path, QString(), &kept), default_config());
+    QVERIFY(!kept);
+    QCOMPARE(read_all(path + ".bad"), by_hand);
+}
+
+// Raw non-ASCII text takes three times its bytes when written with escapes.
+void TestSettingsFiles::text_that_grows_when_written_is_set_aside() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    // 1,000,034 bytes as read, 3,000,034 as the widget would write them.
+    const QByteArray cyrillic = R"({"latitude": "52.52", "note": ")" + QByteArray("\xd0\x96").repeated(500000) + "\"}";
+    write_bytes(path, cyrillic);
+    bool kept = true;
+    QString kept_as;
+    QCOMPARE(load_or_create_config(path, QString(), &kept, &kept_as), default_config());
+    QVERIFY(!kept);
+    QCOMPARE(kept_as, path + ".bad");
+    QCOMPARE(read_all(path + ".bad"), cyrillic);
+    // A tenth of it is used, and written back as it loads.
+    QFile::remove(path + ".bad");
+    const QByteArray smaller = R"({"latitude": "52.52", "note": ")" + QByteArray("\xd0\x96").repeated(50000) + "\"}";
+    write_bytes(path, smaller);
+    const Settings cfg = load_or_create_config(path, QString(), &kept);
+    QCOMPARE(cfg["note"].get<std::string>().size(), size_t(100000));
+    QVERIFY(save_config(path, cfg));
+    QCOMPARE(load_or_create_config(path, QString(), &kept), cfg);
+    QVERIFY(!QFile::exists(path + ".bad"));
+}
+
+// 1 MiB of small settings loads in moments, each in the file's order after the fourteen.
+void TestSettingsFiles::many_keys_load_in_linear_time() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    // As the widget writes it, with room left for the widget's own values.
+    QByteArray text = DEFAULTS_TEXT.chopped(3);
+    text.replace("\"metric\"", "\"imperial\"");
+    int keys = 0;
+    while (text.size() < kit::io::MAX_OWN_FILE_BYTES - 4096) text += ",\r\n  \"k" + QByteArray::number(keys++) + "\": 0";
+    text += "\r\n}";
+    write_bytes(path, text);
+    QElapsedTimer timer;
+    timer.start();
+    const Settings cfg = load_or_create_config(path, QString());
+    const qint64 ms = timer.elapsed();
+    // Reading this took minutes when each key was looked up among all before it.
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(int(cfg.size()), 14 + keys);
+    QCOMPARE(cfg["units"], Value("imperial"));
+    QCOMPARE(std::next(cfg.begin(), 14).key(), std::string("k0"));
+    QCOMPARE(std::prev(cfg.end()).key(), "k" + std::to_string(keys - 1));
+    QVERIFY(!QFile::exists(path + ".bad"));
+    QCOMPARE(config_text(cfg), text);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)

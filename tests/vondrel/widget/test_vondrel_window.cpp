@@ -111,6 +111,7 @@ private slots:
     void clamps_with_the_shown_size();
     void context_menu_look();
     void focused_buttons_show_a_frame();
+    void settings_of_many_keys_show_the_window_at_once();
 
 private:
     // Writes the settings file before the window reads it.
@@ -1177,6 +1178,33 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
         const QString mark = testsupport::focus_mark_error(field, field->metaObject()->className());
         QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
+}
+
+// A settings file of 1 MiB, as the widget writes it, of small settings of someone else's: the window
+// shows at once with the stored site, keeps every setting, and saves its position within the bound.
+void TestVondrelWindow::settings_of_many_keys_show_the_window_at_once() {
+    QByteArray text = "{\r\n  \"latitude\": \"52.52\",\r\n  \"longitude\": \"13.42\",\r\n  \"auto_location\": false,\r\n"
+                      "  \"allow_ip_fallback\": false";
+    int keys = 0;
+    while (text.size() < kit::io::MAX_OWN_FILE_BYTES - 4096) text += ",\r\n  \"k" + QByteArray::number(keys++) + "\": 0";
+    text += "\r\n}";
+    write_settings(text);
+    QElapsedTimer timer;
+    timer.start();
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const qint64 ms = timer.elapsed();
+    // Minutes before the window showed, when each key was looked up among all before it.
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    settle(*w);
+    QCOMPARE(row(*w, "r_loc")->v->text().left(12), QStringLiteral("52.52, 13.42"));
+    QCOMPARE(int(WindowProbe::cfg(*w).size()), 14 + keys);
+    QVERIFY(!QFile::exists(_config_path() + ".bad"));
+    w->save_window_pos();
+    const kit::Result<QByteArray> saved = kit::io::read_whole(_config_path(), kit::io::MAX_OWN_FILE_BYTES);
+    QVERIFY(saved);
+    QVERIFY(saved->contains("\"k" + QByteArray::number(keys - 1) + "\": 0\r\n}"));
 }
 
 QTEST_MAIN(TestVondrelWindow)

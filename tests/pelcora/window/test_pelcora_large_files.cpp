@@ -1,0 +1,232 @@
+// Large profiles and notes in the planner window: a profile is saved only when it can be loaded
+// again, and neither a profile of a great many members nor session notes of one endless word keep
+// the window waiting.
+
+#include "main_window.h"
+#include "planner_parts.h"
+#include "planner_window_test.h"
+#include "profiles.h"
+#include "text_edit.h"
+
+#include "io/atomic_file.h"
+#include "support/pelcora/initial_form.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QtTest>
+
+using namespace pelcora;
+using testfixture::file_bytes;
+using testfixture::parts;
+
+namespace {
+
+// The longest a window may take over a file or a text it accepts.
+constexpr qint64 WAIT_BOUND_MS = 1000;
+
+QString ms_text(qint64 ms) { return QStringLiteral("%1 ms").arg(ms); }
+
+}  // namespace
+
+class TestPelcoraLargeFiles : public testfixture::PlannerWindowTest {
+    Q_OBJECT
+private slots:
+    void initTestCase() { install_planner(); }
+    void init() {
+        home = std::make_unique<testsupport::TempHome>();
+        QVERIFY(QDir().mkpath(profiles()));
+    }
+    void cleanup() { home.reset(); }
+
+    void profile_saved_only_when_it_loads_again_data();
+    void profile_saved_only_when_it_loads_again();
+    void profile_at_the_bound_saves_and_loads();
+    void profile_of_many_members_loads_at_once();
+    void notes_of_one_endless_word_data();
+    void notes_of_one_endless_word();
+    void notes_wrap_as_before_data();
+    void notes_wrap_as_before();
+};
+
+void TestPelcoraLargeFiles::profile_saved_only_when_it_loads_again_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("too_long");
+    // 414 KB of Cyrillic notes take six bytes a letter as saved: 2.5 MB.
+    QTest::newRow("cyrillic notes") << QString() << QString(207000, QChar(0x0416)) << "notes";
+    QTest::newRow("ascii notes") << QString() << QString(1100000, u'n') << "notes";
+    // Every field long, in letters above U+FFFF (twelve bytes each as saved), one as long as a line
+    // edit takes.
+    QTest::newRow("fields") << "Sensor Width (mm)" << QString::fromUcs4(std::u32string(16383, U'\U0001F52D').data(), 16383)
+                            << "Sensor Width (mm)";
+}
+
+void TestPelcoraLargeFiles::profile_saved_only_when_it_loads_again() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, too_long);
+    MainWindow w;
+    parts(w).profile_name->setText("Night");
+    parts(w).user_notes->setPlainText("clear");
+    w.save_profile();
+    const QByteArray old = file_bytes(profiles() + "/Night.json");
+    QVERIFY(!old.isEmpty());
+
+    if (field.isEmpty()) {
+        parts(w).user_notes->setPlainText(text);
+    } else {
+        for (const auto& [key, value] : w._gather_inputs())
+            if (kit::NVLineEdit* edit = w.input(key)) edit->setText(text.left(30000));
+        w.input(field)->setText(text);
+        QCOMPARE(w.input(field)->text(), text);
+    }
+    const qsizetype would_take = profile_bytes(w._gather_inputs(), parts(w).user_notes->toPlainText().trimmed()).size();
+    QVERIFY(would_take > kit::io::MAX_OWN_FILE_BYTES);
+    w.save_profile();
+    QCOMPARE(parts(w).status->text(),
+             QStringLiteral("Save error: %1 too long (the profile would take %2 bytes, over 1 MiB)").arg(too_long).arg(would_take));
+    QVERIFY(!parts(w).status->styleSheet().contains("color:#ff2b2b;"));
+    QCOMPARE(file_bytes(profiles() + "/Night.json"), old);
+    QCOMPARE(QDir(profiles()).entryList(QDir::Files | QDir::Hidden), QStringList{"Night.json"});
+}
+
+// A profile of exactly 1 MiB as saved is written and loads back whole; one character more is not
+// written at all.
+void TestPelcoraLargeFiles::profile_at_the_bound_saves_and_loads() {
+    MainWindow w;
+    const qsizetype room = kit::io::MAX_OWN_FILE_BYTES - profile_bytes(w._gather_inputs(), QString()).size();
+    const QString notes = QString(room / 6, QChar(0x00e9)) + QString(room % 6, u'x');
+    QCOMPARE(kit::json::quote(notes.toStdString()).size() - 2, size_t(room));
+    parts(w).user_notes->setPlainText(notes);
+    parts(w).profile_name->setText("Edge");
+    w.save_profile();
+    QCOMPARE(parts(w).status->text(), QString("Profile saved: Edge"));
+    QCOMPARE(file_bytes(profiles() + "/Edge.json").size(), kit::io::MAX_OWN_FILE_BYTES);
+    parts(w).user_notes->clear();
+    w.load_profile();
+    QCOMPARE(parts(w).status->text(), QString("Profile loaded: Edge"));
+    QCOMPARE(parts(w).user_notes->toPlainText(), notes);
+
+    parts(w).user_notes->setPlainText(notes + u'x');
+    parts(w).profile_name->setText("Over");
+    w.save_profile();
+    QVERIFY(parts(w).status->text().startsWith("Save error: notes too long ("));
+    QVERIFY(!QFile::exists(profiles() + "/Over.json"));
+}
+
+// 1 MiB of small members besides the profile's own: the fields fill without the window waiting.
+void TestPelcoraLargeFiles::profile_of_many_members_loads_at_once() {
+    QByteArray text = "{\"Focal Length (mm)\": \"1200\", \"Notes\": \"dark site\"";
+    int members = 0;
+    while (text.size() < kit::io::MAX_OWN_FILE_BYTES - 16) text += ",\"m" + QByteArray::number(members++) + "\":\"\"";
+    text += "}";
+    QVERIFY(members > 80000);
+    QVERIFY(kit::io::write_atomic(profiles() + "/Many.json", text));
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(parts(w).profile_combo->currentText(), QString("Many"));
+    QElapsedTimer timer;
+    timer.start();
+    w.load_profile();
+    QCoreApplication::processEvents();
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(parts(w).status->text(), QString("Profile loaded: Many"));
+    QCOMPARE(w.input("Focal Length (mm)")->text(), QString("1200"));
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("dark site"));
+    // It took 51 s when each member was looked up among all before it.
+    QVERIFY2(ms < WAIT_BOUND_MS, qPrintable(ms_text(ms)));
+}
+
+void TestPelcoraLargeFiles::notes_of_one_endless_word_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("from_profile");
+    QTest::addColumn<qint64>("bound_ms");
+    QTest::newRow("100,000 typed") << 100000 << false << WAIT_BOUND_MS;
+    // Qt's own layout of a million characters in one paragraph takes about a second here; before,
+    // it took over five minutes.
+    QTest::newRow("1 MiB from a profile") << (1 << 20) - 1024 << true << 10 * WAIT_BOUND_MS;
+}
+
+// One unbroken word, as long as a profile holds, shows wrapped within the field without the window
+// waiting, and the caret still goes to its end.
+void TestPelcoraLargeFiles::notes_of_one_endless_word() {
+    QFETCH(int, length);
+    QFETCH(bool, from_profile);
+    QFETCH(qint64, bound_ms);
+    const QString word(length, u'w');
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NVTextEdit* notes = parts(w).user_notes;
+    if (from_profile) {
+        kit::json::Value profile = kit::json::Value::object();
+        profile["Notes"] = word.toStdString();
+        QVERIFY(kit::io::write_atomic(profiles() + "/Word.json", QByteArray::fromStdString(kit::json::write(profile, 4))));
+        w._refresh_profiles();
+        parts(w).profile_combo->setCurrentText("Word");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (from_profile) w.load_profile();
+    else notes->setPlainText(word);
+    QCoreApplication::processEvents();
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(notes->toPlainText(), word);
+    // Wrapped within the field: many lines, none wider than the viewport.
+    const QTextLayout* layout = notes->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 10);
+    QVERIFY(layout->lineAt(0).naturalTextWidth() <= notes->viewport()->width());
+    QVERIFY(notes->_caret->isVisible());
+    QVERIFY(notes->viewport()->rect().intersects(notes->_caret->geometry()));
+    QVERIFY2(ms < bound_ms, qPrintable(ms_text(ms)));
+}
+
+void TestPelcoraLargeFiles::notes_wrap_as_before_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one long word") << QString(30000, u'w');
+    QTest::newRow("long words in lines") << QString(15000, u'w') + u'\n' + QString(15000, u'v');
+    QTest::newRow("a long word and a short one") << QString(30000, u'w') + QStringLiteral(" end");
+    QTest::newRow("words") << QStringLiteral("seeing poor, dew at 23:00 ").repeated(1200);
+}
+
+// The notes wrap line for line where a plain text field of the same size wraps them.
+void TestPelcoraLargeFiles::notes_wrap_as_before() {
+    QFETCH(QString, text);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NVTextEdit* notes = parts(w).user_notes;
+    QTextEdit plain;
+    plain.setFont(notes->font());
+    plain.setFrameStyle(notes->frameStyle());
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.resize(notes->size());
+    plain.show();
+    plain.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    plain.setLineWrapColumnOrWidth(notes->viewport()->width());
+    notes->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    notes->setLineWrapColumnOrWidth(notes->viewport()->width());
+    plain.setPlainText(text);
+    notes->setPlainText(text);
+    QCoreApplication::processEvents();
+    const auto line_starts = [](QTextEdit* edit) {
+        // Large texts are laid out a piece at a time: all of it first.
+        (void)edit->document()->pageCount();
+        QList<int> starts;
+        for (QTextBlock b = edit->document()->firstBlock(); b.isValid(); b = b.next())
+            for (int i = 0; i < b.layout()->lineCount(); ++i) starts << b.position() + b.layout()->lineAt(i).textStart();
+        return starts;
+    };
+    const QList<int> expected = line_starts(&plain);
+    QVERIFY(expected.size() > 3);
+    QCOMPARE(line_starts(notes), expected);
+}
+
+QTEST_MAIN(TestPelcoraLargeFiles)
+#include "test_pelcora_large_files.moc"
