@@ -114,6 +114,7 @@ private slots:
     void crossfade_covers_controls();
     void title_buttons_take_no_focus();
     void entry_focus_mark();
+    void memory_list_focus_mark();
     void first_show_placement();
     void pixels_both_modes();
     void pixels_during_crossfade();
@@ -789,6 +790,29 @@ void TestMainWindow::entry_focus_mark() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(display->geometry(), before);
     QCOMPARE(display->contentsRect(), text_before);
+}
+
+// Tab from the entry reaches the memory list, which then shows the same frame, while its lines keep
+// their width and wrap (the frame takes no room from them).
+void TestMainWindow::memory_list_focus_mark() {
+    display->setText(QStringLiteral("2+3"));
+    w->equals();
+    show_active(*w);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
+    QTest::keyClick(display, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mem));
+    display->setFocus();
+    QCoreApplication::processEvents();
+    const QRect viewport_before = mem->viewport()->geometry();
+    const QString error = testsupport::focus_mark_error(mem, QStringLiteral("memory list"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mem->viewport()->geometry(), viewport_before);
+    // The frame runs whole beside the current line too: its band does not cover the frame's inner pixel.
+    const QRect band = mem->visualRect(mem->currentIndex()).translated(mem->viewport()->pos());
+    const QImage shown =
+        w->grab(QRect(mem->mapTo(w.get(), QPoint(0, 0)), mem->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    for (const int x : {0, 1, mem->width() - 2, mem->width() - 1})
+        QCOMPARE(QColor(shown.pixel(x, band.center().y())), QColor(istrane::C_RED_HOT));
 }
 
 void TestMainWindow::first_show_placement() {
