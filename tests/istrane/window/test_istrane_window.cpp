@@ -106,6 +106,8 @@ private slots:
     void escape_clears_entry();
     void memory_use_copy_clear();
     void memory_use_after_leading_equals();
+    void memory_line_use_and_text();
+    void memory_line_use_and_text_data();
     void memory_double_click_older_line();
     void memory_many_lines_scroll();
     void angle_mode();
@@ -607,11 +609,43 @@ void TestMainWindow::memory_use_after_leading_equals() {
     w->equals();
     QCOMPARE(memory(*w), QStringList{QStringLiteral("=7 = 7")});
     w->use_selected();
-    QCOMPARE(display->text(), QStringLiteral("7 = 7"));
+    QCOMPARE(display->text(), QStringLiteral("7"));
     // A line without "=" gives its whole trimmed text.
     w->_append_memory(QStringLiteral("  42  "));
     w->use_selected();
     QCOMPARE(display->text(), QStringLiteral("42"));
+}
+
+// A line holds the expression as typed, less any direction control, and Use takes its result: the
+// text after the last " = ", whatever "=" a comment holds.
+void TestMainWindow::memory_line_use_and_text_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("comment with =") << QStringLiteral("206.265*3.76/800 # px=3.76um")
+                                    << QStringLiteral("206.265*3.76/800 # px=3.76um = 0.9694455") << "0.9694455";
+    QTest::newRow("comment with ' = '") << QStringLiteral("2*3 # w = h") << QStringLiteral("2*3 # w = h = 6") << "6";
+    QTest::newRow("comment ending in =") << QStringLiteral("2*3 # w =") << QStringLiteral("2*3 # w = = 6") << "6";
+    QTest::newRow("U+202E in a comment") << QStringLiteral("1+1 #\u202e2") << QStringLiteral("1+1 #2 = 2") << "2";
+    QTest::newRow("every direction control")
+        << QStringLiteral("1+1 # \u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069note")
+        << QStringLiteral("1+1 # note = 2") << "2";
+    QTest::newRow("controls at the end") << QStringLiteral("  4*5 #x\u202e\u2067 ") << QStringLiteral("4*5 #x = 20")
+                                         << "20";
+    QTest::newRow("other marks stay") << QStringLiteral("3 # a\u200bb") << QStringLiteral("3 # a\u200bb = 3") << "3";
+}
+
+void TestMainWindow::memory_line_use_and_text() {
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    QFETCH(QString, used);
+    display->setText(typed);
+    key(*w, QStringLiteral("="))->click();
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(memory(*w), QStringList{line});
+    display->setText(QStringLiteral("junk"));
+    button(*w, QStringLiteral("Use"))->click();
+    QCOMPARE(display->text(), used);
 }
 
 void TestMainWindow::memory_double_click_older_line() {
