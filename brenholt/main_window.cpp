@@ -8,7 +8,11 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brenholt {
 
@@ -17,6 +21,21 @@ QString result_style(const char* size, const char* colour) {
     return QStringLiteral("font-family:'Consolas','Courier New',monospace; font-size:") + QLatin1String(size) +
            QStringLiteral("; font-weight:bold; color:") + QLatin1String(colour) +
            QStringLiteral("; background:transparent;");
+}
+
+// The width at which the closed list shows each of its entries whole, in the font and frame its
+// style gives it: the widest text and what the style puts beside it (frame, padding, the button).
+int whole_entries_width(QComboBox* combo) {
+    combo->ensurePolished();
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.rect = QRect(0, 0, 1000, combo->sizeHint().height());
+    opt.subControls = QStyle::SC_All;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    return widest + opt.rect.width() - field.width();
 }
 }  // namespace
 
@@ -40,7 +59,8 @@ void MainWindow::_build_ui() {
     auto* sensor_label = new QLabel(QStringLiteral("Camera Sensor:"));
     sensor_combo = new kit::NoScrollComboBox;
     for (const auto& option : SENSOR_OPTIONS()) sensor_combo->addItem(option.first);
-    sensor_combo->setMinimumWidth(280);
+    // 280 px at least, wider where the fonts need it: a cut "Pentax 1.5)" would read as a crop of 1.
+    sensor_combo->setMinimumWidth(std::max(280, whole_entries_width(sensor_combo)));
     connect(sensor_combo, &QComboBox::currentIndexChanged, this, &MainWindow::calculate);
     grid->addWidget(sensor_label, 0, 0);
     grid->addWidget(sensor_combo, 0, 1);

@@ -7,7 +7,7 @@
 #   <datadir>/applications/<app id>.desktop                 the launcher
 #   <datadir>/icons/hicolor/<size>/apps/<app id>.png|.svg   the themed icons
 #   <datadir>/metainfo/<app id>.metainfo.xml                the software-centre entry
-#   <datadir>/doc/quorvel/copyright                         the suite's copyright file
+#   <datadir>/doc/quorvel/copyright, changelog.gz           the suite's copyright file and changelog
 #
 # The application id is the desktop file name each program hands to the desktop, so the
 # desktop matches a running window to its launcher.
@@ -75,15 +75,27 @@ foreach(program IN LISTS QUORVEL_PROGRAMS)
   _quorvel_theme_icons(${program} ${app_id})
 endforeach()
 
-# The suite's copyright file, where Debian looks for it.
+set(QUORVEL_MAINTAINER "pelnor <packages@quorvel.example.org>" CACHE STRING
+    "Who answers for the package: a name and an e-mail address in angle brackets")
+
+# The suite's copyright file and its changelog (compressed as Debian keeps it), where Debian looks
+# for them.
 configure_file("${PROJECT_SOURCE_DIR}/desktop/copyright.in" "${PROJECT_BINARY_DIR}/copyright" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quorvel")
+configure_file("${PROJECT_SOURCE_DIR}/desktop/changelog.in" "${PROJECT_BINARY_DIR}/changelog" @ONLY)
+execute_process(COMMAND gzip -9n -c "${PROJECT_BINARY_DIR}/changelog"
+                OUTPUT_FILE "${PROJECT_BINARY_DIR}/changelog.gz" RESULT_VARIABLE _quorvel_gzip)
+if(NOT _quorvel_gzip EQUAL 0)
+  message(FATAL_ERROR "gzip could not compress the changelog")
+endif()
+install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quorvel")
 
 # The DEB package of the whole suite (cpack -G DEB in the build folder).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR pelnor)
-set(CPACK_PACKAGE_CONTACT pelnor)
+set(CPACK_PACKAGE_CONTACT "${QUORVEL_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVEL_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "red-on-black night-vision tools for astrophotographers")
 set(CPACK_PACKAGE_DESCRIPTION "Four small desktop tools that draw only in red on black, so they can stay
@@ -98,13 +110,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUORVEL_MAKER_URL}")
 # Libraries the executables link come from dpkg-shlibdeps; what they load at run time is listed here:
-# the position plugins, the certificate store for HTTPS, the time-zone database and the fonts the
-# style sheets name, which the windows are measured with (Carlito for Calibri; Liberation Sans and
-# Mono for Arial and Courier New, the style sheets' stand-ins for Segoe UI and Consolas). Without
-# them another font takes their place and a text can come out wider than its window was made for.
+# the position plugins, the certificate store for HTTPS, the time-zone database and the fonts. The
+# fonts the style sheets name are the ones the windows are measured with (Carlito for Calibri;
+# Liberation Sans and Mono for Arial and Courier New, the style sheets' stand-ins for Segoe UI and
+# Consolas): without them another font takes their place and a text can come out wider than its
+# window was made for. Neither holds the symbols of the buttons and keys (the close cross, the
+# refresh arrow, the erase key), which DejaVu Sans does; without it they show as empty boxes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6positioning6-plugins, ca-certificates, tzdata, fonts-crosextra-carlito, fonts-liberation2")
+    "libqt6positioning6-plugins, ca-certificates, tzdata, fonts-crosextra-carlito, fonts-liberation2, fonts-dejavu-core")
 include(CPack)
 
 if(QUORVEL_TESTS)

@@ -62,8 +62,12 @@ QString compose_stylesheet() {
     s += block_rule("QLabel#verbadge", {"background: " + bg, "color: " + red, "font-weight: bold",
                                         "border: 1px solid " + red, "padding: 1px 8px", "border-radius: 2px"}, 3);
     s += "\n";
+    // One pixel of padding inside the border at rest, taken by the focus frame's second pixel: the
+    // lines keep their width and wrap the same with the focus in the list or not.
     s += block_rule("QListWidget#memlist", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
-                                            "border-radius: 3px", consolas, "font-size: 10pt", "outline: none"}, 4);
+                                            "border-radius: 3px", "padding: 1px", consolas, "font-size: 10pt",
+                                            "outline: none"}, 5);
+    s += kit::field_focus_rule("QListWidget#memlist", 1, 1);
     s += kit::sheet_line("QListWidget#memlist::item", {"padding: 2px 4px"});
     s += kit::sheet_line("QListWidget#memlist::item:selected", {"background: " + sel, "color: " + hot});
     s += "\n";

@@ -356,10 +356,7 @@ void MainWindow::_append_memory(const QString& line) {
 void MainWindow::use_selected() {
     QListWidgetItem* item = mem->currentItem();
     if (!item) return;
-    const QString text = strip(item->text());
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    const QString value = eq < 0 ? text : strip(QStringView(text).mid(eq + 1));
-    display->setText(value);
+    display->setText(memory_result(item->text()));
     display->end(false);
     display->setFocus();
 }

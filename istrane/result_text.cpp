@@ -1,11 +1,9 @@
 #include "result_text.h"
 
-#include "safe_eval_tokens.h"
-
 #include "kit/text/number_text.h"
+#include "kit/text/plain_text.h"
 
 #include <cmath>
-#include <string_view>
 
 namespace istrane {
 
@@ -17,10 +15,20 @@ QString result_text(const Value& value) {
     return kit::text::qshortest(x);
 }
 
+namespace {
+const QString SEPARATOR = QStringLiteral(" = ");
+
+QString trimmed(QStringView s) { return kit::text::trimmed(s).toString(); }
+}  // namespace
+
 QString memory_line(const QString& expr, const QString& result) {
-    const std::u32string text = code_points(expr);
-    const std::u32string_view core = kit::text::trimmed(text);
-    return QString::fromUcs4(core.data(), qsizetype(core.size())) + QStringLiteral(" = ") + result;
+    return trimmed(kit::text::without_bidi_controls(expr)) + SEPARATOR + result;
+}
+
+QString memory_result(const QString& line) {
+    const QString text = trimmed(line);
+    const qsizetype at = text.lastIndexOf(SEPARATOR);
+    return at < 0 ? text : trimmed(text.mid(at + SEPARATOR.size()));
 }
 
 }  // namespace istrane

@@ -13,7 +13,12 @@ namespace istrane {
 QString result_text(const Value& value);
 
 // One line of the memory list: the entry text as evaluated, trimmed of white space at both ends
-// but otherwise as typed, then " = ", then the result text.
+// and without direction controls (a pasted U+202E would turn the line around) but otherwise as
+// typed, then " = ", then the result text.
 QString memory_line(const QString& expr, const QString& result);
+
+// The result a memory line holds: what follows its last " = ", trimmed; the whole trimmed line when
+// it has none. A comment or a leading "=" in the expression stays out of it.
+QString memory_result(const QString& line);
 
 }  // namespace istrane

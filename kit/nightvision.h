@@ -7,6 +7,7 @@
 #include "platform/window_frames.h"
 #include "text/floor_math.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 #include "widgets/colours.h"
 #include "widgets/combo_box.h"
 #include "widgets/fitted_label.h"

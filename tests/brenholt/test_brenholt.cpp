@@ -10,6 +10,7 @@
 #include "widgets/palette.h"
 
 #include <QAbstractItemView>
+#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QGridLayout>
 #include <QSignalSpy>
@@ -53,6 +54,7 @@ private slots:
     void context_menu_look();
     void focused_buttons_show_a_frame();
     void type_a_focal_length_at_once();
+    void closed_list_shows_every_sensor_whole();
 };
 
 void TestBrenholt::initTestCase() {
@@ -307,6 +309,39 @@ void TestBrenholt::type_a_focal_length_at_once() {
     calc_button(w)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(calc_button(w), Qt::Key_Return);
     QCOMPARE(clicks.count(), 1);
+}
+
+// The closed list shows the chosen sensor whole, at rest and with the keyboard focus: a cut
+// "Pentax 1.5)" could read as a crop factor of 1.
+void TestBrenholt::closed_list_shows_every_sensor_whole() {
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_COMPARE(w.windowOpacity(), 1.0);
+    kit::NoScrollComboBox* combo = sensor_list(w);
+    for (const bool focused : {false, true}) {
+        if (focused) combo->setFocus(Qt::TabFocusReason);
+        else focal_field(w)->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->hasFocus(), focused);
+        for (int i = 0; i < combo->count(); ++i) {
+            combo->setCurrentIndex(i);
+            QStyleOptionComboBox opt;
+            opt.initFrom(combo);
+            opt.editable = false;
+            opt.currentText = combo->currentText();
+            opt.subControls = QStyle::SC_All;
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+            const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+            QVERIFY2(needed <= field.width(), qPrintable(QStringLiteral("%1%2: %3 px of text in a %4 px field")
+                                                              .arg(combo->currentText(), focused ? " (focused)" : "")
+                                                              .arg(needed)
+                                                              .arg(field.width())));
+        }
+    }
+    QVERIFY(combo->width() >= 280);
 }
 
 QTEST_MAIN(TestBrenholt)

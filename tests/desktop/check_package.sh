@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the suite's DEB package from the build folder, unpacks it into a temporary root and checks
 # that every program arrives whole: executable and icon in its folder, the command on the PATH, the
-# launcher, the themed icons and the software-centre entry, and that the package names what the
-# programs need at run time.
-#   check_package.sh <cpack> <build folder> <id version> <icon sizes, space-separated> <program>...
+# launcher in the desktop menus' Education and Science sections, the themed icons and the
+# software-centre entry; that the package names what the programs need at run time, fonts that hold
+# every character they show among it; and that lintian finds no error in it.
+#   check_package.sh <cpack> <build folder> <source folder> <id version> <icon sizes, space-separated> <program>...
 # Exits 77 (skipped) when the programs are not built.
 set -uo pipefail
-cpack=$1 build=$2 id_version=$3 sizes=$4
-shift 4
+cpack=$1 build=$2 source=$3 id_version=$4 sizes=$5
+shift 5
 programs=("$@")
 
 if ((${#programs[@]} == 0)); then
@@ -83,6 +84,11 @@ for p in "${programs[@]}"; do
     exec_cmd=$(desktop_value "$desktop" Exec)
     [ "${exec_cmd%% *}" = "$p" ] || fail "$p: Exec=$exec_cmd does not start the command $p"
     [ "$(desktop_value "$desktop" Icon)" = "$id" ] || fail "$p: Icon is not $id"
+    # Menus without a Science section (LXDE's) file the launcher under Education, not "Other".
+    categories=";$(desktop_value "$desktop" Categories)"
+    for c in Education Science Astronomy; do
+      [[ $categories == *";$c;"* ]] || fail "$p: Categories=${categories#;} lacks $c"
+    done
     desktop-file-validate "$desktop" | grep -E "error|warning" && fail "$p: desktop-file-validate"
   fi
 
@@ -130,6 +136,18 @@ needs=(libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation2)
 for need in "${needs[@]}"; do
   grep -Fxq "$need" <<<"$depends_names" || fail "Depends lacks $need"
 done
+
+# Every character the programs show is in a font the package brings.
+python3 "$source/tests/desktop/check_glyphs.py" "$source" "$deb" || fail "the package's fonts lack characters the programs show"
+
+# Debian's own package checker: warnings are reported, errors fail.
+if ! command -v lintian >/dev/null; then
+  fail "lintian is not installed (the quorvel script's test packages bring it)"
+else
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+  cat "$work/lintian.log"
+  grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
+fi
 
 if ((failures)); then
   echo "$failures check(s) failed"

@@ -30,7 +30,7 @@ std::optional<double> current_value(const kit::json::Value& cur, const char* key
 QString text_member(const kit::json::Value& obj, const char* key, const QString& missing, int max_chars) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return missing;
-    return first_chars(without_bidi_controls(value_text(*it)), max_chars);
+    return first_chars(kit::text::without_bidi_controls(value_text(*it)), max_chars);
 }
 
 QString signed_fixed(double x, int digits) {

@@ -3,6 +3,7 @@
 #include "identity.h"
 
 #include "io/atomic_file.h"
+#include "widgets/program.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,12 +27,41 @@ QString exec_quote(const QString& argument) {
     return out + '"';
 }
 
-QString get_autostart_cmd() {
-    QString exe;
-    if (auto p = _running_exe()) exe = *p;
-    else if (QCoreApplication::instance()) exe = QCoreApplication::applicationFilePath();
-    return exec_quote(exe);
+namespace {
+
+// The running executable as the system reports it, else as the process recorded it at start.
+QString running_program() {
+    if (auto p = _running_exe()) return *p;
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }
+
+// Whether the command on the PATH is `exe` (an installed program), so that an entry can start it by
+// name: a build folder's program, or one beside another install, must be started by its path.
+bool is_the_command(const QString& exe) {
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(APP_NAME));
+    if (found.isEmpty() || exe.isEmpty()) return false;
+    const QString target = QFileInfo(exe).canonicalFilePath();
+    return !target.isEmpty() && QFileInfo(found).canonicalFilePath() == target;
+}
+
+}  // namespace
+
+QString autostart_cmd(const QString& exe) {
+    return is_the_command(exe) ? QString::fromLatin1(APP_NAME) : exec_quote(exe);
+}
+
+QString autostart_icon(const QString& exe) {
+    if (is_the_command(exe)) return kit::application_id(QString::fromLatin1(APP_NAME), QString::fromLatin1(VERSION));
+    const QString real = exe.isEmpty() ? QString() : QFileInfo(exe).canonicalFilePath();
+    if (real.isEmpty()) return {};
+    const QFileInfo icon(QFileInfo(real).absolutePath() + QStringLiteral("/_internal/.assets/") +
+                         QString::fromLatin1(ICON_FILE));
+    return icon.isFile() ? icon.absoluteFilePath() : QString();
+}
+
+QString get_autostart_cmd() { return autostart_cmd(running_program()); }
+
+QString get_autostart_icon() { return autostart_icon(running_program()); }
 
 namespace {
 // The escapes of a Desktop Entry string value.
@@ -48,19 +78,20 @@ QString value_escape(const QString& text) {
 }
 }  // namespace
 
-QByteArray autostart_entry_text(const QString& app_name, const QString& target_cmd) {
+QByteArray autostart_entry_text(const QString& app_name, const QString& target_cmd, const QString& icon) {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + value_escape(app_name) +
-                   QStringLiteral("\nExec=") + value_escape(target_cmd) +
-                   QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+                   QStringLiteral("\nExec=") + value_escape(target_cmd) + QLatin1Char('\n');
+    if (!icon.isEmpty()) text += QStringLiteral("Icon=") + value_escape(icon) + QLatin1Char('\n');
+    text += QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
     return text.toUtf8();
 }
 
-kit::Result<> set_autostart(bool enabled, const QString& app_name, const QString& target_cmd) {
+kit::Result<> set_autostart(bool enabled, const QString& app_name, const QString& target_cmd, const QString& icon) {
     const QString folder = autostart_folder();
     const QString path = folder + '/' + app_name + QStringLiteral(".desktop");
     if (enabled) {
         if (!QDir().mkpath(folder)) return kit::Error{QStringLiteral("Cannot create folder %1").arg(folder)};
-        return kit::io::write_atomic(path, autostart_entry_text(app_name, target_cmd));
+        return kit::io::write_atomic(path, autostart_entry_text(app_name, target_cmd, icon));
     }
     QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return {};

@@ -435,7 +435,8 @@ void Vondrel::toggle_autostart_from_popup(bool enabled) {
 
 void Vondrel::apply_autostart_setting() {
     const bool enabled = setting_flag(cfg, Key::Autostart);
-    const kit::Result<> done = set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd());
+    const kit::Result<> done =
+        set_autostart(enabled, QString::fromLatin1(APP_NAME), get_autostart_cmd(), get_autostart_icon());
     // Kept in the LAT/LON row, where the refresh texts leave it, until a change goes through.
     _set_note(_autostart_note, done ? QString() : QStringLiteral("Autostart error: ") + first_chars(done.error(), 70));
 }

@@ -75,9 +75,10 @@ QLabel#verbadge {
 }
 
 QListWidget#memlist {
-    background: #000000; color: #ff2b2b; border: 1px solid #ff2b2b; border-radius: 3px;
+    background: #000000; color: #ff2b2b; border: 1px solid #ff2b2b; border-radius: 3px; padding: 1px;
     font-family: "Consolas", monospace; font-size: 10pt; outline: none;
 }
+QListWidget#memlist:focus { border: 2px solid #ff5555; padding: 0px 0px; }
 QListWidget#memlist::item { padding: 2px 4px; }
 QListWidget#memlist::item:selected { background: #551111; color: #ff5555; }
 
@@ -99,7 +100,7 @@ QMenu::item:disabled { color: #7a0000; }
 QMenu::separator { height: 1px; background: #7a0000; margin: 3px 6px; }
 )";
     QCOMPARE(STYLESHEET, QString::fromLatin1(expected));
-    QCOMPARE(STYLESHEET.count(QLatin1Char('\n')), 69);
+    QCOMPARE(STYLESHEET.count(QLatin1Char('\n')), 70);
 }
 
 // Step by step as the window does it: the first size, the fit to the available height, the origin.

@@ -106,6 +106,8 @@ private slots:
     void escape_clears_entry();
     void memory_use_copy_clear();
     void memory_use_after_leading_equals();
+    void memory_line_use_and_text();
+    void memory_line_use_and_text_data();
     void memory_double_click_older_line();
     void memory_many_lines_scroll();
     void angle_mode();
@@ -114,6 +116,7 @@ private slots:
     void crossfade_covers_controls();
     void title_buttons_take_no_focus();
     void entry_focus_mark();
+    void memory_list_focus_mark();
     void first_show_placement();
     void pixels_both_modes();
     void pixels_during_crossfade();
@@ -606,11 +609,43 @@ void TestMainWindow::memory_use_after_leading_equals() {
     w->equals();
     QCOMPARE(memory(*w), QStringList{QStringLiteral("=7 = 7")});
     w->use_selected();
-    QCOMPARE(display->text(), QStringLiteral("7 = 7"));
+    QCOMPARE(display->text(), QStringLiteral("7"));
     // A line without "=" gives its whole trimmed text.
     w->_append_memory(QStringLiteral("  42  "));
     w->use_selected();
     QCOMPARE(display->text(), QStringLiteral("42"));
+}
+
+// A line holds the expression as typed, less any direction control, and Use takes its result: the
+// text after the last " = ", whatever "=" a comment holds.
+void TestMainWindow::memory_line_use_and_text_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("comment with =") << QStringLiteral("206.265*3.76/800 # px=3.76um")
+                                    << QStringLiteral("206.265*3.76/800 # px=3.76um = 0.9694455") << "0.9694455";
+    QTest::newRow("comment with ' = '") << QStringLiteral("2*3 # w = h") << QStringLiteral("2*3 # w = h = 6") << "6";
+    QTest::newRow("comment ending in =") << QStringLiteral("2*3 # w =") << QStringLiteral("2*3 # w = = 6") << "6";
+    QTest::newRow("U+202E in a comment") << QStringLiteral("1+1 #\u202e2") << QStringLiteral("1+1 #2 = 2") << "2";
+    QTest::newRow("every direction control")
+        << QStringLiteral("1+1 # \u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069note")
+        << QStringLiteral("1+1 # note = 2") << "2";
+    QTest::newRow("controls at the end") << QStringLiteral("  4*5 #x\u202e\u2067 ") << QStringLiteral("4*5 #x = 20")
+                                         << "20";
+    QTest::newRow("other marks stay") << QStringLiteral("3 # a\u200bb") << QStringLiteral("3 # a\u200bb = 3") << "3";
+}
+
+void TestMainWindow::memory_line_use_and_text() {
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    QFETCH(QString, used);
+    display->setText(typed);
+    key(*w, QStringLiteral("="))->click();
+    QCOMPARE(status->text(), QString());
+    QCOMPARE(memory(*w), QStringList{line});
+    display->setText(QStringLiteral("junk"));
+    button(*w, QStringLiteral("Use"))->click();
+    QCOMPARE(display->text(), used);
 }
 
 void TestMainWindow::memory_double_click_older_line() {
@@ -789,6 +824,29 @@ void TestMainWindow::entry_focus_mark() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(display->geometry(), before);
     QCOMPARE(display->contentsRect(), text_before);
+}
+
+// Tab from the entry reaches the memory list, which then shows the same frame, while its lines keep
+// their width and wrap (the frame takes no room from them).
+void TestMainWindow::memory_list_focus_mark() {
+    display->setText(QStringLiteral("2+3"));
+    w->equals();
+    show_active(*w);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
+    QTest::keyClick(display, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mem));
+    display->setFocus();
+    QCoreApplication::processEvents();
+    const QRect viewport_before = mem->viewport()->geometry();
+    const QString error = testsupport::focus_mark_error(mem, QStringLiteral("memory list"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mem->viewport()->geometry(), viewport_before);
+    // The frame runs whole beside the current line too: its band does not cover the frame's inner pixel.
+    const QRect band = mem->visualRect(mem->currentIndex()).translated(mem->viewport()->pos());
+    const QImage shown =
+        w->grab(QRect(mem->mapTo(w.get(), QPoint(0, 0)), mem->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    for (const int x : {0, 1, mem->width() - 2, mem->width() - 1})
+        QCOMPARE(QColor(shown.pixel(x, band.center().y())), QColor(istrane::C_RED_HOT));
 }
 
 void TestMainWindow::first_show_placement() {

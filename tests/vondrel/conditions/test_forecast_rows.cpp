@@ -228,7 +228,7 @@ void TestForecastRows::server_texts_stay_plain() {
         QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain"));
     }
     // The rest of the text is left alone: marks that change no direction stay.
-    QCOMPARE(without_bidi_controls(QStringLiteral("a\u200bb\u061cc\u2060")), QStringLiteral("a\u200bb\u061cc\u2060"));
+    QCOMPARE(kit::text::without_bidi_controls(QStringLiteral("a\u200bb\u061cc\u2060")), QStringLiteral("a\u200bb\u061cc\u2060"));
 }
 
 void TestForecastRows::units_texts_data() {

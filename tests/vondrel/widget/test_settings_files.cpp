@@ -103,6 +103,8 @@ private slots:
     void home_from_the_password_database();
     void autostart_entry_created_and_removed();
     void autostart_failure_reports_the_file_error();
+    void autostart_entry_starts_this_program_data();
+    void autostart_entry_starts_this_program();
     void exec_quoting_data();
     void exec_quoting();
     void window_position_restore_data();
@@ -408,6 +410,54 @@ void TestSettingsFiles::autostart_failure_reports_the_file_error() {
     const kit::Result<> enabled = set_autostart(true, "vondrel", "\"/x\"");
     QVERIFY(!enabled.ok());
     QVERIFY(!enabled.error().isEmpty());
+}
+
+// An installed vondrel (its command on the PATH leads to it) is started by that command with the
+// launcher's icon; one from a build folder, or one beside another install, by its own path with the
+// icon file beside it.
+void TestSettingsFiles::autostart_entry_starts_this_program_data() {
+    QTest::addColumn<QString>("path_var");
+    QTest::addColumn<bool>("icon_file");
+    QTest::addColumn<bool>("by_command");
+    QTest::newRow("installed") << "empty:bin" << true << true;
+    QTest::newRow("installed, no icon file") << "bin" << false << true;
+    QTest::newRow("build folder") << "empty" << true << false;
+    QTest::newRow("build folder without an icon file") << "empty" << false << false;
+    QTest::newRow("another vondrel on the PATH") << "other:bin" << true << false;
+}
+
+void TestSettingsFiles::autostart_entry_starts_this_program() {
+    QFETCH(QString, path_var);
+    QFETCH(bool, icon_file);
+    QFETCH(bool, by_command);
+    testsupport::TempHome home;
+    // A program folder as the build and the install lay it out, its command linked from bin/, and
+    // another program of the same name in other/.
+    const QString exe = home.path("night sky/vondrel/vondrel");
+    for (const char* folder : {"night sky/vondrel/_internal/.assets", "bin", "other", "empty"})
+        QVERIFY(QDir().mkpath(home.path(folder)));
+    for (const QString& program : {exe, home.path("other/vondrel")}) {
+        write_bytes(program, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QVERIFY(QFile::link("../night sky/vondrel/vondrel", home.path("bin/vondrel")));
+    const QString icon = home.path("night sky/vondrel/_internal/.assets/vondrel.ico");
+    if (icon_file) write_bytes(icon, "icon");
+    QStringList dirs;
+    for (const QString& d : path_var.split(':')) dirs << home.path(d);
+    const QByteArray old_path = qgetenv("PATH");
+    qputenv("PATH", dirs.join(':').toLocal8Bit());
+    const QString cmd = autostart_cmd(exe);
+    const QString shown = autostart_icon(exe);
+    qputenv("PATH", old_path);
+
+    QCOMPARE(cmd, by_command ? QStringLiteral("vondrel") : exec_quote(exe));
+    QCOMPARE(shown, by_command ? QStringLiteral("pelnor.vondrel.2_0_0") : icon_file ? icon : QString());
+    QVERIFY(set_autostart(true, "vondrel", cmd, shown).ok());
+    const QByteArray entry = read_all(home.path(".config/autostart/vondrel.desktop"));
+    QVERIFY2(entry.contains("\nExec=" + QFile::encodeName(cmd) + '\n'), entry.constData());
+    QCOMPARE(entry.contains("\nIcon=" + QFile::encodeName(shown) + '\n'), !shown.isEmpty());
+    QCOMPARE(entry.contains("Icon="), !shown.isEmpty());
 }
 
 void TestSettingsFiles::exec_quoting_data() {
