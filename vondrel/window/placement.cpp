@@ -67,13 +67,15 @@ std::optional<QPoint> restored_position(QPoint stored, QSize size, const QList<Q
                   int(clamped_whole(y, target.top(), target.height(), 10)));
 }
 
-QPoint kept_in_place(QPoint anchor, QSize size, const QRect& area) {
-    auto axis = [](Span box, qint64 start, qint64 span) {
+QPoint kept_in_place(QPoint anchor, QSize put_size, QSize size, const QRect& area) {
+    auto axis = [](Span box, qint64 put_length, qint64 start, qint64 span) {
         const qint64 end = start + span;
-        return box.at + box.length > end ? std::max(start, end - box.length) : box.at;
+        if (box.at + box.length <= end) return box.at;
+        const qint64 kept_end = std::min(box.at + put_length, end);
+        return std::max(start, std::min(box.at, kept_end - box.length));
     };
-    return QPoint(int(axis({anchor.x(), size.width()}, area.left(), area.width())),
-                  int(axis({anchor.y(), size.height()}, area.top(), area.height())));
+    return QPoint(int(axis({anchor.x(), size.width()}, put_size.width(), area.left(), area.width())),
+                  int(axis({anchor.y(), size.height()}, put_size.height(), area.top(), area.height())));
 }
 
 QPoint popup_position(QPoint cursor, QSize size, const QRect& area, int dx, int dy) {

@@ -24,11 +24,12 @@ std::optional<QPoint> restored_position(QPoint stored, QSize size, const QList<Q
 // Whether the whole `size` box at `p` lies on the work areas together.
 bool lies_within(QPoint p, QSize size, const QList<QRect>& work_areas);
 
-// Where a window of `size` stands whose user put it at `anchor`, on the screen with work area
-// `area`: at the anchor, moved left (up) only as far as its right (bottom) edge would otherwise reach
-// past the area's, and never past the area's left (top) edge for it. A window that grew to the left
-// at the screen's edge so goes back to where it was put when it narrows again.
-QPoint kept_in_place(QPoint anchor, QSize size, const QRect& area);
+// Where a window of `size` stands whose user put it at `anchor` when it had `put_size`, on the
+// screen with work area `area`: at the anchor while it does not reach past the area's right (bottom)
+// edge; else it grows to the left (up) from the right (bottom) edge it had when put, or from the
+// area's edge where that lay beyond it, and never past the area's left (top) edge for it. A window
+// that grew to the left so goes back to where it was put when it narrows again.
+QPoint kept_in_place(QPoint anchor, QSize put_size, QSize size, const QRect& area);
 
 // The tray popup of `size` opened at the cursor: dx left and dy plus its height above the cursor,
 // clamped into `area` with a 6 px margin.

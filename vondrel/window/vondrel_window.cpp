@@ -43,8 +43,6 @@ const QString SETTINGS_RESET = QStringLiteral("Settings reset: old file kept as 
 const QString NO_TRAY_TIP = QStringLiteral("No system tray: the widget cannot hide");
 const QString DASH = QStringLiteral("\u2014");
 const QString NOTE_SEPARATOR = QStringLiteral(" | ");
-// The width the window has with short rows.
-constexpr int BASE_WIDTH = 480;
 
 // Where the hide button stands as the tray comes and goes; off unless asked for with
 // QT_LOGGING_RULES="vondrel.tray.info=true".
@@ -207,7 +205,7 @@ void Vondrel::moveEvent(QMoveEvent* event) {
 void Vondrel::save_window_pos() {
     if (!isVisible()) return;
     // Where the user put it, not where a wide row has pushed it for now.
-    const QPoint p = _anchor.value_or(pos());
+    const QPoint p = _anchor ? _anchor->pos : pos();
     cfg[setting_name(Key::WindowX)] = p.x();
     cfg[setting_name(Key::WindowY)] = p.y();
     save_config();
@@ -230,44 +228,45 @@ void Vondrel::restore_window_pos() {
     const auto p = restored_position(QPoint(to_int_clamped(*xi), to_int_clamped(*yi)), shown, areas,
                                      primary ? primary->availableGeometry() : QRect());
     if (!p) return;
-    _anchor = *p;
+    _anchor = Anchor{*p, shown};
     _move_for_anchor(*p);
 }
 
 // ---- staying on the screen where the user put it
 
 void Vondrel::_move_for_anchor(QPoint p) {
-    _own_move = OwnMove{p, _anchor.value_or(p)};
+    _own_move = OwnMove{p, _anchor.value_or(Anchor{p, size()})};
     move(p);
 }
 
 void Vondrel::_note_move() {
     // A move of ours keeps the anchor it was made for (also when the window manager has had the
     // window elsewhere in between); any other comes from the user.
-    _anchor = (_own_move && pos() == _own_move->at) ? _own_move->anchor : pos();
+    _anchor = (_own_move && pos() == _own_move->at) ? _own_move->anchor : Anchor{pos(), size()};
 }
 
 void Vondrel::_keep_in_place() {
     const QScreen* s = screen();
     if (!s) return;
-    const QPoint p = kept_in_place(_anchor.value_or(pos()), size(), s->availableGeometry());
+    const Anchor a = _anchor.value_or(Anchor{pos(), size()});
+    const QPoint p = kept_in_place(a.pos, a.size, size(), s->availableGeometry());
     if (p != pos()) _move_for_anchor(p);
 }
 
 void Vondrel::_bring_onto_screens() {
     QList<QRect> areas;
     for (QScreen* s : QGuiApplication::screens()) areas.append(s->availableGeometry());
-    const QPoint anchor = _anchor.value_or(pos());
-    // The place stays while the window, as narrow as it gets, lies whole on the screens there.
-    if (lies_within(anchor, QSize(std::min(width(), BASE_WIDTH), height()), areas)) {
+    const Anchor anchor = _anchor.value_or(Anchor{pos(), size()});
+    // The place stays while the window, as it was when put there, lies whole on the screens.
+    if (lies_within(anchor.pos, anchor.size, areas)) {
         _keep_in_place();
         return;
     }
     QScreen* primary = QGuiApplication::primaryScreen();
-    const auto p = restored_position(anchor, size(), areas, primary ? primary->availableGeometry() : QRect());
+    const auto p = restored_position(anchor.pos, size(), areas, primary ? primary->availableGeometry() : QRect());
     if (!p) return;
     // The place the user chose is gone with its screen: the one it is brought to serves from now on.
-    _anchor = *p;
+    _anchor = Anchor{*p, size()};
     _move_for_anchor(*p);
 }
 

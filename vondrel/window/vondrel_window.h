@@ -131,11 +131,15 @@ private:
     // ---- staying on the screen where the user put it
     // Where the user put the window (or where it was brought when its place was off the screens):
     // the position saved. The window stands there unless a wide row pushes it from the screen's edge.
-    std::optional<QPoint> _anchor;
+    struct Anchor {
+        QPoint pos;
+        QSize size;  // the window's when it was put there
+    };
+    std::optional<Anchor> _anchor;
     // The last move the window made itself, and the anchor it was made for.
     struct OwnMove {
         QPoint at;
-        QPoint anchor;
+        Anchor anchor;
     };
     std::optional<OwnMove> _own_move;
     void _move_for_anchor(QPoint p);

@@ -458,7 +458,8 @@ void TestSettingsFiles::window_position_restore() {
     QCOMPARE(restored_position(stored, QSize(480, 246), {}, QRect()), std::optional<QPoint>());
 }
 
-// Where the window stands at a size, put at `anchor` on a 1920 x 1040 work area at (0, 0).
+// Where the window stands at a size, put at `anchor` with the base size 480 x 246 on a 1920 x 1040
+// work area at (0, 0).
 void TestSettingsFiles::window_keeps_its_place_data() {
     QTest::addColumn<QPoint>("anchor");
     QTest::addColumn<QSize>("size");
@@ -466,9 +467,11 @@ void TestSettingsFiles::window_keeps_its_place_data() {
     QTest::newRow("room to grow") << QPoint(100, 200) << QSize(900, 300) << QPoint(100, 200);
     QTest::newRow("flush right, grown") << QPoint(1440, 200) << QSize(639, 246) << QPoint(1281, 200);
     QTest::newRow("flush right, base width again") << QPoint(1440, 200) << QSize(480, 246) << QPoint(1440, 200);
-    QTest::newRow("near the edge, grown") << QPoint(1400, 200) << QSize(700, 246) << QPoint(1220, 200);
+    // It grows to the left from its own right edge, 40 px from the screen's.
+    QTest::newRow("near the edge, grown") << QPoint(1400, 200) << QSize(700, 246) << QPoint(1180, 200);
     QTest::newRow("as wide as the screen") << QPoint(1440, 200) << QSize(1920, 246) << QPoint(0, 200);
     QTest::newRow("flush with the bottom, taller") << QPoint(300, 794) << QSize(480, 300) << QPoint(300, 740);
+    QTest::newRow("put over the edge, grown") << QPoint(1600, 200) << QSize(700, 246) << QPoint(1220, 200);
     QTest::newRow("reaching into a screen on the left") << QPoint(-200, 200) << QSize(480, 246) << QPoint(-200, 200);
 }
 
@@ -476,7 +479,7 @@ void TestSettingsFiles::window_keeps_its_place() {
     QFETCH(QPoint, anchor);
     QFETCH(QSize, size);
     QFETCH(QPoint, expected);
-    QCOMPARE(kept_in_place(anchor, size, QRect(0, 0, 1920, 1040)), expected);
+    QCOMPARE(kept_in_place(anchor, QSize(480, 246), size, QRect(0, 0, 1920, 1040)), expected);
 }
 
 void TestSettingsFiles::tray_popup_placement_data() {

@@ -1250,9 +1250,10 @@ void TestVondrelWindow::comes_back_whole_when_the_screens_change() {
     w->move(area.bottomRight() - QPoint(60, 60));
     emit screen->availableGeometryChanged(area);
     QVERIFY(area.contains(w->frameGeometry()));
-    QCOMPARE(w->pos(), QPoint(area.right() - w->width() - 10, area.bottom() - w->height() - 10));
+    const QPoint brought = w->pos();
+    QCOMPARE(brought, QPoint(area.right() - w->width() - 10, area.bottom() - w->height() - 10));
     QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
-    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(w->x()));
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(brought.x()));
     // A window that lies whole on the screens stays where it is.
     const QPoint put = area.topLeft() + QPoint(40, 50);
     w->move(put);
