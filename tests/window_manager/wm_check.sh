@@ -2,7 +2,8 @@
 # The programs on an X11 desktop with a reparenting window manager: Xvfb with openbox.
 #   1. test_window_manager (Qt Test, on the xcb platform): first-show placement, drop-down lists
 #      under their box (also right after a drag of the title bar), growth keeping the top-left
-#      corner, vondrel's remembered position and its dialogs beside the widget.
+#      corner, vondrel's remembered position (one from a larger screen opening whole) and its
+#      dialogs beside the widget.
 #   2. The real vondrel program, started five times: it opens at the stored position, saves that
 #      position a quarter of a second after it shows, and opens there again at the next start.
 #   3. vondrel with a tray (trayer) that starts 3 s after it: its icon is docked in the tray and

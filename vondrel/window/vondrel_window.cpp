@@ -134,8 +134,10 @@ Vondrel::Vondrel() : QWidget(nullptr) {
 
     resize(480, 246);
     // From here on the width follows the longest row.
-    rows_width = new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246));
+    rows_width = new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246),
+                               [this] { _keep_in_place(); });
     restore_window_pos();
+    _follow_screens();
     tray = setup_tray();
     _follow_tray();
     _tray_timer = new QTimer(this);
@@ -196,12 +198,14 @@ void Vondrel::_apply_window_flags() {
 
 void Vondrel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    _note_move();
     _pos_save_timer->start();
 }
 
 void Vondrel::save_window_pos() {
     if (!isVisible()) return;
-    const QPoint p = pos();
+    // Where the user put it, not where a wide row has pushed it for now.
+    const QPoint p = _anchor ? _anchor->pos : pos();
     cfg[setting_name(Key::WindowX)] = p.x();
     cfg[setting_name(Key::WindowY)] = p.y();
     save_config();
@@ -223,7 +227,63 @@ void Vondrel::restore_window_pos() {
     const QSize shown = size().expandedTo(minimumSize());
     const auto p = restored_position(QPoint(to_int_clamped(*xi), to_int_clamped(*yi)), shown, areas,
                                      primary ? primary->availableGeometry() : QRect());
-    if (p) move(*p);
+    if (!p) return;
+    _anchor = Anchor{*p, shown};
+    _move_for_anchor(*p);
+}
+
+// ---- staying on the screen where the user put it
+
+void Vondrel::_move_for_anchor(QPoint p) {
+    _own_move = OwnMove{p, _anchor.value_or(Anchor{p, size()})};
+    move(p);
+}
+
+void Vondrel::_note_move() {
+    // A move of ours keeps the anchor it was made for (also when the window manager has had the
+    // window elsewhere in between); any other comes from the user.
+    _anchor = (_own_move && pos() == _own_move->at) ? _own_move->anchor : Anchor{pos(), size()};
+}
+
+void Vondrel::_keep_in_place() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const Anchor a = _anchor.value_or(Anchor{pos(), size()});
+    const QPoint p = kept_in_place(a.pos, a.size, size(), s->availableGeometry());
+    if (p != pos()) _move_for_anchor(p);
+}
+
+void Vondrel::_bring_onto_screens() {
+    QList<QRect> areas;
+    for (QScreen* s : QGuiApplication::screens()) areas.append(s->availableGeometry());
+    const Anchor anchor = _anchor.value_or(Anchor{pos(), size()});
+    // The place stays while the window, as it was when put there, lies whole on the screens.
+    if (lies_within(anchor.pos, anchor.size, areas)) {
+        _keep_in_place();
+        return;
+    }
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const auto p = restored_position(anchor.pos, size(), areas, primary ? primary->availableGeometry() : QRect());
+    if (!p) return;
+    // The place the user chose is gone with its screen: the one it is brought to serves from now on.
+    _anchor = Anchor{*p, size()};
+    _move_for_anchor(*p);
+}
+
+void Vondrel::_follow_screens() {
+    auto watch = [this](QScreen* s) {
+        connect(s, &QScreen::availableGeometryChanged, this, &Vondrel::_bring_onto_screens);
+        connect(s, &QScreen::geometryChanged, this, &Vondrel::_bring_onto_screens);
+    };
+    for (QScreen* s : QGuiApplication::screens()) watch(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* s) {
+        watch(s);
+        _bring_onto_screens();
+    });
+    // Qt gives the removed screen's windows another one after this signal.
+    connect(qApp, &QGuiApplication::screenRemoved, this,
+            [this] { QTimer::singleShot(0, this, &Vondrel::_bring_onto_screens); });
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &Vondrel::_bring_onto_screens);
 }
 
 // ---- show, fade, quit, close

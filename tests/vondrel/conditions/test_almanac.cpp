@@ -78,8 +78,8 @@ void TestAlmanac::zones_data() {
     const QStringList fixed{"05:45", "18:37", "05:55", "20:32"};  // the +01:00 in force at 23:30 UTC
     QTest::newRow("Europe/Berlin") << QVariant(QStringLiteral("Europe/Berlin")) << named;
     QTest::newRow("local") << QVariant(QStringLiteral("local")) << fixed;
-    QTest::newRow("GMT is not looked up") << QVariant(QStringLiteral("GMT")) << fixed;
-    QTest::newRow("UTC is not looked up") << QVariant(QStringLiteral("UTC")) << fixed;
+    QTest::newRow("a folder of one segment") << QVariant(QStringLiteral("Europe")) << fixed;
+    QTest::newRow("dot-dot alone") << QVariant(QStringLiteral("..")) << fixed;
     QTest::newRow("empty text") << QVariant(QString()) << fixed;
     QTest::newRow("nothing") << QVariant() << fixed;
     QTest::newRow("a number") << QVariant(2) << fixed;
@@ -115,6 +115,9 @@ void TestAlmanac::zone_aliases_data() {
     QTest::newRow("America/Argentina/ComodRivadavia") << "America/Argentina/ComodRivadavia"
                                                       << "America/Argentina/Catamarca";
     QTest::newRow("Etc/GMT-14") << "Etc/GMT-14" << "Pacific/Kiritimati";
+    // Names without "/" are looked up too: the times are in the zone the reply names.
+    QTest::newRow("GMT") << "GMT" << "Etc/GMT";
+    QTest::newRow("UTC") << "UTC" << "Etc/UTC";
 }
 
 void TestAlmanac::zone_aliases() {

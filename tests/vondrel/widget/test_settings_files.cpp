@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
+
 #include <functional>
 
 #include <sys/stat.h>
@@ -109,6 +111,8 @@ private slots:
     void exec_quoting();
     void window_position_restore_data();
     void window_position_restore();
+    void window_keeps_its_place_data();
+    void window_keeps_its_place();
     void tray_popup_placement_data();
     void tray_popup_placement();
     void what_is_read_is_written_back_and_read_again();
@@ -488,8 +492,23 @@ void TestSettingsFiles::window_position_restore_data() {
     QTest::newRow("far left") << QPoint(-3000, -3000) << QList<QRect>{primary} << QPoint(10, 10);
     QTest::newRow("second monitor") << QPoint(-1500, 300) << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
                                     << QPoint(-1500, 300);
-    QTest::newRow("corner on the edge") << QPoint(1919, 1039) << QList<QRect>{primary} << QPoint(1919, 1039);
     QTest::newRow("one past the edge") << QPoint(1920, 0) << QList<QRect>{primary} << QPoint(1429, 10);
+    // Only the whole window on the screens is left where it is.
+    QTest::newRow("corner alone on the screen") << QPoint(1919, 1039) << QList<QRect>{primary} << QPoint(1429, 783);
+    QTest::newRow("a larger screen's place on 1366x768") << QPoint(1300, 700) << QList<QRect>{QRect(0, 0, 1366, 768)}
+                                                         << QPoint(875, 511);
+    QTest::newRow("one pixel over the right edge") << QPoint(1441, 200) << QList<QRect>{primary} << QPoint(1429, 200);
+    QTest::newRow("flush with the right and bottom edges") << QPoint(1440, 794) << QList<QRect>{primary}
+                                                           << QPoint(1440, 794);
+    QTest::newRow("across two monitors") << QPoint(-200, 300) << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
+                                         << QPoint(-200, 300);
+    QTest::newRow("off the bottom of the second monitor") << QPoint(-1000, 900)
+                                                          << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
+                                                          << QPoint(-1000, 783);
+    QTest::newRow("a screen smaller than the window") << QPoint(50, 50) << QList<QRect>{QRect(0, 0, 400, 200)}
+                                                      << QPoint(0, 0);
+    QTest::newRow("the ends of int") << QPoint(INT_MAX, INT_MIN) << QList<QRect>{primary} << QPoint(1429, 10);
+    QTest::newRow("the other ends of int") << QPoint(INT_MIN, INT_MAX) << QList<QRect>{primary} << QPoint(10, 783);
 }
 
 void TestSettingsFiles::window_position_restore() {
@@ -498,6 +517,30 @@ void TestSettingsFiles::window_position_restore() {
     QFETCH(QPoint, expected);
     QCOMPARE(restored_position(stored, QSize(480, 246), areas, areas.first()), std::optional<QPoint>(expected));
     QCOMPARE(restored_position(stored, QSize(480, 246), {}, QRect()), std::optional<QPoint>());
+}
+
+// Where the window stands at a size, put at `anchor` with the base size 480 x 246 on a 1920 x 1040
+// work area at (0, 0).
+void TestSettingsFiles::window_keeps_its_place_data() {
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("room to grow") << QPoint(100, 200) << QSize(900, 300) << QPoint(100, 200);
+    QTest::newRow("flush right, grown") << QPoint(1440, 200) << QSize(639, 246) << QPoint(1281, 200);
+    QTest::newRow("flush right, base width again") << QPoint(1440, 200) << QSize(480, 246) << QPoint(1440, 200);
+    // It grows to the left from its own right edge, 40 px from the screen's.
+    QTest::newRow("near the edge, grown") << QPoint(1400, 200) << QSize(700, 246) << QPoint(1180, 200);
+    QTest::newRow("as wide as the screen") << QPoint(1440, 200) << QSize(1920, 246) << QPoint(0, 200);
+    QTest::newRow("flush with the bottom, taller") << QPoint(300, 794) << QSize(480, 300) << QPoint(300, 740);
+    QTest::newRow("put over the edge, grown") << QPoint(1600, 200) << QSize(700, 246) << QPoint(1220, 200);
+    QTest::newRow("reaching into a screen on the left") << QPoint(-200, 200) << QSize(480, 246) << QPoint(-200, 200);
+}
+
+void TestSettingsFiles::window_keeps_its_place() {
+    QFETCH(QPoint, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, expected);
+    QCOMPARE(kept_in_place(anchor, QSize(480, 246), size, QRect(0, 0, 1920, 1040)), expected);
 }
 
 void TestSettingsFiles::tray_popup_placement_data() {

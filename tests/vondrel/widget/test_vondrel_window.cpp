@@ -6,6 +6,7 @@
 #include "window/tray_popup.h"
 #include "window/vondrel_window.h"
 
+#include "conditions/clock.h"
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
@@ -19,6 +20,7 @@
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 #include "support/vondrel/window_probe.h"
+#include "widgets/colours.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
@@ -58,8 +61,31 @@ Coordinates endless_platform() {
 
 // Waits until the window's forecast request, and any asked for while it ran, is back.
 void settle(Vondrel& w, int timeout_ms = 10000) {
-    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::forecast_worker(w) && row(w, "r_time")->v->text() != QStringLiteral("Refreshing\u2026"), timeout_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::forecast_worker(w) && !row(w, "r_time")->v->text().startsWith(QStringLiteral("Refreshing\u2026")), timeout_ms);
 }
+
+// The moment of the recorded reply: 21:45 in Berlin.
+const QDateTime REPLY_TIME(QDate(2026, 12, 15), QTime(20, 45), QTimeZone::utc());
+
+// A clock that runs from `start` on.
+std::function<QDateTime()> clock_from(const QDateTime& start) {
+    return [start, since = QDateTime::currentDateTimeUtc()] { return start.addMSecs(since.msecsTo(QDateTime::currentDateTimeUtc())); };
+}
+
+// The brightest red a widget paints: its text's colour.
+int brightest_red(const QImage& image) {
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) red = std::max(red, qRed(img.pixel(x, y)));
+    return red;
+}
+int brightest_red(QWidget* w) { return brightest_red(w->grab().toImage()); }
+// The kit's dim red: figures that are not current are painted no brighter.
+const int DIM_RED = QColor(kit::C_RED_DIM).red();
+
+// The four rows whose figures come from the reply.
+QList<KeyValueRow*> figure_rows(const QWidget& w) { return {row(w, "r_sky"), row(w, "r_dew"), row(w, "r_pres"), row(w, "r_wind")}; }
 
 }  // namespace
 
@@ -74,6 +100,7 @@ private slots:
     void refreshes_from_the_forecast_service();
     void failed_fetch_keeps_the_other_rows_data();
     void failed_fetch_keeps_the_other_rows();
+    void sun_and_moon_turn_at_the_sites_midnight();
     void no_coordinates_means_no_request();
     void refresh_period_data();
     void refresh_period();
@@ -109,6 +136,7 @@ private slots:
     void dialog_spin_box_ignores_the_unfocused_wheel();
     void everything_is_red_on_black();
     void clamps_with_the_shown_size();
+    void comes_back_whole_when_the_screens_change();
     void context_menu_look();
     void focused_buttons_show_a_frame();
     void settings_of_many_keys_show_the_window_at_once();
@@ -138,9 +166,12 @@ void TestVondrelWindow::init() {
     set_endpoints(e);
     LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("no service")); });
     override_tray_availability(true);
+    // The TIME row tells the time at the site: the time of the recorded reply.
+    set_clock([] { return REPLY_TIME; });
 }
 
 void TestVondrelWindow::cleanup() {
+    set_clock({});
     LocationWorker::set_platform_source({});
     override_tray_availability(std::nullopt);
     set_endpoints(default_endpoints());
@@ -223,16 +254,17 @@ void TestVondrelWindow::refreshes_from_the_forecast_service() {
     settle(*w);
     QCOMPARE(row(*w, "r_wind")->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
     // A reply carrying markup shows it as text.
-    forecast->set_script({HttpReply::json(R"({"timezone": "<img src=x>", "current": {"time": "<b>t</b>"}})")});
+    // A reply carrying markup shows it as text (the time is this computer's, at the reply's offset).
+    forecast->set_script({HttpReply::json(R"({"timezone": "<img src=x>", "utc_offset_seconds": 3600, "current": {"time": "<b>t</b>"}})")});
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (<img src=x>) [IP]"));
     QCOMPARE(row(*w, "r_time")->v->textFormat(), Qt::PlainText);
     // A zone name of nearly a MiB reaches the row as its first 64 characters.
-    forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "current": {"time": "t"}})")});
+    forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "utc_offset_seconds": 3600, "current": {"time": "t"}})")});
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), "t (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
+    QCOMPARE(row(*w, "r_time")->v->text(), "2026-12-15T21:45 (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
@@ -256,25 +288,105 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
     QFETCH(HttpReply, reply);
     QFETCH(QString, reason);
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    // A good reply, then the failure: the server fails after it has answered once.
+    forecast->set_script({HttpReply::json(FORECAST_REPLY), reply});
     auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
     const QString sky = row(*w, "r_sky")->v->text();
     const QString moon = row(*w, "r_moon")->v->text();
     QVERIFY(sky.startsWith("Mainly clear"));
-    forecast->set_script({reply});
+    const int bright = brightest_red(row(*w, "r_sky")->v);
+    QVERIFY2(bright > DIM_RED + 60, qPrintable(QString::number(bright)));
+    // An hour later the request fails.
+    set_clock([] { return REPLY_TIME.addSecs(3600); });
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed"));
+    // The figures stay, dimmed, and the TIME row says when they are from.
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed: figures from 21:45"));
     QVERIFY2(row(*w, "r_loc")->v->text().startsWith(reason), qPrintable(row(*w, "r_loc")->v->text()));
     QVERIFY(!row(*w, "r_loc")->v->text().isEmpty());
     QVERIFY(row(*w, "r_loc")->v->text().toUcs4().size() <= 80);
     QCOMPARE(row(*w, "r_sky")->v->text(), sky);
-    QCOMPARE(row(*w, "r_moon")->v->text(), moon);
-    // The next pass tries again.
+    for (KeyValueRow* r : figure_rows(*w)) {
+        const int red = brightest_red(r->v);
+        QVERIFY2(red > 0 && red <= DIM_RED, qPrintable(r->k->text() + QString::number(red)));
+    }
+    QVERIFY(brightest_red(row(*w, "r_moon")->v) > DIM_RED + 60);
+    QVERIFY_NIGHT_VISION(w.get(), "conditions window with dimmed figures");
+    // Past the site's midnight it fails again: the day of the figures is said, and the sun and the
+    // moon are worked out here for the new day, in the zone of the TIME row, not dimmed.
+    const QDateTime later = REPLY_TIME.addSecs(3 * 3600);
+    set_clock([later] { return later; });
+    forecast->set_script({reply});
+    w->refresh();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed: figures from 15 Dec 21:45"));
+    const LocalRows now_there = local_rows(row_settings(WindowProbe::cfg(*w)), SiteZone{"Europe/Berlin", QTimeZone("Europe/Berlin")}, later);
+    QCOMPARE(row(*w, "r_sun")->v->text(), now_there.sun);
+    QCOMPARE(row(*w, "r_moon")->v->text(), now_there.moon);
+    QVERIFY(now_there.moon != moon);
+    QVERIFY(brightest_red(row(*w, "r_moon")->v) > DIM_RED + 60);
+    QCOMPARE(row(*w, "r_sky")->v->text(), sky);
+    QVERIFY(brightest_red(row(*w, "r_sky")->v) <= DIM_RED);
+    // The next pass tries again: a good reply restores them.
     forecast->set_script({HttpReply::json(FORECAST_REPLY)});
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-16T00:45 (Europe/Berlin)"));
+    for (KeyValueRow* r : figure_rows(*w)) QVERIFY(brightest_red(r->v) > DIM_RED + 60);
+}
+
+// The moon's rise and set in its row, without the phase before them.
+QString moon_events(const QString& moon_row) { return moon_row.section(QStringLiteral(" | "), 3); }
+
+// No request is needed for the sun and the moon: at the site's midnight their rows turn to the new
+// day, after a good reply and after a failed one alike.
+void TestVondrelWindow::sun_and_moon_turn_at_the_sites_midnight() {
+    // Chatham, 45 minutes off the hour.
+    QByteArray chatham = FORECAST_REPLY;
+    chatham.replace(R"("timezone":"Europe/Berlin")", R"("timezone":"Pacific/Chatham")");
+    chatham.replace(R"("utc_offset_seconds":3600)", R"("utc_offset_seconds":45900)");
+    const QTimeZone zone("Pacific/Chatham");
+    const SiteZone there{QStringLiteral("Pacific/Chatham"), zone};
+    const QDateTime june_22 = QDate(2026, 6, 22).startOfDay(zone);
+    const QDateTime june_23 = QDate(2026, 6, 23).startOfDay(zone);
+    forecast->set_script({HttpReply::json(chatham)});
+    write_settings(R"({"latitude": "-43.95", "longitude": "-176.56", "auto_location": false})");
+    set_clock([june_22] { return june_22.addSecs(-3600); });
+    auto w = make_window();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-06-21T23:00 (Pacific/Chatham)"));
+    const RowSettings site = row_settings(WindowProbe::cfg(*w));
+    const LocalRows on_21st = local_rows(site, there, june_22.addSecs(-60));
+    const LocalRows on_22nd = local_rows(site, there, june_22.addSecs(60));
+    const LocalRows on_23rd = local_rows(site, there, june_23.addSecs(60));
+    QVERIFY(moon_events(on_21st.moon) != moon_events(on_22nd.moon));
+    QVERIFY(moon_events(on_22nd.moon) != moon_events(on_23rd.moon));
+    QCOMPARE(moon_events(row(*w, "r_moon")->v->text()), moon_events(on_21st.moon));
+
+    // A good reply shortly before midnight, then midnight passes with no request.
+    set_clock(clock_from(june_22.addSecs(-2)));
+    w->refresh();
+    settle(*w);
+    QTRY_COMPARE_WITH_TIMEOUT(row(*w, "r_time")->v->text(), QStringLiteral("2026-06-22T00:00 (Pacific/Chatham)"), 10000);
+    QCOMPARE(moon_events(row(*w, "r_moon")->v->text()), moon_events(on_22nd.moon));
+    QCOMPARE(row(*w, "r_sun")->v->text(), on_22nd.sun);
+
+    // The next evening the request fails shortly before midnight: the figures stay dimmed with their
+    // day, and the sun and the moon turn all the same.
+    set_clock(clock_from(june_23.addSecs(-2)));
+    forecast->set_script({HttpReply::error(503)});
+    w->refresh();
+    settle(*w);
+    QVERIFY2(row(*w, "r_time")->v->text().startsWith(QStringLiteral("Fetch failed: figures from 2")), qPrintable(row(*w, "r_time")->v->text()));
+    const QString failed = row(*w, "r_time")->v->text();
+    QTRY_COMPARE_WITH_TIMEOUT(moon_events(row(*w, "r_moon")->v->text()), moon_events(on_23rd.moon), 10000);
+    QCOMPARE(row(*w, "r_sun")->v->text(), on_23rd.sun);
+    QCOMPARE(row(*w, "r_time")->v->text(), failed);
+    QCOMPARE(forecast->request_count(), 3);
 }
 
 void TestVondrelWindow::no_coordinates_means_no_request() {
@@ -446,7 +558,7 @@ void TestVondrelWindow::stays_responsive_during_a_slow_request() {
     timer(*w, "refreshTimer")->start(5);
     QTest::qWait(200);
     w->rearm_timer();
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026 figures from 21:45"));
     // The event loop goes on: timers fire, the window paints and moves.
     const int before = ticks;
     QTest::qWait(500);
@@ -484,11 +596,14 @@ void TestVondrelWindow::keeps_its_width_while_refreshing() {
     forecast->set_script({HttpReply::slow(1500, FORECAST_REPLY)});
     QTest::mouseClick(title_button(*w, TitleBar::Refresh), Qt::LeftButton);
     QTest::qWait(300);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
+    // While the request runs, the last reply's figures are dimmed with their time.
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026 figures from 21:45"));
+    for (KeyValueRow* r : figure_rows(*w)) QVERIFY(brightest_red(r->v) <= DIM_RED);
     QCOMPARE(w->width(), wide_width);
     QCOMPARE(title_button(*w, TitleBar::Refresh)->mapTo(w.get(), QPoint(0, 0)), refresh_at);
     settle(*w);
     QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    for (KeyValueRow* r : figure_rows(*w)) QVERIFY(brightest_red(r->v) > DIM_RED + 60);
     QTRY_VERIFY2(w->width() < wide_width, qPrintable(QString("%1 %2 %3").arg(w->width()).arg(wide_width).arg(w->minimumSizeHint().width())));
 }
 
@@ -725,13 +840,6 @@ void TestVondrelWindow::hide_button_is_disabled_without_a_tray() {
     // Dimmed: its brightest red is darker than the enabled button's, and it is still red on black.
     QVERIFY_NIGHT_VISION(hide, "disabled hide button");
     QVERIFY_NIGHT_VISION(w.get(), "conditions window without a tray");
-    auto brightest_red = [](const QImage& image) {
-        const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        int red = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) red = std::max(red, qRed(img.pixel(x, y)));
-        return red;
-    };
     QVERIFY(brightest_red(hide->grab().toImage()) < brightest_red(enabled));
 
     // The tooltip shows on the disabled button when the pointer rests on it.
@@ -1130,6 +1238,28 @@ void TestVondrelWindow::clamps_with_the_shown_size() {
         QVERIFY2(area.contains(at), qPrintable(row->k->text()));
     }
     QCOMPARE(w->pos(), QPoint(area.right() - w->width() - 10, area.bottom() - w->height() - 10));
+}
+
+void TestVondrelWindow::comes_back_whole_when_the_screens_change() {
+    write_settings(R"({"auto_location": false, "allow_ip_fallback": false, "window_x": 100, "window_y": 100})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    // Where a screen that has gone had it: a corner alone on this one, until the screens change.
+    w->move(area.bottomRight() - QPoint(60, 60));
+    emit screen->availableGeometryChanged(area);
+    QVERIFY(area.contains(w->frameGeometry()));
+    const QPoint brought = w->pos();
+    QCOMPARE(brought, QPoint(area.right() - w->width() - 10, area.bottom() - w->height() - 10));
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(brought.x()));
+    // A window that lies whole on the screens stays where it is.
+    const QPoint put = area.topLeft() + QPoint(40, 50);
+    w->move(put);
+    emit screen->geometryChanged(screen->geometry());
+    QCOMPARE(w->pos(), put);
 }
 
 void TestVondrelWindow::context_menu_look() {
