@@ -79,6 +79,7 @@ const char* const CHOICE_KEYS[] = {"Camera Type", "Bortle", "Binning", "Filter T
 
 const QString STALE_NOTE = QStringLiteral(" -- figures dimmed until the next Calculate.");
 const QString INVALID = QStringLiteral("Enter valid numbers to calculate.");
+const QString TOGETHER_OUT_OF_RANGE = QStringLiteral("These inputs are too large or too small to calculate with together.");
 
 void set_tip(QWidget* field, QLabel* label, const QString& tip) {
     if (tip.isEmpty()) return;
@@ -435,8 +436,9 @@ kit::Result<> MainWindow::_run_model() {
         _set_figures_stale(true);
         return kit::Error{INVALID + u' ' + form_label(e.key) + u' ' + e.must};
     } catch (const ModelError&) {
+        // Inputs that each read well but overflow the arithmetic together: no one field to name.
         _set_figures_stale(true);
-        return kit::Error{INVALID};
+        return kit::Error{INVALID + u' ' + TOGETHER_OUT_OF_RANGE};
     }
     for (const auto& [name, text] : results.values) {
         if (QLabel* label = result_label(name)) label->setText(text);
