@@ -26,21 +26,22 @@ namespace {
 using kit::text::IntegerText;
 using kit::text::qfixed;
 
-[[noreturn]] void fail(QStringView key, const char* why) {
-    throw ModelError((key.toString() + QStringLiteral(": ") + QLatin1String(why)).toStdString());
+// A refused input, named with what it must be.
+[[noreturn]] void refuse(QStringView key, const char* must) {
+    throw InputRangeError(key.toString(), QLatin1String(must));
 }
 
 [[noreturn]] void fail(const char* why) { throw ModelError(why); }
 
 QString read_text(const TextPairs& inp, QStringView key) {
     auto text = lookup(inp, key);
-    if (!text) fail(key, "missing");
+    if (!text) refuse(key, "is missing.");
     return *text;
 }
 
 double to_number(const QString& text, QStringView key) {
     auto value = kit::text::parse_number(text);
-    if (!value) fail(key, "not a number");
+    if (!value) refuse(key, "must be a number.");
     return *value;
 }
 
@@ -48,12 +49,12 @@ double read_number(const TextPairs& inp, QStringView key) { return to_number(rea
 
 // NaN and the infinities are numbers to the grammar but no value of a real input.
 double finite(double value, QStringView key) {
-    if (!std::isfinite(value)) throw InputRangeError(key.toString(), QStringLiteral("must be a finite number."));
+    if (!std::isfinite(value)) refuse(key, "must be a finite number.");
     return value;
 }
 
 double positive(double value, QStringView key) {
-    if (!(finite(value, key) > 0.0)) throw InputRangeError(key.toString(), QStringLiteral("must be greater than 0."));
+    if (!(finite(value, key) > 0.0)) refuse(key, "must be greater than 0.");
     return value;
 }
 
@@ -62,17 +63,17 @@ double read_positive(const TextPairs& inp, QStringView key) { return positive(re
 
 IntegerText read_integer(const TextPairs& inp, QStringView key) {
     auto value = kit::text::parse_integer_text(read_text(inp, key));
-    if (!value) fail(key, "not an integer");
+    if (!value) refuse(key, "must be a whole number.");
     return *value;
 }
 
 // The integer as the nearest double (ties to even). An integer beyond the double range cannot
-// take part in double arithmetic and fails the run.
-double to_double(const IntegerText& integer) {
+// take part in double arithmetic and fails the run, naming the input it came from.
+double to_double(const IntegerText& integer, QStringView key) {
     double value = 0.0;
     const std::string& d = integer.digits;
     auto res = std::from_chars(d.data(), d.data() + d.size(), value);
-    if (res.ec != std::errc() || res.ptr != d.data() + d.size()) fail("integer beyond the double range");
+    if (res.ec != std::errc() || res.ptr != d.data() + d.size()) refuse(key, "is too large.");
     return integer.negative ? -value : value;
 }
 
@@ -137,7 +138,7 @@ ExposureInputs parse_inputs(const TextPairs& inp) {
     in.f_stop = read_positive(inp, u"F-Stop");
     // A focal length and Barlow so small that their product is zero leave no field of view to
     // divide by; the run stops here, before any later input is read.
-    if (in.focal_length * in.barlow == 0.0) fail("division by zero");
+    if (in.focal_length * in.barlow == 0.0) refuse(u"Focal Length (mm)", "times Barlow Multiplier must be greater than 0.");
 
     // Seeing.
     const QString seeing = lookup(inp, u"Seeing").value_or(QStringLiteral("Unknown"));
@@ -146,8 +147,7 @@ ExposureInputs parse_inputs(const TextPairs& inp) {
     // Classes and types.
     in.bortle = read_integer(inp, u"Bortle");
     const IntegerText binning = read_integer(inp, u"Binning");
-    if (binning.negative || binning.digits == "0")
-        throw InputRangeError(QStringLiteral("Binning"), QStringLiteral("must be at least 1."));
+    if (binning.negative || binning.digits == "0") refuse(u"Binning", "must be at least 1.");
     in.filter = read_text(inp, u"Filter Type");
     const QString camera = lookup(inp, u"Camera Type").value_or(QStringLiteral("Monochrome"));
     in.is_color = camera.toLower().startsWith(u"color");
@@ -157,7 +157,7 @@ ExposureInputs parse_inputs(const TextPairs& inp) {
         in.filter_bandwidth = read_positive(inp, u"Filter Bandwidth");
     else
         in.filter_bandwidth = in.is_color ? 100.0 : 300.0;
-    in.binning = to_double(binning);
+    in.binning = to_double(binning, u"Binning");
 
     // Noise figures.
     in.read_noise = read_finite(inp, u"Read Noise");
@@ -208,7 +208,10 @@ ExposureFigures model_exposure(const ExposureInputs& in) {
 
     // Sky electron rate (band_photons: photons per second and m^2 for a unit flux density).
     const double band_photons = divide(f.bw_m, H_PLANCK * f.lam_m);
-    const double fnu_sky = FNU0 * pow10(-0.4 * f.mu_sky);
+    // Only a measured brightness can lie so far beyond any sky that its flux leaves the double range.
+    const double sky_scale = std::pow(10.0, -0.4 * f.mu_sky);
+    if (std::isinf(sky_scale)) refuse(u"Sky Brightness Override", "is out of range.");
+    const double fnu_sky = FNU0 * sky_scale;
     const double photon_rate = fnu_sky * band_photons;
     const double half_d = f.aper / 1000.0 / 2.0;
     const double area_m2 = std::numbers::pi * (half_d * half_d);
@@ -237,7 +240,7 @@ ExposureFigures model_exposure(const ExposureInputs& in) {
     f.rec_exp = at_most(at_least(f.sky_limited_exp, 15.0), f.practical_max);
 
     // Visual limiting magnitude; the Bortle class counts even under a brightness override.
-    f.lim_vis = (2 + 5 * std::log10(f.aper)) - 0.3 * to_double(less_one_at_least_zero(in.bortle));
+    f.lim_vis = (2 + 5 * std::log10(f.aper)) - 0.3 * to_double(less_one_at_least_zero(in.bortle), u"Bortle");
 
     // Star footprint.
     const double fwhm_used = f.fwhm && *f.fwhm != 0.0 ? *f.fwhm : 2.5;

@@ -34,17 +34,18 @@ struct ExposureResults {
     QStringList notes;
 };
 
-// A bad input: a required key absent, a text that is not a number or an integer, a value no optics
-// can have (see InputRangeError), a division by zero or a power of ten beyond the double range.
+// A run that cannot go through. Almost always an InputRangeError that names the input; only inputs
+// that each read well but together overflow the arithmetic fail without one.
 // The model's functions throw nothing else.
 class ModelError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// A number that reads well but cannot be: NaN or infinite, a length, ratio, bandwidth or seeing of
-// 0 or less, a binning below 1. `key` names the input, `must` says what it must be ("must be greater
-// than 0.").
+// A refused input: a required key absent, a text that is not a number (or not a whole number for
+// the classes), NaN or infinite, a length, ratio, bandwidth or seeing of 0 or less, a binning below
+// 1, a sky brightness whose flux leaves the double range. `key` names the input, `must` says what
+// it must be ("must be a number.", "must be greater than 0.").
 class InputRangeError : public ModelError {
 public:
     InputRangeError(QString key, QString must);

@@ -16,6 +16,7 @@
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -28,9 +29,12 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace pelcora {
 
@@ -76,6 +80,11 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 // The status line's height at most, in lines of text.
 constexpr int STATUS_LINES = 3;
 
+constexpr int CALC_NOTES_MIN_H = 70;
+
+// The profile box asks for room for this many letters; a longer name is cut inside it.
+constexpr int PROFILE_BOX_CHARS = 7;
+
 // The keys of the five choice inputs, in the order they are gathered.
 const char* const CHOICE_KEYS[] = {"Camera Type", "Bortle", "Binning", "Filter Type", "Seeing"};
 
@@ -84,6 +93,7 @@ constexpr int CLOSE_QUESTION_MS = 3000;
 
 const QString STALE_NOTE = QStringLiteral(" -- figures dimmed until the next Calculate.");
 const QString INVALID = QStringLiteral("Enter valid numbers to calculate.");
+const QString TOGETHER_OUT_OF_RANGE = QStringLiteral("These inputs are too large or too small to calculate with together.");
 
 void set_tip(QWidget* field, QLabel* label, const QString& tip) {
     if (tip.isEmpty()) return;
@@ -106,6 +116,25 @@ bool kept_in_file_name(char32_t c) {
     default:
         return c == U'-' || c == U'_' || c == U'.' || c == U'(' || c == U')' || c == U' ';
     }
+}
+
+// A results cell: right-aligned, at least 96 px wide. A figure wider than its column gives it wraps
+// onto as many lines as it needs (any figure the model can give fits), never cut.
+QLabel* value_cell(const QFont& font) {
+    constexpr int ANY_FIGURE_LINES = 400;
+    auto* value = new kit::FittedLabel(QString(), ANY_FIGURE_LINES);
+    value->setObjectName("value");
+    value->setFont(font);
+    value->setMinimumWidth(96);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return value;
+}
+
+// The notes as the Calculation Notes show them: a bullet line each.
+QString notes_text(const QStringList& notes) {
+    QStringList lines;
+    for (const QString& note : notes) lines << u"\u2022 "_qs + note;
+    return lines.join(u'\n');
 }
 
 QPushButton* button(const QString& text, const QString& tip) {
@@ -178,12 +207,27 @@ void MainWindow::_arrange_form(int columns) {
     }
     first->addStretch(1);
     _form_columns = columns;
+    _order_tab_by_columns();
     // Size hints are cached up the chain of layouts: drop them so the window's hint is the new one.
     for (QWidget* w = scope->parentWidget(); w; w = w->parentWidget()) {
         if (QLayout* l = w->layout()) l->invalidate();
         w->updateGeometry();
     }
     if (QLayout* own = layout()) own->activate();
+}
+
+void MainWindow::_order_tab_by_columns() {
+    auto [scope, sky, files, calc] = _form_parts;
+    const std::array<QWidget*, 4> reading = _form_columns == 2 ? std::array{scope, files, sky, calc}
+                                                               : std::array{scope, sky, files, calc};
+    QList<QWidget*> chain;
+    for (QWidget* part : reading) {
+        if (part->focusPolicy() & Qt::TabFocus) chain << part;
+        // A group's controls, in the order they were placed: row by row.
+        for (QWidget* w : part->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->focusPolicy() & Qt::TabFocus) chain << w;
+    }
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 std::pair<QFrame*, QGridLayout*> MainWindow::_group(const QString& title) {
@@ -278,6 +322,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
     const QString results = shown_folder(QDir(_data_dir()).filePath("results"));
     profile_combo->setToolTip("Saved profiles from " + profiles +
                               ". No file browser opens, so dark adaptation is preserved.");
+    _fit_profile_box();
     auto* load = button("Load", "Load the selected profile.");
     connect(load, &QPushButton::clicked, this, [this] { load_profile(); });
     profile_name = new kit::NVLineEdit;
@@ -328,13 +373,8 @@ QVBoxLayout* MainWindow::_build_right_column() {
     for (QStringView result : RESULT_NAMES) {
         const QString name = result.toString();
         grid->addWidget(new QLabel(name + ":"), i, 0, Qt::AlignLeft);
-        auto* value = new QLabel;
-        value->setObjectName("value");
-        value->setTextFormat(Qt::PlainText);
-        value->setFont(value_font);
-        value->setMinimumWidth(96);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, i++, 1, Qt::AlignRight);
+        QLabel* value = value_cell(value_font);
+        grid->addWidget(value, i++, 1);
         result_labels.emplace_back(name, value);
     }
     const int n = int(RESULT_NAMES.size());
@@ -347,7 +387,7 @@ QVBoxLayout* MainWindow::_build_right_column() {
     // Nothing to type here: Tab passes it by; a click still focuses it to select and copy.
     calc_notes->setFocusPolicy(Qt::ClickFocus);
     calc_notes->setTabChangesFocus(true);
-    calc_notes->setMinimumHeight(70);
+    calc_notes->setMinimumHeight(CALC_NOTES_MIN_H);
     grid->addWidget(calc_notes, n + 1, 0, 1, 2);
     auto* user_title = new QLabel("Session Notes");
     user_title->setObjectName("groupTitle");
@@ -360,6 +400,7 @@ QVBoxLayout* MainWindow::_build_right_column() {
     user_notes->setPlaceholderText("Your own notes (saved with profiles / results)...");
     grid->addWidget(user_notes, n + 3, 0, 1, 2);
     grid->setRowStretch(n + 3, 1);
+    _results_grid = grid;
     frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(frame, 1);
 
@@ -447,17 +488,17 @@ kit::Result<> MainWindow::_run_model() {
         _set_figures_stale(true);
         return kit::Error{INVALID + u' ' + form_label(e.key) + u' ' + e.must};
     } catch (const ModelError&) {
+        // Inputs that each read well but overflow the arithmetic together: no one field to name.
         _set_figures_stale(true);
-        return kit::Error{INVALID};
+        return kit::Error{INVALID + u' ' + TOGETHER_OUT_OF_RANGE};
     }
     for (const auto& [name, text] : results.values) {
         if (QLabel* label = result_label(name)) label->setText(text);
     }
-    QStringList lines;
-    for (const QString& note : results.notes) lines << u"\u2022 "_qs + note;
-    calc_notes->setPlainText(lines.join(u'\n'));
+    calc_notes->setPlainText(notes_text(results.notes));
     _has_figures = true;
     _set_figures_stale(false);
+    _make_room_for_figures();
     return {};
 }
 
@@ -510,6 +551,24 @@ void MainWindow::_refresh_profiles() {
     int again = remembered_file.isEmpty() ? -1 : profile_combo->findData(remembered_file);
     if (again < 0) again = profile_combo->findText(remembered_text);
     if (again >= 0) profile_combo->setCurrentIndex(again);
+    _show_profile_names_whole();
+}
+
+void MainWindow::_fit_profile_box() {
+    // Sized by the font alone, never by the names: the window's size and layout are the same with
+    // no profiles as with names of hundreds of characters.
+    profile_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    profile_combo->setMinimumContentsLength(PROFILE_BOX_CHARS);
+    _profile_tip = profile_combo->toolTip();
+    connect(profile_combo, &QComboBox::currentIndexChanged, this, [this] { _show_profile_names_whole(); });
+}
+
+void MainWindow::_show_profile_names_whole() {
+    for (int i = 0; i < profile_combo->count(); ++i)
+        profile_combo->setItemData(i, kit::whole_text_tip(profile_combo->itemText(i)), Qt::ToolTipRole);
+    const QString name = profile_combo->currentText();
+    profile_combo->setToolTip(name.isEmpty() ? _profile_tip
+                                             : kit::whole_text_tip(name) + "<p>" + _profile_tip.toHtmlEscaped() + "</p>");
 }
 
 QString MainWindow::_safe_name(const QString& name) {
@@ -714,6 +773,82 @@ void MainWindow::_place_on_first_show() {
     if (scrolls) setMinimumHeight(placed.height());
     if (placed.size() != this->size()) resize(placed.size());
     move(placed.topLeft());
+    if (!scrolls) _fit_calc_notes();
+}
+
+namespace {
+
+// How much taller the window may grow downwards on its screen, keeping the bottom gap.
+int room_below(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return 0;
+    const QRect avail = screen->availableGeometry();
+    const int bottom = avail.bottom() + 1 - kit::FIRST_SHOW_BOTTOM_GAP;
+    return std::max(0, bottom - (window->frameGeometry().bottom() + 1));
+}
+
+// Lays the window out now, nested layouts included, after a change of sizes or texts.
+void settle_layout(QWidget* window) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* own = window->layout()) own->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+}  // namespace
+
+int MainWindow::_results_short_by() {
+    settle_layout(this);
+    const QRect at = _results_grid->geometry();
+    return _results_grid->minimumHeightForWidth(at.width()) - at.height();
+}
+
+void MainWindow::_make_room_for_figures() {
+    // A scrolling body is given the height its figures need by its scroll area.
+    if (!isVisible() || body_scroll()) return;
+    const int short_by = _results_short_by();
+    if (short_by <= 0) return;
+    const int grow = std::min(short_by, room_below(this));
+    if (grow > 0) resize(width(), height() + grow);
+    if (_results_short_by() > 0) _scroll_body();
+}
+
+void MainWindow::_fit_calc_notes() {
+    // The longest notes a run gives: four at once (the red-band airglow of a dark site, a short
+    // sky-limited time, a Barlow, a weak line), as the model words them.
+    Record longest = _gather_inputs();
+    const std::pair<const char*, const char*> four_notes[] = {
+        {"Filter Type", "SII"}, {"Bortle", "1"}, {"Barlow Multiplier", "0.85"}, {"Read Noise", "0.1"},
+        {"Sky/Read Factor", "0.1"}};
+    for (const auto& [key, text] : four_notes)
+        for (auto& [k, v] : longest)
+            if (k == QLatin1String(key)) v = QString::fromLatin1(text);
+    QString text;
+    try {
+        text = notes_text(compute_results(longest).notes);
+    } catch (const ModelError&) {
+        return;
+    }
+    settle_layout(this);
+    QTextDocument doc;
+    doc.setDefaultFont(calc_notes->document()->defaultFont());
+    doc.setDocumentMargin(calc_notes->document()->documentMargin());
+    doc.setTextWidth(calc_notes->viewport()->width());
+    // A line to spare for wider figures in the notes than these.
+    doc.setPlainText(text + u'\n');
+    const int frame = calc_notes->height() - calc_notes->viewport()->height();
+    const int need = int(std::ceil(doc.size().height())) + frame;
+    if (need <= calc_notes->height()) return;
+    // The Session Notes give what they have over their minimum, the screen what is left below.
+    calc_notes->setMinimumHeight(need);
+    const int below = room_below(this);
+    int short_by = _results_short_by();
+    if (short_by > below) {
+        calc_notes->setMinimumHeight(std::max(calc_notes->minimumHeight() - (short_by - below), CALC_NOTES_MIN_H));
+        short_by = below;
+    }
+    if (short_by > 0) resize(width(), height() + short_by);
+    setMinimumHeight(std::max(minimumHeight(), minimumSizeHint().height()));
+    settle_layout(this);
 }
 
 }  // namespace pelcora

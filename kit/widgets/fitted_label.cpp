@@ -157,10 +157,12 @@ bool FittedLabel::is_elided() const {
     return elided;
 }
 
-QString FittedLabel::full_text_tip() const {
-    // The tooltip takes the font of the label's own style sheet, so it is left to wrap itself, as
+QString FittedLabel::full_text_tip() const { return whole_text_tip(text()); }
+
+QString whole_text_tip(const QString& text) {
+    // The tooltip takes the font of its widget's style sheet, so it is left to wrap itself, as
     // rich text does; a run of letters too long for a line may break after any of them.
-    QString whole = text();
+    QString whole = text;
     if (whole.size() > TIP_CHARS) whole = whole.left(TIP_CHARS) + QChar(0x2026);
     QString html;
     qsizetype run = 0;  // length of the run of non-space characters

@@ -22,6 +22,10 @@ QStringList fit_lines(const QString& text, const QFont& font, int width, int max
 // narrowest width at which fit_lines gives those lines.
 int natural_width(const QString& text, const QFont& font);
 
+// `text` as a tooltip that shows it whole (up to some 50 lines of it): rich text that wraps, inside
+// long words too, and is never read as markup.
+QString whole_text_tip(const QString& text);
+
 class FittedLabel : public QLabel {
     Q_OBJECT
 public:

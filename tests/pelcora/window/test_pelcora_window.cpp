@@ -271,7 +271,7 @@ void TestPelcoraWindow::calculate_defaults_and_errors() {
     parts(w).user_notes->setPlainText("my notes");
     w.input("Focal Length (mm)")->clear();
     w.calculate();
-    QCOMPARE(parts(w).status->text(), QString("Enter valid numbers to calculate."));
+    QCOMPARE(parts(w).status->text(), QString("Enter valid numbers to calculate. Focal Length (mm) must be a number."));
     QCOMPARE(parts(w).status->styleSheet(), QString("QLabel#status { background:#000000; color:#ff5555; border:1px solid "
                                              "#ff5555; border-radius:2px; padding:5px 8px; }"));
     QStringList kept;
@@ -1052,7 +1052,7 @@ void TestPelcoraWindow::keyboard_alone_return_included() {
     pixel->setFocus(Qt::TabFocusReason);
     pixel->setText("abc");
     QTest::keyClick(pixel, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(parts(w).status->text(), QString("Enter valid numbers to calculate."));
+    QCOMPARE(parts(w).status->text(), u"Enter valid numbers to calculate. Pixel Size (\u00b5m) must be a number."_qs);
     pixel->setText("3.8");
     for (QWidget* field : {static_cast<QWidget*>(parts(w).cmb_bortle), static_cast<QWidget*>(parts(w).result_name)}) {
         w._set_status("Ready.");
