@@ -1,7 +1,10 @@
 #include "conditions/forecast.h"
 #include "conditions/http_client.h"
 
+#include "support/http_server.h"
 #include "support/vondrel/forecast_fixture.h"
+
+#include <QElapsedTimer>
 
 #include <QMap>
 #include <QRegularExpression>
@@ -36,6 +39,7 @@ private slots:
     void fnum_rounds_exactly();
     void server_texts_stay_plain();
     void settings_are_read_leniently();
+    void a_silent_service_is_given_up();
 };
 
 void TestForecastRows::request_url() {
@@ -246,4 +250,21 @@ void TestForecastRows::settings_are_read_leniently() {
 }
 
 QTEST_GUILESS_MAIN(TestForecastRows)
+void TestForecastRows::a_silent_service_is_given_up() {
+    // The reply would come 4 s after the request's bound: the request fails at its bound.
+    testsupport::HttpServer server({testsupport::HttpReply::slow(FORECAST_TIMEOUT_MS + 4000, FORECAST_REPLY)});
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    try {
+        fetch_forecast(server.url(), QStringLiteral("52.52"), QStringLiteral("13.42"));
+    } catch (const Failure& f) {
+        failure = f.text();
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY2(failure.contains(QStringLiteral("timed out")), qPrintable(failure));
+    QVERIFY2(took >= FORECAST_TIMEOUT_MS - 200 && took < FORECAST_TIMEOUT_MS + 2500, qPrintable(QString::number(took)));
+    QCOMPARE(server.request_count(), 1);
+}
+
 #include "test_forecast_rows.moc"

@@ -150,6 +150,9 @@ void TestHttpClient::bodies_past_the_bound_fail_at_once_data() {
     QTest::newRow("no length, without end") << HttpReply::stream(kib, -1, Framing::until_close) << qint64(-1) << body_failure;
     QTest::newRow("10 GB announced") << HttpReply::stream(kib, -1, Framing::length, qint64(10) << 30) << qint64(-1)
                                      << body_failure;
+    // Refused on its announced length alone, before a byte of its body comes (none does).
+    QTest::newRow("10 GB announced, nothing sent") << HttpReply::stream("", 1, Framing::length, qint64(10) << 30)
+                                                   << qint64(-1) << body_failure;
     QTest::newRow("one byte over") << HttpReply::stream(mib + ' ', 1, Framing::until_close) << qint64(-1) << body_failure;
     QTest::newRow("exactly the bound, chunked") << HttpReply::stream(kib, 1024, Framing::chunked) << qint64(1 << 20)
                                                 << QString();

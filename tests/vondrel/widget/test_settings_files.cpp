@@ -387,6 +387,10 @@ void TestSettingsFiles::autostart_entry_created_and_removed() {
     const kit::Result<> gone = set_autostart(false, "vondrel", cmd);  // already gone: success
     QVERIFY(gone.ok());
     QVERIFY(gone.error().isEmpty());
+    // A link left where the entry belongs, pointing nowhere, goes too.
+    QVERIFY(QFile::link(home.path("nowhere.desktop"), entry));
+    QVERIFY(set_autostart(false, "vondrel", cmd).ok());
+    QVERIFY(!QFileInfo(entry).isSymLink());
     QVERIFY(get_autostart_cmd().startsWith('"'));
     QVERIFY(get_autostart_cmd().contains("test_settings_files"));
 }
@@ -407,6 +411,11 @@ void TestSettingsFiles::exec_quoting_data() {
     QTest::newRow("quote and dollar") << "/a\"b$c`d" << "\"/a\\\"b\\$c\\`d\"" << QByteArray("Exec=\"/a\\\\\"b\\\\$c\\\\`d\"\n");
     QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\b\"" << QByteArray("Exec=\"/a\\\\\\\\b\"\n");
     QTest::newRow("percent") << "/100%/v" << "\"/100%%/v\"" << QByteArray("Exec=\"/100%%/v\"\n");
+    // A line break in the path never starts a line (a key) of its own in the entry.
+    QTest::newRow("line break") << "/a\nHidden=true" << "\"/a\nHidden=true\""
+                                << QByteArray("Exec=\"/a\\nHidden=true\"\n");
+    QTest::newRow("carriage return") << "/a\rHidden=true" << "\"/a\rHidden=true\""
+                                     << QByteArray("Exec=\"/a\\rHidden=true\"\n");
 }
 
 void TestSettingsFiles::exec_quoting() {
