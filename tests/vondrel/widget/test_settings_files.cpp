@@ -3,6 +3,7 @@
 #include "window/settings_file.h"
 
 #include "io/atomic_file.h"
+#include "support/file_limits.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -338,8 +339,10 @@ void TestSettingsFiles::link_to_a_settings_file_is_written_through() {
 }
 
 void TestSettingsFiles::failed_save_leaves_the_old_file() {
-    if (::geteuid() == 0) QSKIP("file permissions do not bind the root user");
     testsupport::TempHome home;
+    // Root too is held to the folder's permissions here.
+    testsupport::PermissionBitsHold held;
+    QVERIFY(held.isActive());
     const QString path = _config_path();
     Settings cfg = load_or_create_config(path, QString());
     const QString folder = QFileInfo(path).path();
