@@ -39,6 +39,24 @@ function(quorvel_offscreen_platform var screen)
   set(${var} "offscreen:configfile=${config}" PARENT_SCOPE)
 endfunction()
 
+# The platform of a test started without QT_QPA_PLATFORM (by hand, outside CTest): Qt's offscreen
+# platform with a desktop's 1920x1080 screen, as CTest gives it. Compiled into every test.
+function(quorvel_default_test_platform)
+  quorvel_offscreen_platform(platform 1920x1080)
+  file(WRITE "${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp.in"
+    "// Generated: the platform of a test started without QT_QPA_PLATFORM.\n"
+    "#include <QByteArray>\n"
+    "#include <QtGlobal>\n"
+    "namespace {\n"
+    "[[maybe_unused]] const bool platform_chosen = [] {\n"
+    "    if (!qEnvironmentVariableIsSet(\"QT_QPA_PLATFORM\")) qputenv(\"QT_QPA_PLATFORM\", QByteArray(\"${platform}\"));\n"
+    "    return true;\n"
+    "}();\n"
+    "}  // namespace\n")
+  configure_file("${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp.in"
+    "${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp" COPYONLY)
+endfunction()
+
 # quorvel_add_test(NAME [WINDOW] SOURCES ... LIBS ... [SCREENS <w>x<h> ...]): one Qt Test executable
 # registered with CTest, run under the offscreen platform in a private temporary home folder. The
 # offscreen screen is a desktop's 1920x1080 unless SCREENS names others; with several sizes the
@@ -55,6 +73,8 @@ function(quorvel_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support Qt6::Test quorvel_flags)
   endif()
+  # Started by hand, outside CTest, the test runs on the platform CTest gives it.
+  target_sources(${name} PRIVATE "${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -70,7 +90,7 @@ function(quorvel_add_test name)
     quorvel_offscreen_platform(platform ${screen})
     add_test(NAME ${test_name} COMMAND ${name})
     set_tests_properties(${test_name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
     if(T_WINDOW)
       set_tests_properties(${test_name} PROPERTIES LABELS window)
     endif()

@@ -108,6 +108,12 @@ CURLcode perform(CURL* h) {
     return rc;
 }
 
+std::mutex trusted_mutex;
+QByteArray& trusted_pem() {
+    static QByteArray pem;
+    return pem;
+}
+
 struct Easy {
     CURL* handle = curl_easy_init();
     ~Easy() {
@@ -145,6 +151,11 @@ QString make_url(const QString& base, const QString& path, const Query& query) {
     return url;
 }
 
+void set_trusted_certificates(const QByteArray& pem) {
+    const std::lock_guard<std::mutex> lock(trusted_mutex);
+    trusted_pem() = pem;
+}
+
 QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     global_init();
     Easy easy;
@@ -163,6 +174,13 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeout_ms));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    QByteArray trusted;
+    {
+        const std::lock_guard<std::mutex> lock(trusted_mutex);
+        trusted = trusted_pem();
+    }
+    curl_blob trusted_blob{trusted.data(), size_t(trusted.size()), CURL_BLOB_NOCOPY};
+    if (!trusted.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &trusted_blob);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);

@@ -31,4 +31,9 @@ QString make_url(const QString& base, const QString& path, const Query& query = 
 // transfer is abandoned within about a second.
 QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes);
 
+// From now on, requests trust the certificates in `pem` in place of the system's bundle (an empty
+// text: the system's bundle again). Tests trust their loopback server's own certificate this way, to
+// reach the checks that come after the certificate's signature; the program never calls it.
+void set_trusted_certificates(const QByteArray& pem);
+
 }  // namespace vondrel::http

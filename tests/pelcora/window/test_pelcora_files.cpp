@@ -152,6 +152,13 @@ void TestPelcoraFiles::documents_fallbacks() {
         QVERIFY(QDir(home.home()).mkdir("Documents"));
         QCOMPARE(_documents_dir(), QFileInfo(home.home()).absoluteFilePath() + "/Documents");
     }
+    {
+        // A Documents link to a folder that is not there (a drive not mounted, say) still names the
+        // Documents folder: files are never saved into the home folder in its place.
+        testsupport::TempHome home(false);
+        QVERIFY(QFile::link(home.path("drive/Documents"), home.path("Documents")));
+        QCOMPARE(_documents_dir(), QFileInfo(home.home()).absoluteFilePath() + "/Documents");
+    }
 }
 
 // Without HOME (unset or empty) the data folder is still under the user's home, never at the root.

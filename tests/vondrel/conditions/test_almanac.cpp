@@ -1,5 +1,6 @@
-// The sun and moon times. The computer's zone is Europe/Berlin here (set by the test's
-// environment), so "local" means a fixed offset of +01:00 in winter and +02:00 in summer.
+// The sun and moon times. The computer's zone is Europe/Berlin here (the test sets it itself, in
+// whatever zone it is started), so "local" means a fixed offset of +01:00 in winter and +02:00 in
+// summer.
 
 #include "conditions/almanac.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 using namespace vondrel;
 
@@ -263,5 +265,12 @@ void TestAlmanac::reference_table() {
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
-QTEST_GUILESS_MAIN(TestAlmanac)
+int main(int argc, char** argv) {
+    // A computer zone with summer time, so "local" (a fixed offset) and a named zone differ.
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    QCoreApplication app(argc, argv);
+    TestAlmanac test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_almanac.moc"

@@ -1,12 +1,13 @@
 #include "conditions/forecast.h"
 #include "conditions/http_client.h"
 
+#include "support/http_server.h"
 #include "support/vondrel/forecast_fixture.h"
 
 #include <QElapsedTimer>
 #include <QMap>
-#include <QTimeZone>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QtTest>
 
 using kit::json::Value;
@@ -42,6 +43,7 @@ private slots:
     void rows_are_in_the_zone_the_time_row_names_data();
     void rows_are_in_the_zone_the_time_row_names();
     void figures_time_names_the_day_when_not_today();
+    void a_silent_service_is_given_up();
 };
 
 void TestForecastRows::request_url() {
@@ -330,6 +332,23 @@ void TestForecastRows::figures_time_names_the_day_when_not_today() {
     QCOMPARE(figures_time(came_in, chatham, came_in.addSecs(1200)), QStringLiteral("21 Jun 23:45"));
     // The day is the site's: in UTC both instants fall on one date.
     QCOMPARE(figures_time(came_in, QTimeZone::utc(), came_in.addSecs(1200)), QStringLiteral("11:00"));
+}
+
+void TestForecastRows::a_silent_service_is_given_up() {
+    // The reply would come 4 s after the request's bound: the request fails at its bound.
+    testsupport::HttpServer server({testsupport::HttpReply::slow(FORECAST_TIMEOUT_MS + 4000, FORECAST_REPLY)});
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    try {
+        fetch_forecast(server.url(), QStringLiteral("52.52"), QStringLiteral("13.42"));
+    } catch (const Failure& f) {
+        failure = f.text();
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY2(failure.contains(QStringLiteral("timed out")), qPrintable(failure));
+    QVERIFY2(took >= FORECAST_TIMEOUT_MS - 200 && took < FORECAST_TIMEOUT_MS + 2500, qPrintable(QString::number(took)));
+    QCOMPARE(server.request_count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestForecastRows)

@@ -63,6 +63,27 @@ private:
     int delay_ms_;
 };
 
+// What the desktop's own position source gives within `bound_ms` on a thread of its own (its
+// coordinates or its failure text), and in `took` how long that took.
+QString desktop_outcome(int bound_ms, qint64* took) {
+    QElapsedTimer clock;
+    clock.start();
+    QString outcome;
+    QThread* thread = QThread::create([&] {
+        try {
+            const Coordinates c = desktop_position(bound_ms);
+            outcome = QStringLiteral("position %1 %2").arg(c.latitude).arg(c.longitude);
+        } catch (const Failure& f) {
+            outcome = f.text();
+        }
+    });
+    thread->start();
+    const bool ended = thread->wait(bound_ms + 5000);
+    if (ended) delete thread;
+    *took = clock.elapsed();
+    return ended ? outcome : QString();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(FakeSource::Then)
@@ -83,6 +104,8 @@ private slots:
     void no_position_service_goes_on_to_the_ip_services();
     void geoclue_without_a_bus_is_not_waited_for();
     void stop_request_ends_a_running_lookup();
+    void a_silent_ip_service_is_given_up();
+    void the_desktop_source_without_a_bus_fails_at_once();
 
 private:
     Outcome run(bool allow_ip_fallback);
@@ -225,22 +248,9 @@ void TestLocationWorker::platform_failure_without_fallback_makes_no_request() {
 void TestLocationWorker::platform_wait_is_bounded() {
     // Whatever this desktop offers (no position service at all here), the real source answers or
     // fails within its bound.
-    QElapsedTimer clock;
-    clock.start();
-    QString outcome;
-    QThread* thread = QThread::create([&] {
-        try {
-            const Coordinates c = desktop_position(1500);
-            outcome = QStringLiteral("position %1 %2").arg(c.latitude).arg(c.longitude);
-        } catch (const Failure& f) {
-            outcome = f.text();
-        }
-    });
-    thread->start();
-    QVERIFY(thread->wait(8000));
-    delete thread;
-    QVERIFY(clock.elapsed() < 8000);
-    QVERIFY(!outcome.isEmpty());
+    qint64 took = 0;
+    QVERIFY(!desktop_outcome(1500, &took).isEmpty());
+    QVERIFY(took < 8000);
 }
 
 void TestLocationWorker::source_outcomes_data() {
@@ -336,6 +346,30 @@ void TestLocationWorker::stop_request_ends_a_running_lookup() {
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(got.size() + failed.size(), 0);
     QCOMPARE(s2->request_count(), 0);
+}
+
+void TestLocationWorker::a_silent_ip_service_is_given_up() {
+    // The first service would answer only after 14 s: the lookup gives up on it at its bound and
+    // takes the second one's answer.
+    LocationWorker::set_platform_source(fake_platform(0, 0, "off"));
+    s1->set_script({HttpReply::slow(IP_TIMEOUT_MS + 4000, R"({"success": true, "latitude": 1, "longitude": 1})")});
+    s2->set_script({HttpReply::json(R"({"latitude": 2, "longitude": 2})")});
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = run(true);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(out.failed.size(), 0);
+    QCOMPARE(out.got.size(), 1);
+    QCOMPARE(out.got[0][0].toDouble(), 2.0);
+    QVERIFY2(took >= IP_TIMEOUT_MS - 200 && took < IP_TIMEOUT_MS + 2500, qPrintable(QString::number(took)));
+    QCOMPARE((QList<int>{s1->request_count(), s2->request_count(), s3->request_count()}), (QList<int>{1, 1, 0}));
+}
+
+void TestLocationWorker::the_desktop_source_without_a_bus_fails_at_once() {
+    // The real source with the real bound, where no system bus is (and so no GeoClue).
+    qint64 took = 0;
+    QVERIFY(!desktop_outcome(POSITION_TIMEOUT_MS, &took).isEmpty());
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
 }
 
 QTEST_GUILESS_MAIN(TestLocationWorker)

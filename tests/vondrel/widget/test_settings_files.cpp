@@ -3,6 +3,7 @@
 #include "window/settings_file.h"
 
 #include "io/atomic_file.h"
+#include "support/file_limits.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -355,8 +356,10 @@ void TestSettingsFiles::link_to_a_settings_file_is_written_through() {
 }
 
 void TestSettingsFiles::failed_save_leaves_the_old_file() {
-    if (::geteuid() == 0) QSKIP("file permissions do not bind the root user");
     testsupport::TempHome home;
+    // Root too is held to the folder's permissions here.
+    testsupport::PermissionBitsHold held;
+    QVERIFY(held.isActive());
     const QString path = _config_path();
     Settings cfg = load_or_create_config(path, QString());
     const QString folder = QFileInfo(path).path();
@@ -404,6 +407,10 @@ void TestSettingsFiles::autostart_entry_created_and_removed() {
     const kit::Result<> gone = set_autostart(false, "vondrel", cmd);  // already gone: success
     QVERIFY(gone.ok());
     QVERIFY(gone.error().isEmpty());
+    // A link left where the entry belongs, pointing nowhere, goes too.
+    QVERIFY(QFile::link(home.path("nowhere.desktop"), entry));
+    QVERIFY(set_autostart(false, "vondrel", cmd).ok());
+    QVERIFY(!QFileInfo(entry).isSymLink());
     QVERIFY(get_autostart_cmd().startsWith('"'));
     QVERIFY(get_autostart_cmd().contains("test_settings_files"));
 }
@@ -472,6 +479,11 @@ void TestSettingsFiles::exec_quoting_data() {
     QTest::newRow("quote and dollar") << "/a\"b$c`d" << "\"/a\\\"b\\$c\\`d\"" << QByteArray("Exec=\"/a\\\\\"b\\\\$c\\\\`d\"\n");
     QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\b\"" << QByteArray("Exec=\"/a\\\\\\\\b\"\n");
     QTest::newRow("percent") << "/100%/v" << "\"/100%%/v\"" << QByteArray("Exec=\"/100%%/v\"\n");
+    // A line break in the path never starts a line (a key) of its own in the entry.
+    QTest::newRow("line break") << "/a\nHidden=true" << "\"/a\nHidden=true\""
+                                << QByteArray("Exec=\"/a\\nHidden=true\"\n");
+    QTest::newRow("carriage return") << "/a\rHidden=true" << "\"/a\rHidden=true\""
+                                     << QByteArray("Exec=\"/a\\rHidden=true\"\n");
 }
 
 void TestSettingsFiles::exec_quoting() {

@@ -276,6 +276,9 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
     QTest::newRow("not an object") << HttpReply::json("[1, 2, 3]") << "reply is not a JSON object";
     QTest::newRow("weather code not a number") << HttpReply::json(R"({"current": {"weather_code": "sunny"}})")
                                                << "weather code is not a number";
+    QTest::newRow("a failure longer than the row keeps")
+        << HttpReply::json(R"({"current": {"weather_code": ")" + QByteArray(200, 'x') + R"("}})")
+        << "weather code is not a number: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
     QTest::newRow("100 MiB reply") << HttpReply::stream(QByteArray(1 << 20, ' '), 100, HttpReply::Framing::length)
                                    << "Reply too large (over 1 MiB)";
     QTest::newRow("endless reply") << HttpReply::stream(QByteArray(1024, ' '), -1, HttpReply::Framing::chunked)
@@ -890,8 +893,12 @@ void TestVondrelWindow::hide_button_follows_the_tray() {
 }
 
 void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
-    // A file where the autostart folder belongs: every new entry fails.
-    const QString blocker = home->path(".config/autostart");
+    // A file where the autostart folder belongs: every new entry fails, with a text (it names the
+    // folder) longer than the row keeps of it.
+    const QString config = home->path(QString(60, QChar(u'c')));
+    QVERIFY(QDir().mkpath(config));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString blocker = config + QStringLiteral("/autostart");
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a folder");
@@ -904,7 +911,7 @@ void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
     settle(*w);
     QString text = row(*w, "r_loc")->v->text();
     QVERIFY2(text.startsWith(prefix), qPrintable(text));
-    QVERIFY(text.size() > prefix.size() && text.size() <= prefix.size() + 70);
+    QCOMPARE(text.size(), prefix.size() + 70);
     QVERIFY(!row(*w, "r_time")->v->text().contains("Autostart"));
     w->refresh();
     settle(*w);
