@@ -26,7 +26,8 @@ QByteArray config_text(const Settings& cfg);
 // exists, writes the defaults to `path`. The next save replaces the settings file, so one that is
 // there but cannot be used is kept first as <path>.bad: copied when it can be read (not UTF-8, not
 // JSON, not an object), moved there when it cannot (no right to read it, larger than any settings
-// file, a folder) or when it is a link (the link itself is moved; what it points to is left alone).
+// file, a folder) or when it is a link (the link itself is moved; what it points to is left alone,
+// and a link that points nowhere is moved as well, so nothing is ever created at its end).
 // `kept_as` gets the path of the kept file. When it can be neither copied nor moved,
 // `keep_in_place` is set: nothing may write over it. A link to a usable settings file is read and
 // later written through. Never throws.

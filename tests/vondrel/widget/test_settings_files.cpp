@@ -89,6 +89,8 @@ private slots:
     void file_the_user_cannot_read();
     void link_to_a_file_not_ours_is_moved_aside();
     void link_to_a_settings_file_is_written_through();
+    void dangling_link_is_moved_aside_data();
+    void dangling_link_is_moved_aside();
     void save_writes_exact_ascii_text();
     void failed_save_leaves_the_old_file();
     void without_documents_the_home_folder_serves();
@@ -335,6 +337,44 @@ void TestSettingsFiles::link_to_a_settings_file_is_written_through() {
     QCOMPARE(QFileInfo(path).symLinkTarget(), target);
     QCOMPARE(read_all(target), config_text(cfg));
     QVERIFY(!QFileInfo::exists(path + ".bad"));
+}
+
+void TestSettingsFiles::dangling_link_is_moved_aside_data() {
+    QTest::addColumn<QString>("target");  // relative to the home folder
+    QTest::addColumn<bool>("with_legacy");
+    QTest::newRow("to another folder") << "elsewhere/config.json" << false;
+    QTest::newRow("to a missing folder") << "gone/deeper/config.json" << false;
+    QTest::newRow("beside it") << "Documents/Quorvel/vondrel/other.json" << false;
+    QTest::newRow("with a legacy file") << "elsewhere/config.json" << true;
+}
+
+// A link that points nowhere is no settings file: it goes aside like any other, and neither the
+// first start nor a later save creates the file it names.
+void TestSettingsFiles::dangling_link_is_moved_aside() {
+    QFETCH(QString, target);
+    QFETCH(bool, with_legacy);
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    QVERIFY(QDir().mkpath(home.path("elsewhere")));
+    const QString aim = home.path(target);
+    QVERIFY(QFile::link(aim, path));
+    const QString legacy = home.path("legacy.json");
+    if (with_legacy) write_bytes(legacy, R"({"units": "imperial"})");
+
+    bool kept_in_place = true;
+    QString kept_as;
+    Settings cfg = load_or_create_config(path, legacy, &kept_in_place, &kept_as);
+    QCOMPARE(cfg["units"], Value(with_legacy ? "imperial" : "metric"));
+    QVERIFY(!kept_in_place);
+    QCOMPARE(kept_as, path + ".bad");
+    QCOMPARE(QFileInfo(path + ".bad").symLinkTarget(), aim);
+    QVERIFY(!QFileInfo::exists(aim));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    cfg["latitude"] = "52.52";
+    QVERIFY(save_config(path, cfg));
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    QVERIFY(!QFileInfo::exists(aim));
+    if (with_legacy) QCOMPARE(read_all(legacy), QByteArray(R"({"units": "imperial"})"));
 }
 
 void TestSettingsFiles::failed_save_leaves_the_old_file() {
