@@ -48,10 +48,6 @@ const QString NOTE_SEPARATOR = QStringLiteral(" | ");
 // QT_LOGGING_RULES="vondrel.tray.info=true".
 Q_LOGGING_CATEGORY(tray_log, "vondrel.tray", QtWarningMsg)
 
-int to_int_clamped(std::int64_t v) {
-    return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 4, std::numeric_limits<int>::max() / 4));
-}
-
 }  // namespace
 
 bool tray_available() {
@@ -208,12 +204,8 @@ void Vondrel::save_window_pos() {
 }
 
 void Vondrel::restore_window_pos() {
-    const kit::json::Value& x = setting(cfg, Key::WindowX);
-    const kit::json::Value& y = setting(cfg, Key::WindowY);
-    if (x.is_null() || y.is_null()) return;
-    const auto xi = to_int(x);
-    const auto yi = to_int(y);
-    if (!xi || !yi) return;
+    const std::optional<QPoint> stored = stored_window_position(cfg);
+    if (!stored) return;
     QList<QRect> areas;
     for (QScreen* s : QGuiApplication::screens()) areas.append(s->availableGeometry());
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -221,8 +213,7 @@ void Vondrel::restore_window_pos() {
     ensurePolished();
     if (layout()) layout()->activate();
     const QSize shown = size().expandedTo(minimumSize());
-    const auto p = restored_position(QPoint(to_int_clamped(*xi), to_int_clamped(*yi)), shown, areas,
-                                     primary ? primary->availableGeometry() : QRect());
+    const auto p = restored_position(*stored, shown, areas, primary ? primary->availableGeometry() : QRect());
     if (p) move(*p);
 }
 
@@ -373,10 +364,8 @@ void Vondrel::show_tray_popup() {
     QScreen* screen = QGuiApplication::screenAt(cursor);
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect geo = screen ? screen->availableGeometry() : QRect();
-    // An offset that is no integer gives the default one rather than no popup.
-    const int dx = to_int_clamped(setting_int(cfg, Key::TrayPopupDx));
-    const int dy = to_int_clamped(setting_int(cfg, Key::TrayPopupDy));
-    const QPoint p = popup_position(cursor, hint, geo, dx, dy);
+    const QPoint offset = popup_offset(cfg);
+    const QPoint p = popup_position(cursor, hint, geo, offset.x(), offset.y());
     popup->resize(hint);
     popup->move(p);
     popup->show();

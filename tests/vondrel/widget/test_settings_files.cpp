@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +21,8 @@
 
 using kit::json::Value;
 using namespace vondrel;
+
+Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 namespace {
 
@@ -103,6 +107,8 @@ private slots:
     void window_position_restore();
     void tray_popup_placement_data();
     void tray_popup_placement();
+    void placement_for_any_stored_number_data();
+    void placement_for_any_stored_number();
 };
 
 void TestSettingsFiles::first_start_writes_the_defaults() {
@@ -502,6 +508,48 @@ void TestSettingsFiles::tray_popup_placement() {
         QVERIFY(p.x() >= area.left() + 6 && p.x() + size.width() <= area.right() - 6);
         QVERIFY(p.y() >= area.top() + 6 && p.y() + size.height() <= area.bottom() - 6);
     }
+}
+
+void TestSettingsFiles::placement_for_any_stored_number_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QPoint>("popup");                // at the cursor (1800, 1000)
+    QTest::addColumn<std::optional<QPoint>>("window");  // the stored position as read
+    const QPoint right_bottom(1713, 913);  // 1919 - 200 - 6, 1039 - 120 - 6
+    const std::optional<QPoint> none;
+    QTest::newRow("defaults") << QByteArray("{}") << QPoint(1580, 800) << none;
+    QTest::newRow("far below") << QByteArray(R"({"tray_popup_dy": -1e20})") << QPoint(1580, right_bottom.y()) << none;
+    QTest::newRow("far above") << QByteArray(R"({"tray_popup_dy": 1e20})") << QPoint(1580, 6) << none;
+    QTest::newRow("far left, 64-bit") << QByteArray(R"({"tray_popup_dx": 9223372036854775807})") << QPoint(6, 800) << none;
+    QTest::newRow("far right, 64-bit") << QByteArray(R"({"tray_popup_dx": -9223372036854775808})") << QPoint(right_bottom.x(), 800) << none;
+    QTest::newRow("text and null") << QByteArray(R"({"tray_popup_dx": null, "tray_popup_dy": " 12 "})") << QPoint(1580, 868) << none;
+    QTest::newRow("stored far off") << QByteArray(R"({"window_x": -1e300, "window_y": 18446744073709551615})") << QPoint(1580, 800)
+                                    << std::optional<QPoint>(QPoint(std::numeric_limits<int>::min() / 4, std::numeric_limits<int>::max() / 4));
+    QTest::newRow("stored half") << QByteArray(R"({"window_x": 300, "window_y": "top"})") << QPoint(1580, 800) << none;
+}
+
+// Whatever number the file holds, the popup opens inside the work area and the stored position
+// reads as a point the screens can be searched for.
+void TestSettingsFiles::placement_for_any_stored_number() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QPoint, popup);
+    QFETCH(std::optional<QPoint>, window);
+    testsupport::TempHome home;
+    write_bytes(_config_path(), settings);
+    const Settings cfg = load_or_create_config(_config_path(), QString());
+    const QRect area(0, 0, 1920, 1040);
+    const QPoint offset = popup_offset(cfg);
+    QCOMPARE(popup_position(QPoint(1800, 1000), QSize(200, 120), area, offset.x(), offset.y()), popup);
+    QCOMPARE(stored_window_position(cfg), window);
+    if (window) QCOMPARE(restored_position(*window, QSize(480, 246), {area}, area), std::optional<QPoint>(QPoint(10, 783)));
+
+    // The arithmetic itself holds for every int, not only for the range the settings are read into.
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    QCOMPARE(popup_position(QPoint(1800, 1000), QSize(200, 120), area, least, least), QPoint(1713, 913));
+    QCOMPARE(popup_position(QPoint(least, most), QSize(200, 120), area, most, least), QPoint(6, 913));
+    QCOMPARE(popup_position(QPoint(most, least), QSize(200, 120), area, least, most), QPoint(1713, 6));
+    QCOMPARE(clamp_into(QPoint(most, most), QSize(most, most), QRect(QPoint(least, least), QPoint(least + 5, least + 5)), 10),
+             QPoint(least + 10, least + 10));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)
