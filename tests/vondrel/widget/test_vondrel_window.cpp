@@ -905,7 +905,7 @@ void TestVondrelWindow::settings_reset_is_told() {
     QVERIFY(QFileInfo::exists(path + ".bad") || QFileInfo(path + ".bad").isSymLink());
     QCOMPARE(row(*w, "r_loc")->v->text(), note);
     // The defaults look the position up; the failure keeps the note beside it.
-    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (the IP lookup failed too)"));
     QVERIFY2(row(*w, "r_loc")->v->text().endsWith(" | " + note), qPrintable(row(*w, "r_loc")->v->text()));
 
     // The widget's own saves (a found position, the window's place) go through and keep it.
@@ -941,7 +941,7 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("Settings file unreadable"));
     QCOMPARE(WindowProbe::cfg(*w), default_config());
     // The defaults look the position up (and fail here); the user types coordinates meanwhile.
-    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (the IP lookup failed too)"));
     WindowProbe::cfg(*w)["latitude"] = "52.52";
     WindowProbe::cfg(*w)["longitude"] = "13.42";
     w->save_config();
