@@ -21,8 +21,12 @@ Settings default_config() {
 
 QString _documents_dir() { return kit::platform::data_root(); }
 
+QString data_folder() {
+    return _documents_dir() + '/' + QString::fromLatin1(DATA_DIRNAME) + '/' + QString::fromLatin1(APP_NAME);
+}
+
 QString _config_path() {
-    const QString folder = _documents_dir() + '/' + QString::fromLatin1(DATA_DIRNAME) + '/' + QString::fromLatin1(APP_NAME);
+    const QString folder = data_folder();
     QDir().mkpath(folder);
     return folder + '/' + QString::fromLatin1(CONFIG_NAME);
 }

@@ -16,6 +16,9 @@ Settings default_config();
 // The user's Documents folder (or the home folder when there is none).
 QString _documents_dir();
 
+// <documents>/Quorvel/vondrel, the settings file's folder (not made here).
+QString data_folder();
+
 // <documents>/Quorvel/vondrel/vondrel_config.json; creates the folder (failures ignored).
 QString _config_path();
 
