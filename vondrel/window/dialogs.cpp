@@ -115,7 +115,23 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     form->addRow(QString(), always_on_top);
     form->addRow(QString(), autostart);
 
+    // Typed coordinates are the user's: a lookup must not write over them, so typing in either
+    // field unticks the automatic one at once (ticking it again brings the lookup back).
+    for (kit::NVLineEdit* field : {lat, lon}) {
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            auto_loc->setChecked(false);
+            _error->hide();
+        });
+    }
+    _error = new QLabel();
+    _error->setObjectName(QStringLiteral("settingsError"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    _error->hide();
+
     auto* save = new QPushButton(QStringLiteral("Save"));
+    // Return in any field saves.
+    save->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -127,6 +143,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     QVBoxLayout* layout = frame_layout(this, frame);
     layout->addWidget(bar);
     layout->addLayout(form);
+    layout->addWidget(_error);
     layout->addLayout(buttons);
     // The names the controls are found by.
     const std::pair<QWidget*, const char*> named[] = {
@@ -142,12 +159,36 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     };
     for (auto [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     resize(420, 330);
+    // The keyboard starts in the first field.
+    lat->setFocus(Qt::OtherFocusReason);
+    lat->selectAll();
+}
+
+std::optional<QString> SettingsDialog::_typed(const kit::NVLineEdit* field) const {
+    return typed_coordinate(field->text(), field == lat ? LATITUDE_LIMIT : LONGITUDE_LIMIT);
+}
+
+void SettingsDialog::accept() {
+    const std::pair<kit::NVLineEdit*, const char*> fields[] = {
+        {lat, "Latitude must be a number from -90 to 90"},
+        {lon, "Longitude must be a number from -180 to 180"},
+    };
+    for (auto [field, message] : fields) {
+        if (_typed(field)) continue;
+        _error->setText(QString::fromLatin1(message));
+        _error->show();
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        return;
+    }
+    _error->hide();
+    QDialog::accept();
 }
 
 Settings SettingsDialog::get_values() const {
     Settings v = Settings::object();
-    v[setting_name(Key::Latitude)] = lat->text().trimmed().toStdString();
-    v[setting_name(Key::Longitude)] = lon->text().trimmed().toStdString();
+    v[setting_name(Key::Latitude)] = _typed(lat).value_or(lat->text().trimmed()).toStdString();
+    v[setting_name(Key::Longitude)] = _typed(lon).value_or(lon->text().trimmed()).toStdString();
     v[setting_name(Key::AutoLocation)] = auto_loc->isChecked();
     v[setting_name(Key::AllowIpFallback)] = ip_fallback->isChecked();
     v[setting_name(Key::RefreshMinutes)] = refresh->value();

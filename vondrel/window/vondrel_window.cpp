@@ -40,6 +40,13 @@ std::optional<bool>& tray_override() {
 const QString SETTINGS_UNREADABLE = QStringLiteral("Settings file unreadable");
 const QString SETTINGS_NOT_SAVED = QStringLiteral("Settings not saved");
 const QString SETTINGS_RESET = QStringLiteral("Settings reset: old file kept as ");
+
+// What the LAT/LON row says of settings a hand-edited file gave the wrong type ("" when none).
+QString wrong_types_note(const Settings& cfg) {
+    const QStringList names = unusable_settings(cfg);
+    if (names.isEmpty()) return QString();
+    return QStringLiteral("Wrong type in settings (default used): ") + names.join(QStringLiteral(", "));
+}
 const QString NO_TRAY_TIP = QStringLiteral("No system tray: the widget cannot hide");
 const QString DASH = QStringLiteral("\u2014");
 const QString NOTE_SEPARATOR = QStringLiteral(" | ");
@@ -61,6 +68,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     cfg_path = _config_path();
     cfg = load_or_create_config();
     if (_cfg_file_kept) _settings_note = SETTINGS_UNREADABLE;
+    _types_note = wrong_types_note(cfg);
     _apply_window_flags();
     setWindowOpacity(0.0);
     _pos_save_timer = new QTimer(this);
@@ -273,7 +281,13 @@ Settings Vondrel::load_or_create_config() {
     return loaded;
 }
 
+void Vondrel::_note_setting_types() {
+    _set_note(_types_note, wrong_types_note(cfg));
+}
+
 void Vondrel::save_config() {
+    // Every change is saved: what it put right is told no more.
+    _note_setting_types();
     // The user's unreadable file may be all they have of their settings: changes last this run only.
     if (_cfg_file_kept) return;
     _set_settings_note(vondrel::save_config(cfg_path, cfg) ? QString() : SETTINGS_NOT_SAVED);
@@ -288,7 +302,7 @@ void Vondrel::_save_users_change() {
 
 QString Vondrel::_notes() const {
     QStringList notes;
-    for (const QString* note : {&_reset_note, &_settings_note, &_autostart_note})
+    for (const QString* note : {&_reset_note, &_types_note, &_settings_note, &_autostart_note})
         if (!note->isEmpty()) notes.append(*note);
     return notes.join(NOTE_SEPARATOR);
 }
