@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
@@ -55,6 +56,13 @@ namespace {
 Coordinates endless_platform() {
     while (!QThread::currentThread()->isInterruptionRequested()) QThread::msleep(20);
     throw Failure(QStringLiteral("stopped"));
+}
+
+// Rejects a modal dialog that a check left open, so that a failed check ends its test.
+auto close_when_done(QDialog* d) {
+    return qScopeGuard([d] {
+        if (d->isVisible()) d->reject();
+    });
 }
 
 // Waits until the window's forecast request, and any asked for while it ran, is back.
@@ -1036,6 +1044,7 @@ void TestVondrelWindow::typed_coordinates_are_kept() {
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
+        const auto closed = close_when_done(d);
         auto* auto_loc = control<QCheckBox>(*d, "auto_loc");
         QVERIFY(auto_loc->isChecked());
         auto* lat = control<kit::NVLineEdit>(*d, "lat");
@@ -1069,6 +1078,8 @@ void TestVondrelWindow::typed_coordinates_are_kept() {
     // A field set by the program is no typing; ticking the box again brings the lookup back.
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
         control<QCheckBox>(*d, "auto_loc")->click();
         control<kit::NVLineEdit>(*d, "lat")->setText("48.2");
         QVERIFY(control<QCheckBox>(*d, "auto_loc")->isChecked());
@@ -1171,6 +1182,7 @@ void TestVondrelWindow::keyboard_in_the_dialogs() {
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
+        const auto closed = close_when_done(d);
         QTRY_VERIFY(d->focusWidget());
         focused_first = d->focusWidget()->objectName();
         auto* lat = control<kit::NVLineEdit>(*d, "lat");
