@@ -88,6 +88,14 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     auto* form = new QFormLayout();
     form->addRow(QStringLiteral("Latitude:"), lat);
     form->addRow(QStringLiteral("Longitude:"), lon);
+    // What is wrong with a coordinate shows under the two fields, hidden while all is well.
+    _error = new QLabel();
+    _error->setObjectName(QStringLiteral("settingsError"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    form->addRow(_error);
+    _form = form;
+    _show_error(QString());
     form->addRow(QString(), auto_loc);
     form->addRow(QString(), ip_fallback);
     form->addRow(QStringLiteral("Refresh (minutes):"), refresh);
@@ -120,15 +128,9 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     for (kit::NVLineEdit* field : {lat, lon}) {
         connect(field, &QLineEdit::textEdited, this, [this] {
             auto_loc->setChecked(false);
-            _error->hide();
+            _show_error(QString());
         });
     }
-    _error = new QLabel();
-    _error->setObjectName(QStringLiteral("settingsError"));
-    _error->setTextFormat(Qt::PlainText);
-    _error->setWordWrap(true);
-    _error->hide();
-
     auto* save = new QPushButton(QStringLiteral("Save"));
     // Return in any field saves.
     save->setDefault(true);
@@ -143,7 +145,6 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     QVBoxLayout* layout = frame_layout(this, frame);
     layout->addWidget(bar);
     layout->addLayout(form);
-    layout->addWidget(_error);
     layout->addLayout(buttons);
     // The names the controls are found by.
     const std::pair<QWidget*, const char*> named[] = {
@@ -168,6 +169,11 @@ std::optional<QString> SettingsDialog::_typed(const kit::NVLineEdit* field) cons
     return typed_coordinate(field->text(), field == lat ? LATITUDE_LIMIT : LONGITUDE_LIMIT);
 }
 
+void SettingsDialog::_show_error(const QString& text) {
+    _error->setText(text);
+    _form->setRowVisible(_error, !text.isEmpty());
+}
+
 void SettingsDialog::accept() {
     const std::pair<kit::NVLineEdit*, const char*> fields[] = {
         {lat, "Latitude must be a number from -90 to 90"},
@@ -175,13 +181,12 @@ void SettingsDialog::accept() {
     };
     for (auto [field, message] : fields) {
         if (_typed(field)) continue;
-        _error->setText(QString::fromLatin1(message));
-        _error->show();
+        _show_error(QString::fromLatin1(message));
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
         return;
     }
-    _error->hide();
+    _show_error(QString());
     QDialog::accept();
 }
 

@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QFormLayout;
 class QLabel;
 
 namespace kit {
@@ -56,6 +57,9 @@ private:
     QCheckBox* units_imperial = nullptr;
     QButtonGroup* _units_group = nullptr;
     QLabel* _error = nullptr;
+    QFormLayout* _form = nullptr;
+    // Says what is wrong under the coordinates ("" hides the line).
+    void _show_error(const QString& text);
 };
 
 class AboutDialog : public QDialog {
