@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace vondrel {
 
@@ -23,7 +24,7 @@ Q_LOGGING_CATEGORY(instance_log, "vondrel.instance", QtWarningMsg)
 
 // A later start waits this long for the running widget to answer, so that it is gone within a
 // second of its start.
-constexpr int FORWARD_WAIT_MS = 800;
+constexpr int FORWARD_WAIT_MS = 600;
 
 }  // namespace
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
             w->show_from_tray();
         });
         instance.listen();
+        QTimer::singleShot(0, w, [] { qCInfo(instance_log, "answering later starts"); });
         return w;
     };
     return kit::main(argc, argv, info);

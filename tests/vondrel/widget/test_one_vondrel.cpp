@@ -1,6 +1,8 @@
 // The real program started twice: the second start brings the first forward and ends within a
 // second, writing nothing; a widget killed without a chance to clean up does not stop the next.
 
+#include "window/launcher.h"
+
 #include "support/temp_home.h"
 
 #include <QDirIterator>
@@ -15,9 +17,20 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// A second start ends within a second. A build under the address sanitizer starts several times
+// slower (its runtime maps its shadow memory first): there the bound is wider.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 SECOND_START_MS = 3000;
+#else
+constexpr qint64 SECOND_START_MS = 1000;
+#endif
 
 // Every file and folder below `root` with its size, change time and inode.
 QMap<QString, QString> snapshot(const QString& root) {
@@ -49,6 +62,7 @@ private slots:
     void init();
     void cleanup();
     void second_start_brings_the_first_forward();
+    void second_start_ends_when_nobody_answers();
     void a_killed_widget_leaves_no_obstacle();
 
 private:
@@ -102,34 +116,39 @@ QProcess* TestOneVondrel::start(const QString& home_path) {
     return p;
 }
 
-void TestOneVondrel::second_start_brings_the_first_forward() {
-    auto first = start();
-    QVERIFY(first->waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(has_socket(runtime->path()), 20000);
-    // Until it is at rest (its first saves are made within moments of its start).
-    QMap<QString, QString> before = snapshot(home->home());
+// Waits until a started widget answers later starts, and then until its first saves (made within
+// moments of its start) are done.
+void wait_until_settled(QProcess* widget, const QString& home, QByteArray* said) {
+    QTRY_VERIFY_WITH_TIMEOUT((*said += widget->readAllStandardError()).contains("answering later starts"), 30000);
+    QMap<QString, QString> before = snapshot(home);
     QElapsedTimer calm;
     calm.start();
     while (calm.elapsed() < 800) {
         QTest::qWait(100);
-        const QMap<QString, QString> now = snapshot(home->home());
+        const QMap<QString, QString> now = snapshot(home);
         if (now != before) {
             before = now;
             calm.restart();
         }
     }
+}
 
+void TestOneVondrel::second_start_brings_the_first_forward() {
+    auto first = start();
+    QByteArray first_said;
+    wait_until_settled(first, home->home(), &first_said);
+    if (QTest::currentTestFailed()) return;
+    QMap<QString, QString> before = snapshot(home->home());
     auto second = start();
     QElapsedTimer clock;
     clock.start();
     QVERIFY(second->waitForFinished(5000));
     const qint64 took = clock.elapsed();
     const QByteArray said = second->readAllStandardError();
-    QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms: " + QString::fromLocal8Bit(said)));
+    QVERIFY2(took < SECOND_START_MS, qPrintable(QString::number(took) + " ms: " + QString::fromLocal8Bit(said)));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QVERIFY2(second->exitCode() == 0, said.constData());
     QVERIFY2(said.contains("already running: brought forward"), said.constData());
-    QByteArray first_said;
     QTRY_VERIFY2((first_said += first->readAllStandardError()).contains("a later start: brought forward"), first_said.constData());
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(snapshot(home->home()), before);
@@ -142,19 +161,39 @@ void TestOneVondrel::second_start_brings_the_first_forward() {
     QCOMPARE(other->state(), QProcess::Running);
 }
 
+// A widget that holds the claim but does not answer (hung, or still on its way): a later start
+// still ends at once, without writing anything.
+void TestOneVondrel::second_start_ends_when_nobody_answers() {
+    const QString lock_path = runtime->path() + '/' + vondrel::instance_name() + ".lock";
+    const int lock = ::open(QFile::encodeName(lock_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(lock >= 0);
+    QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+    const QMap<QString, QString> before = snapshot(home->home());
+    auto second = start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(second->waitForFinished(5000));
+    QVERIFY2(clock.elapsed() < SECOND_START_MS, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(second->exitCode(), 1);
+    QVERIFY(second->readAllStandardError().contains("already running: no answer"));
+    QCOMPARE(snapshot(home->home()), before);
+    ::close(lock);
+}
+
 void TestOneVondrel::a_killed_widget_leaves_no_obstacle() {
     auto first = start();
-    QTRY_VERIFY_WITH_TIMEOUT(has_socket(runtime->path()), 20000);
+    QByteArray first_said;
+    QTRY_VERIFY_WITH_TIMEOUT((first_said += first->readAllStandardError()).contains("answering later starts"), 30000);
     first->kill();
     QVERIFY(first->waitForFinished(5000));
     // Its socket is still there; the next start is the widget all the same.
     QVERIFY(has_socket(runtime->path()));
     auto next = start();
-    QVERIFY(!next->waitForFinished(1500));
+    QByteArray next_said;
+    QTRY_VERIFY_WITH_TIMEOUT((next_said += next->readAllStandardError()).contains("answering later starts"), 30000);
     auto later = start();
     QVERIFY(later->waitForFinished(5000));
     QCOMPARE(later->exitCode(), 0);
-    QByteArray next_said;
     QTRY_VERIFY2((next_said += next->readAllStandardError()).contains("a later start: brought forward"), next_said.constData());
 }
 
