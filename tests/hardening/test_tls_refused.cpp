@@ -174,7 +174,7 @@ void TestTlsRefused::the_refusal_ends_the_location_lookup() {
     QVERIFY(worker.wait(30000));
     QCOMPARE(got.size(), 0);
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed[0][0].toString(), QStringLiteral("Location service: no service | IP: ") + reason);
+    QCOMPARE(failed[0][0].toString(), QStringLiteral("GeoClue: no service | IP: ") + reason);
     QCOMPARE(server.answered(), 0);
 }
 

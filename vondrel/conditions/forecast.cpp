@@ -64,8 +64,25 @@ kit::json::Value decode_reply(const QByteArray& body) {
     return std::move(r).value();
 }
 
+QString refusal_reason(const QByteArray& body) {
+    const kit::Result<kit::json::Value> j = kit::json::parse(body);
+    if (!j || !j->is_object()) return QString();
+    auto it = j->find("reason");
+    if (it == j->end() || !it->is_string()) return QString();
+    return QString::fromStdString(it->get<std::string>()).simplified();
+}
+
 kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon, int timeout_ms) {
-    return decode_reply(http::get(forecast_url(base, lat, lon), timeout_ms, FORECAST_MAX_BYTES));
+    QByteArray body;
+    try {
+        body = http::get(forecast_url(base, lat, lon), timeout_ms, FORECAST_MAX_BYTES);
+    } catch (const http::StatusFailure& f) {
+        // The service says what it refused (a latitude out of range, say): that, not the bare status.
+        const QString reason = refusal_reason(f.body());
+        if (reason.isEmpty()) throw;
+        throw Failure(QStringLiteral("Error %1: %2").arg(f.status()).arg(reason));
+    }
+    return decode_reply(body);
 }
 
 QString fnum(std::optional<double> x, int digits) {

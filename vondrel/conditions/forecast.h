@@ -27,7 +27,12 @@ QString forecast_url(const QString& base, const QString& lat, const QString& lon
 // The reply body decoded as JSON; Failure with the reader's text when it is not JSON.
 kit::json::Value decode_reply(const QByteArray& body);
 
-// GET the forecast for (lat, lon) from `base` and decode it; Failure on any error.
+// The "reason" text of a refusal's body ({"error": true, "reason": "..."}), blanks made single;
+// "" when it has none.
+QString refusal_reason(const QByteArray& body);
+
+// GET the forecast for (lat, lon) from `base` and decode it; Failure on any error (a refusal that
+// gives its reason: "Error <status>: <reason>").
 kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon,
                                 int timeout_ms = FORECAST_TIMEOUT_MS);
 

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <utility>
 
 namespace vondrel::http {
 
@@ -123,6 +124,9 @@ struct Easy {
 
 }  // namespace
 
+StatusFailure::StatusFailure(long status, QByteArray body)
+    : Failure(QStringLiteral("The requested URL returned error: %1").arg(status)), _status(status), _body(std::move(body)) {}
+
 QString percent_encode(const QString& value) {
     static const char hex[] = "0123456789ABCDEF";
     QString out;
@@ -181,7 +185,6 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     }
     curl_blob trusted_blob{trusted.data(), size_t(trusted.size()), CURL_BLOB_NOCOPY};
     if (!trusted.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &trusted_blob);
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
@@ -193,6 +196,10 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &abort_check);
     const CURLcode rc = perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    // An error status fails as such, whatever came after its head; its body may say why.
+    if (status >= 400 && head.done && !head.too_large) throw StatusFailure(status, body.bytes);
     if (body.too_large || rc == CURLE_FILESIZE_EXCEEDED)
         throw Failure(QStringLiteral("Reply too large (over %1)").arg(kit::text::size_text(max_bytes)));
     bool head_refused = head.too_large || (rc == CURLE_OUT_OF_MEMORY && !head.done);
@@ -206,9 +213,6 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
         if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
         throw Failure(text.trimmed());
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) throw Failure(QStringLiteral("The requested URL returned error: %1").arg(status));
     return body.bytes;
 }
 

@@ -88,6 +88,14 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     auto* form = new QFormLayout();
     form->addRow(QStringLiteral("Latitude:"), lat);
     form->addRow(QStringLiteral("Longitude:"), lon);
+    // What is wrong with a coordinate shows under the two fields, hidden while all is well.
+    _error = new QLabel();
+    _error->setObjectName(QStringLiteral("settingsError"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    form->addRow(_error);
+    _form = form;
+    _show_error(QString());
     form->addRow(QString(), auto_loc);
     form->addRow(QString(), ip_fallback);
     form->addRow(QStringLiteral("Refresh (minutes):"), refresh);
@@ -115,7 +123,17 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     form->addRow(QString(), always_on_top);
     form->addRow(QString(), autostart);
 
+    // Typed coordinates are the user's: a lookup must not write over them, so typing in either
+    // field unticks the automatic one at once (ticking it again brings the lookup back).
+    for (kit::NVLineEdit* field : {lat, lon}) {
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            auto_loc->setChecked(false);
+            _show_error(QString());
+        });
+    }
     auto* save = new QPushButton(QStringLiteral("Save"));
+    // Return in any field saves.
+    save->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -142,12 +160,40 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     };
     for (auto [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     resize(420, 330);
+    // The keyboard starts in the first field.
+    lat->setFocus(Qt::OtherFocusReason);
+    lat->selectAll();
+}
+
+std::optional<QString> SettingsDialog::_typed(const kit::NVLineEdit* field) const {
+    return typed_coordinate(field->text(), field == lat ? LATITUDE_LIMIT : LONGITUDE_LIMIT);
+}
+
+void SettingsDialog::_show_error(const QString& text) {
+    _error->setText(text);
+    _form->setRowVisible(_error, !text.isEmpty());
+}
+
+void SettingsDialog::accept() {
+    const std::pair<kit::NVLineEdit*, const char*> fields[] = {
+        {lat, "Latitude must be a number from -90 to 90"},
+        {lon, "Longitude must be a number from -180 to 180"},
+    };
+    for (auto [field, message] : fields) {
+        if (_typed(field)) continue;
+        _show_error(QString::fromLatin1(message));
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        return;
+    }
+    _show_error(QString());
+    QDialog::accept();
 }
 
 Settings SettingsDialog::get_values() const {
     Settings v = Settings::object();
-    v[setting_name(Key::Latitude)] = lat->text().trimmed().toStdString();
-    v[setting_name(Key::Longitude)] = lon->text().trimmed().toStdString();
+    v[setting_name(Key::Latitude)] = _typed(lat).value_or(lat->text().trimmed()).toStdString();
+    v[setting_name(Key::Longitude)] = _typed(lon).value_or(lon->text().trimmed()).toStdString();
     v[setting_name(Key::AutoLocation)] = auto_loc->isChecked();
     v[setting_name(Key::AllowIpFallback)] = ip_fallback->isChecked();
     v[setting_name(Key::RefreshMinutes)] = refresh->value();

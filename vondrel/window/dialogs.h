@@ -7,8 +7,12 @@
 #include <QDialog>
 #include <QSpinBox>
 
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
+class QFormLayout;
+class QLabel;
 
 namespace kit {
 class NVLineEdit;
@@ -34,7 +38,13 @@ public:
     // The eight edited settings, in their order.
     Settings get_values() const;
 
+    // Save: only with coordinates that are numbers within their range (or empty); otherwise the
+    // dialog stays open and says which field is wrong.
+    void accept() override;
+
 private:
+    // A field's text to store, or none when it is no coordinate.
+    std::optional<QString> _typed(const kit::NVLineEdit* field) const;
     const Settings& cfg;
     kit::NVLineEdit* lat = nullptr;
     kit::NVLineEdit* lon = nullptr;
@@ -46,6 +56,10 @@ private:
     QCheckBox* units_metric = nullptr;
     QCheckBox* units_imperial = nullptr;
     QButtonGroup* _units_group = nullptr;
+    QLabel* _error = nullptr;
+    QFormLayout* _form = nullptr;
+    // Says what is wrong under the coordinates ("" hides the line).
+    void _show_error(const QString& text);
 };
 
 class AboutDialog : public QDialog {

@@ -1,5 +1,8 @@
 #pragma once
-// Where the window and the tray popup go: pure geometry, no widget code.
+// Where the window and the tray popup go: pure geometry, no widget code. The arithmetic is wide
+// enough for any int: a hand-edited settings file can hold any number.
+
+#include "conditions/settings_values.h"
 
 #include <QList>
 #include <QPoint>
@@ -34,5 +37,11 @@ QPoint kept_in_place(QPoint anchor, QSize put_size, QSize size, const QRect& are
 // The tray popup of `size` opened at the cursor: dx left and dy plus its height above the cursor,
 // clamped into `area` with a 6 px margin.
 QPoint popup_position(QPoint cursor, QSize size, const QRect& area, int dx, int dy);
+
+// The settings as the window reads them for its placement: the stored position (none while either
+// coordinate is null or no integer) and the tray popup's offset (the default where a value is no
+// integer). Both are kept within a quarter of the int range.
+std::optional<QPoint> stored_window_position(const Settings& cfg);
+QPoint popup_offset(const Settings& cfg);
 
 }  // namespace vondrel

@@ -184,6 +184,9 @@ private:
     QString _reset_note;
     // The last autostart change failed: said until one goes through.
     QString _autostart_note;
+    // Settings of the wrong type, whose defaults serve: said while the settings hold them.
+    QString _types_note;
+    void _note_setting_types();
     // The LAT/LON text `loc` with the notes after it (the notes alone, or a dash, without one).
     QString _with_settings_note(const QString& loc) const;
     QString _notes() const;

@@ -16,6 +16,8 @@
 #include <climits>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +25,8 @@
 
 using kit::json::Value;
 using namespace vondrel;
+
+Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 namespace {
 
@@ -100,6 +104,8 @@ private slots:
     void file_the_user_cannot_read();
     void link_to_a_file_not_ours_is_moved_aside();
     void link_to_a_settings_file_is_written_through();
+    void dangling_link_is_moved_aside_data();
+    void dangling_link_is_moved_aside();
     void save_writes_exact_ascii_text();
     void failed_save_leaves_the_old_file();
     void without_documents_the_home_folder_serves();
@@ -119,6 +125,8 @@ private slots:
     void what_is_read_is_written_back_and_read_again();
     void text_that_grows_when_written_is_set_aside();
     void many_keys_load_in_linear_time();
+    void placement_for_any_stored_number_data();
+    void placement_for_any_stored_number();
 };
 
 void TestSettingsFiles::first_start_writes_the_defaults() {
@@ -353,6 +361,44 @@ void TestSettingsFiles::link_to_a_settings_file_is_written_through() {
     QCOMPARE(QFileInfo(path).symLinkTarget(), target);
     QCOMPARE(read_all(target), config_text(cfg));
     QVERIFY(!QFileInfo::exists(path + ".bad"));
+}
+
+void TestSettingsFiles::dangling_link_is_moved_aside_data() {
+    QTest::addColumn<QString>("target");  // relative to the home folder
+    QTest::addColumn<bool>("with_legacy");
+    QTest::newRow("to another folder") << "elsewhere/config.json" << false;
+    QTest::newRow("to a missing folder") << "gone/deeper/config.json" << false;
+    QTest::newRow("beside it") << "Documents/Quorvel/vondrel/other.json" << false;
+    QTest::newRow("with a legacy file") << "elsewhere/config.json" << true;
+}
+
+// A link that points nowhere is no settings file: it goes aside like any other, and neither the
+// first start nor a later save creates the file it names.
+void TestSettingsFiles::dangling_link_is_moved_aside() {
+    QFETCH(QString, target);
+    QFETCH(bool, with_legacy);
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    QVERIFY(QDir().mkpath(home.path("elsewhere")));
+    const QString aim = home.path(target);
+    QVERIFY(QFile::link(aim, path));
+    const QString legacy = home.path("legacy.json");
+    if (with_legacy) write_bytes(legacy, R"({"units": "imperial"})");
+
+    bool kept_in_place = true;
+    QString kept_as;
+    Settings cfg = load_or_create_config(path, legacy, &kept_in_place, &kept_as);
+    QCOMPARE(cfg["units"], Value(with_legacy ? "imperial" : "metric"));
+    QVERIFY(!kept_in_place);
+    QCOMPARE(kept_as, path + ".bad");
+    QCOMPARE(QFileInfo(path + ".bad").symLinkTarget(), aim);
+    QVERIFY(!QFileInfo::exists(aim));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    cfg["latitude"] = "52.52";
+    QVERIFY(save_config(path, cfg));
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    QVERIFY(!QFileInfo::exists(aim));
+    if (with_legacy) QCOMPARE(read_all(legacy), QByteArray(R"({"units": "imperial"})"));
 }
 
 void TestSettingsFiles::failed_save_leaves_the_old_file() {
@@ -677,6 +723,48 @@ void TestSettingsFiles::many_keys_load_in_linear_time() {
     QCOMPARE(std::prev(cfg.end()).key(), "k" + std::to_string(keys - 1));
     QVERIFY(!QFile::exists(path + ".bad"));
     QCOMPARE(config_text(cfg), text);
+}
+
+void TestSettingsFiles::placement_for_any_stored_number_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QPoint>("popup");                // at the cursor (1800, 1000)
+    QTest::addColumn<std::optional<QPoint>>("window");  // the stored position as read
+    const QPoint right_bottom(1713, 913);  // 1919 - 200 - 6, 1039 - 120 - 6
+    const std::optional<QPoint> none;
+    QTest::newRow("defaults") << QByteArray("{}") << QPoint(1580, 800) << none;
+    QTest::newRow("far below") << QByteArray(R"({"tray_popup_dy": -1e20})") << QPoint(1580, right_bottom.y()) << none;
+    QTest::newRow("far above") << QByteArray(R"({"tray_popup_dy": 1e20})") << QPoint(1580, 6) << none;
+    QTest::newRow("far left, 64-bit") << QByteArray(R"({"tray_popup_dx": 9223372036854775807})") << QPoint(6, 800) << none;
+    QTest::newRow("far right, 64-bit") << QByteArray(R"({"tray_popup_dx": -9223372036854775808})") << QPoint(right_bottom.x(), 800) << none;
+    QTest::newRow("text and null") << QByteArray(R"({"tray_popup_dx": null, "tray_popup_dy": " 12 "})") << QPoint(1580, 868) << none;
+    QTest::newRow("stored far off") << QByteArray(R"({"window_x": -1e300, "window_y": 18446744073709551615})") << QPoint(1580, 800)
+                                    << std::optional<QPoint>(QPoint(std::numeric_limits<int>::min() / 4, std::numeric_limits<int>::max() / 4));
+    QTest::newRow("stored half") << QByteArray(R"({"window_x": 300, "window_y": "top"})") << QPoint(1580, 800) << none;
+}
+
+// Whatever number the file holds, the popup opens inside the work area and the stored position
+// reads as a point the screens can be searched for.
+void TestSettingsFiles::placement_for_any_stored_number() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QPoint, popup);
+    QFETCH(std::optional<QPoint>, window);
+    testsupport::TempHome home;
+    write_bytes(_config_path(), settings);
+    const Settings cfg = load_or_create_config(_config_path(), QString());
+    const QRect area(0, 0, 1920, 1040);
+    const QPoint offset = popup_offset(cfg);
+    QCOMPARE(popup_position(QPoint(1800, 1000), QSize(200, 120), area, offset.x(), offset.y()), popup);
+    QCOMPARE(stored_window_position(cfg), window);
+    if (window) QCOMPARE(restored_position(*window, QSize(480, 246), {area}, area), std::optional<QPoint>(QPoint(10, 783)));
+
+    // The arithmetic itself holds for every int, not only for the range the settings are read into.
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    QCOMPARE(popup_position(QPoint(1800, 1000), QSize(200, 120), area, least, least), QPoint(1713, 913));
+    QCOMPARE(popup_position(QPoint(least, most), QSize(200, 120), area, most, least), QPoint(6, 913));
+    QCOMPARE(popup_position(QPoint(most, least), QSize(200, 120), area, least, most), QPoint(1713, 6));
+    QCOMPARE(clamp_into(QPoint(most, most), QSize(most, most), QRect(QPoint(least, least), QPoint(least + 5, least + 5)), 10),
+             QPoint(least + 10, least + 10));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)

@@ -29,10 +29,12 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
@@ -57,6 +59,13 @@ namespace {
 Coordinates endless_platform() {
     while (!QThread::currentThread()->isInterruptionRequested()) QThread::msleep(20);
     throw Failure(QStringLiteral("stopped"));
+}
+
+// Rejects a modal dialog that a check left open, so that a failed check ends its test.
+auto close_when_done(QDialog* d) {
+    return qScopeGuard([d] {
+        if (d->isVisible()) d->reject();
+    });
 }
 
 // Waits until the window's forecast request, and any asked for while it ran, is back.
@@ -129,6 +138,13 @@ private slots:
     void settings_reset_is_told_data();
     void settings_reset_is_told();
     void settings_file_it_cannot_keep_is_never_written_over();
+    void location_failure_names_what_failed_last_data();
+    void location_failure_names_what_failed_last();
+    void wrong_type_settings_are_told();
+    void typed_coordinates_are_kept();
+    void settings_refuse_bad_coordinates_data();
+    void settings_refuse_bad_coordinates();
+    void keyboard_in_the_dialogs();
     void settings_dialog_values_data();
     void settings_dialog_values();
     void accepted_settings_take_effect();
@@ -272,6 +288,15 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
     QTest::addColumn<QString>("reason");  // start of the LAT/LON text
     QTest::newRow("server error") << HttpReply::error(500) << "The requested URL returned error: 500";
     QTest::newRow("client error") << HttpReply::error(400) << "The requested URL returned error: 400";
+    // The service says what it refused: that shows.
+    QTest::newRow("refusal with its reason")
+        << HttpReply::error(400, R"({"error": true, "reason": "Latitude must be in range of -90 to 90°. Given: 91.0."})")
+        << "Error 400: Latitude must be in range of -90 to 90°. Given: 91.0.";
+    QTest::newRow("long reason over lines") << HttpReply::error(400, R"({"error": true, "reason": "Cannot\n  )" + QByteArray(200, 'x') + R"("})")
+                                            << "Error 400: Cannot xxxx";
+    QTest::newRow("reason that is no text") << HttpReply::error(400, R"({"error": true, "reason": {"a": 1}})")
+                                            << "The requested URL returned error: 400";
+    QTest::newRow("error page") << HttpReply::error(502, "<html>Bad Gateway</html>") << "The requested URL returned error: 502";
     QTest::newRow("broken json") << HttpReply::json(R"({"current": {"time": )") << "";
     QTest::newRow("not an object") << HttpReply::json("[1, 2, 3]") << "reply is not a JSON object";
     QTest::newRow("weather code not a number") << HttpReply::json(R"({"current": {"weather_code": "sunny"}})")
@@ -1021,7 +1046,7 @@ void TestVondrelWindow::settings_reset_is_told() {
     QVERIFY(QFileInfo::exists(path + ".bad") || QFileInfo(path + ".bad").isSymLink());
     QCOMPARE(row(*w, "r_loc")->v->text(), note);
     // The defaults look the position up; the failure keeps the note beside it.
-    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (the IP lookup failed too)"));
     QVERIFY2(row(*w, "r_loc")->v->text().endsWith(" | " + note), qPrintable(row(*w, "r_loc")->v->text()));
 
     // The widget's own saves (a found position, the window's place) go through and keep it.
@@ -1057,7 +1082,7 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("Settings file unreadable"));
     QCOMPARE(WindowProbe::cfg(*w), default_config());
     // The defaults look the position up (and fail here); the user types coordinates meanwhile.
-    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (the IP lookup failed too)"));
     WindowProbe::cfg(*w)["latitude"] = "52.52";
     WindowProbe::cfg(*w)["longitude"] = "13.42";
     w->save_config();
@@ -1069,6 +1094,261 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     w->move(140, 90);
     QTest::qWait(400);
     QCOMPARE(kit::io::read_whole(path).value(), big);
+}
+
+void TestVondrelWindow::location_failure_names_what_failed_last_data() {
+    QTest::addColumn<bool>("ip_fallback");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("loc");
+    QTest::newRow("location service only") << false << "Location failed (is the desktop's location service on?)"
+                                           << "Location service failed: no service";
+    QTest::newRow("then the IP services") << true << "Location failed (the IP lookup failed too)"
+                                          << "GeoClue: no service | IP: The requested URL returned error: 503";
+}
+
+void TestVondrelWindow::location_failure_names_what_failed_last() {
+    QFETCH(bool, ip_fallback);
+    QFETCH(QString, time);
+    QFETCH(QString, loc);
+    write_settings(ip_fallback ? R"({"allow_ip_fallback": true})" : R"({"allow_ip_fallback": false})");
+    auto w = make_window();
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), time);
+    QCOMPARE(row(*w, "r_loc")->v->text(), loc);
+    QCOMPARE(ip->request_count(), ip_fallback ? 3 : 0);
+}
+
+// A hand-edited value of the wrong type is told beside the coordinates, and its default serves:
+// the rows are made, in metric; nothing is registered at login.
+void TestVondrelWindow::wrong_type_settings_are_told() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "units": 5, "autostart": "yes",)"
+                   R"( "refresh_minutes": [10], "tray_popup_dx": "left"})");
+    auto w = make_window();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(row(*w, "r_loc")->v->text(),
+             QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): refresh_minutes, units, autostart, tray_popup_dx"));
+    QCOMPARE(row(*w, "r_sky")->v->text(), QStringLiteral("Mainly clear | Temp 2.4\u00b0C | Cloud 12%"));
+    QCOMPARE(timer(*w, "refreshTimer")->interval(), 5 * 60000);
+    QVERIFY(!QFileInfo::exists(autostart_folder() + "/vondrel.desktop"));
+    // The file keeps them until a change is saved; what the change puts right goes from the note.
+    QVERIFY(kit::io::read_whole(_config_path()).value().contains("\"units\": 5"));
+    w->toggle_autostart_from_popup(false);
+    QCOMPARE(row(*w, "r_loc")->v->text(),
+             QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): refresh_minutes, units, tray_popup_dx"));
+    QTimer::singleShot(0, [] { qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())->accept(); });
+    w->open_settings();
+    settle(*w);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): tray_popup_dx"));
+    const QByteArray saved = kit::io::read_whole(_config_path()).value();
+    QVERIFY(saved.contains("\"units\": \"metric\"") && saved.contains("\"refresh_minutes\": 5"));
+    QVERIFY(saved.contains("\"tray_popup_dx\": \"left\""));
+}
+
+// Coordinates typed into Settings stay: the automatic lookup goes off as they are typed, and no
+// lookup writes over them, now or at the next start.
+void TestVondrelWindow::typed_coordinates_are_kept() {
+    std::atomic<int> lookups{0};
+    LocationWorker::set_platform_source([&]() -> Coordinates {
+        ++lookups;
+        return {1.5, 2.5};
+    });
+    auto w = make_window();
+    QTRY_COMPARE(WindowProbe::cfg(*w)["latitude"], Value("1.500000"));
+    settle(*w);
+    QCOMPARE(lookups.load(), 1);
+    bool unticked_while_typing = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
+        auto* auto_loc = control<QCheckBox>(*d, "auto_loc");
+        QVERIFY(auto_loc->isChecked());
+        auto* lat = control<kit::NVLineEdit>(*d, "lat");
+        lat->selectAll();
+        QTest::keyClicks(lat, "48,137");
+        unticked_while_typing = !auto_loc->isChecked();
+        auto* lon = control<kit::NVLineEdit>(*d, "lon");
+        lon->setFocus();
+        lon->selectAll();
+        QTest::keyClicks(lon, "11.575");
+        QTest::keyClick(lon, Qt::Key_Return);
+    });
+    w->open_settings();
+    settle(*w);
+    QVERIFY(unticked_while_typing);
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("48.137"));
+    QCOMPARE(WindowProbe::cfg(*w)["longitude"], Value("11.575"));
+    QCOMPARE(WindowProbe::cfg(*w)["auto_location"], Value(false));
+    QVERIFY(forecast->requests().last().startsWith("/v1/forecast?latitude=48.137&longitude=11.575&"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("48.137, 11.575"));
+    QTest::qWait(100);
+    QCOMPARE(lookups.load(), 1);
+
+    // The next start keeps them.
+    w.reset();
+    w = make_window();
+    settle(*w);
+    QCOMPARE(lookups.load(), 1);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("48.137, 11.575"));
+
+    // A field set by the program is no typing; ticking the box again brings the lookup back.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
+        control<QCheckBox>(*d, "auto_loc")->click();
+        control<kit::NVLineEdit>(*d, "lat")->setText("48.2");
+        QVERIFY(control<QCheckBox>(*d, "auto_loc")->isChecked());
+        d->accept();
+    });
+    w->open_settings();
+    QTRY_COMPARE(lookups.load(), 2);
+    QTRY_COMPARE(WindowProbe::cfg(*w)["latitude"], Value("1.500000"));
+    QCOMPARE(WindowProbe::cfg(*w)["auto_location"], Value(true));
+}
+
+void TestVondrelWindow::settings_refuse_bad_coordinates_data() {
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    QTest::addColumn<QString>("error");  // "" when Save goes through
+    QTest::addColumn<QString>("stored_lat");
+    QTest::addColumn<QString>("stored_lon");
+    const QString bad_lat = QStringLiteral("Latitude must be a number from -90 to 90");
+    const QString bad_lon = QStringLiteral("Longitude must be a number from -180 to 180");
+    QTest::newRow("latitude 91") << "91" << "0" << bad_lat << "" << "";
+    QTest::newRow("latitude -90.5") << "-90.5" << "0" << bad_lat << "" << "";
+    QTest::newRow("longitude 181") << "0" << "181" << bad_lon << "" << "";
+    QTest::newRow("not a number") << "abc" << "0" << bad_lat << "" << "";
+    QTest::newRow("both wrong: latitude first") << "north" << "east" << bad_lat << "" << "";
+    QTest::newRow("nan") << "0" << "nan" << bad_lon << "" << "";
+    QTest::newRow("exponent") << "0" << "1e2" << bad_lon << "" << "";
+    QTest::newRow("two commas") << "1,2,3" << "0" << bad_lat << "" << "";
+    QTest::newRow("point and comma") << "48.1,5" << "0" << bad_lat << "" << "";
+    QTest::newRow("degree sign") << "48.1\u00b0" << "0" << bad_lat << "" << "";
+    QTest::newRow("decimal commas") << " 48,137 " << "-11,5" << "" << "48.137" << "-11.5";
+    QTest::newRow("edges") << "-90" << "+180.0" << "" << "-90" << "+180.0";
+    QTest::newRow("empty: not set") << "" << "  " << "" << "" << "";
+    QTest::newRow("short forms") << ".5" << "7." << "" << ".5" << "7.";
+}
+
+void TestVondrelWindow::settings_refuse_bad_coordinates() {
+    QFETCH(QString, lat);
+    QFETCH(QString, lon);
+    QFETCH(QString, error);
+    QFETCH(QString, stored_lat);
+    QFETCH(QString, stored_lon);
+    Settings cfg = default_config();
+    SettingsDialog d(nullptr, cfg);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QSignalSpy accepted(&d, &QDialog::accepted);
+    auto* lat_field = control<kit::NVLineEdit>(d, "lat");
+    auto* lon_field = control<kit::NVLineEdit>(d, "lon");
+    lat_field->setText(lat);
+    lon_field->setText(lon);
+    auto* message = control<QLabel>(d, "settingsError");
+    QVERIFY(message && message->isHidden());
+    QPushButton* save = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Save")) save = b;
+    QVERIFY(save);
+    save->click();
+    if (error.isEmpty()) {
+        QCOMPARE(accepted.size(), 1);
+        QVERIFY(message->isHidden());
+        const Settings v = d.get_values();
+        QCOMPARE(QString::fromStdString(v["latitude"].get<std::string>()), stored_lat);
+        QCOMPARE(QString::fromStdString(v["longitude"].get<std::string>()), stored_lon);
+        return;
+    }
+    // Refused inline: the dialog stays, names the field and puts the keyboard there.
+    QCOMPARE(accepted.size(), 0);
+    QVERIFY(d.isVisible());
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), error);
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    auto* wrong = error.startsWith("Latitude") ? lat_field : lon_field;
+    QTRY_COMPARE(d.focusWidget(), wrong);
+    QCOMPARE(wrong->selectedText(), wrong->text());
+    // The message goes as the user types; Return in another field asks again.
+    QTest::keyClick(wrong, Qt::Key_End);
+    QTest::keyClicks(wrong, "9");
+    QVERIFY(message->isHidden());
+    QTest::keyClick(wrong == lat_field ? lon_field : lat_field, Qt::Key_Return);
+    QCOMPARE(accepted.size(), 0);
+    QVERIFY(message->isVisible());
+    QVERIFY_NIGHT_VISION(&d, "settings dialog with its error");
+}
+
+// The dialogs for the keyboard: Settings starts in its first field, Return in any of its fields
+// saves, Esc closes it and the tray popup without saving, and no title-bar button takes the focus.
+void TestVondrelWindow::keyboard_in_the_dialogs() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    settle(*w);
+    const QByteArray before = kit::io::read_whole(_config_path()).value();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (QPushButton* b : title_buttons(*w)) QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+
+    // Esc in Settings, after an edit: closed, nothing saved.
+    QString focused_first;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
+        QTRY_VERIFY(d->focusWidget());
+        focused_first = d->focusWidget()->objectName();
+        auto* lat = control<kit::NVLineEdit>(*d, "lat");
+        QCOMPARE(lat->selectedText(), QStringLiteral("52.52"));
+        for (QPushButton* b : title_buttons(*d)) QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        // Tab goes round the fields and the two buttons, never through the title bar.
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            QVERIFY(!qobject_cast<TitleBar*>(d->focusWidget()->parentWidget()));
+        }
+        lat->setFocus();
+        QTest::keyClicks(lat, "9");
+        QTest::keyClick(lat, Qt::Key_Escape);
+    });
+    w->open_settings();
+    QCOMPARE(focused_first, QStringLiteral("lat"));
+    QCOMPARE(kit::io::read_whole(_config_path()).value(), before);
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("52.52"));
+
+    // Return saves from every field.
+    for (const char* name : {"lat", "lon", "auto_loc", "ip_fallback", "refresh", "units_metric", "units_imperial",
+                             "always_on_top", "autostart"}) {
+        Settings cfg = WindowProbe::cfg(*w);
+        SettingsDialog d(w.get(), cfg);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QSignalSpy accepted(&d, &QDialog::accepted);
+        QWidget* field = d.findChild<QWidget*>(QString::fromLatin1(name));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY2(accepted.size() == 1, name);
+    }
+
+    // Esc closes the tray popup; nothing is asked of the window.
+    TrayPopup* popup = WindowProbe::popup(*w);
+    QSignalSpy quit(popup, &TrayPopup::action_quit);
+    QSignalSpy shown(popup, &TrayPopup::action_toggle_show);
+    w->show_tray_popup();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    w->show_tray_popup();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    popup_button(*popup, 0)->setFocus();
+    QTest::keyClick(popup_button(*popup, 0), Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(quit.size() + shown.size(), 0);
+    QVERIFY(w->isVisible());
 }
 
 void TestVondrelWindow::settings_dialog_values_data() {
