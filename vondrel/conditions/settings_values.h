@@ -23,9 +23,12 @@ bool truth(const kit::json::Value& v);
 // around it allowed) is parsed. Anything else (null, other text, lists, objects, nan, inf): none.
 std::optional<std::int64_t> to_int(const kit::json::Value& v);
 
-// A text as it stands; a number in its shortest decimal form; true/false as "True"/"False"; null
-// as the empty text; lists and objects as their compact JSON text.
-QString value_text(const kit::json::Value& v);
+// A value as the settings and the replies' texts are read: a text as it stands; a number in its
+// shortest decimal form; true/false as "True"/"False"; null as the empty text; lists and objects as
+// their compact JSON text in ASCII.
+inline QString value_text(const kit::json::Value& v) {
+    return kit::json::value_text(v, kit::json::NullText::Empty, kit::json::NestedText::AsciiEscapes);
+}
 
 // The settings file's fourteen keys, in their written order.
 enum class Key {
