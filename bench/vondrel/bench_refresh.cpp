@@ -5,7 +5,7 @@
 #include "conditions/almanac.h"
 #include "conditions/forecast.h"
 #include "window/settings_file.h"
-#include "window/title_bar.h"
+#include "window/key_value_row.h"
 
 #include "support/vondrel/forecast_fixture.h"
 

@@ -6,9 +6,9 @@
 #include "istrane/program.h"
 #include "pelcora/program.h"
 #include "window/dialogs.h"
+#include "window/key_value_row.h"
 #include "window/settings_file.h"
 #include "window/style_sheet.h"
-#include "window/title_bar.h"
 #include "window/tray_popup.h"
 #include "window/vondrel_window.h"
 

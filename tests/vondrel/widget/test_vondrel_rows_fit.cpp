@@ -2,9 +2,9 @@
 // row up to the screen's available width, a value wider than that wraps in its row, and only a
 // text no two lines can hold is cut, whole in its tooltip. Run on a desktop screen and on narrow ones.
 
+#include "window/key_value_row.h"
 #include "window/settings_file.h"
 #include "window/style_sheet.h"
-#include "window/title_bar.h"
 #include "window/vondrel_window.h"
 
 #include "conditions/endpoints.h"
