@@ -4,12 +4,12 @@
 
 #include "brenholt/main_window.h"
 #include "brenholt/program_info.h"
+#include "conditions/settings_file.h"
 #include "istrane/program.h"
 #include "pelcora/main_window.h"
 #include "pelcora/program.h"
 #include "pelcora/text_edit.h"
 #include "window/dialogs.h"
-#include "window/settings_file.h"
 #include "window/style_sheet.h"
 
 #include "support/pixel_check.h"

@@ -142,6 +142,11 @@ std::optional<QString> typed_coordinate(const QString& typed, double limit) {
     return text;
 }
 
+bool dialog_units_imperial(const kit::json::Value& units) {
+    if (!units.is_string()) return false;  // missing, false-like or of another type: metric
+    return QString::fromStdString(units.get<std::string>()).trimmed().toLower() == QStringLiteral("imperial");
+}
+
 QString first_chars(const QString& text, int n) {
     // Walks no further than the n-th code point, however long the text.
     qsizetype end = 0;

@@ -91,6 +91,10 @@ inline constexpr double LATITUDE_LIMIT = 90.0;
 inline constexpr double LONGITUDE_LIMIT = 180.0;
 std::optional<QString> typed_coordinate(const QString& typed, double limit);
 
+// Whether a stored units value selects imperial in the settings dialog (only "imperial", any case,
+// blanks around it).
+bool dialog_units_imperial(const kit::json::Value& units);
+
 // The first `n` code points of `text`.
 QString first_chars(const QString& text, int n);
 

@@ -35,11 +35,6 @@ void NoScrollSpinBox::wheelEvent(QWheelEvent* event) {
     }
 }
 
-bool dialog_units_imperial(const kit::json::Value& units) {
-    if (!units.is_string()) return false;  // missing, false-like or of another type: metric
-    return QString::fromStdString(units.get<std::string>()).trimmed().toLower() == QStringLiteral("imperial");
-}
-
 namespace {
 
 QFrame* dialog_frame(QDialog* dialog) {

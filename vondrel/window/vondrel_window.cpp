@@ -1,17 +1,18 @@
 #include "vondrel_window.h"
 
-#include "autostart.h"
 #include "dialogs.h"
-#include "identity.h"
 #include "key_value_row.h"
-#include "placement.h"
+#include "launcher.h"
 #include "row_fit.h"
-#include "settings_file.h"
 #include "title_bar.h"
 #include "tray_popup.h"
 
+#include "conditions/autostart.h"
 #include "conditions/forecast.h"
+#include "conditions/identity.h"
+#include "conditions/placement.h"
 #include "conditions/row_texts.h"
+#include "conditions/settings_file.h"
 #include "widgets/palette.h"
 
 #include <QApplication>

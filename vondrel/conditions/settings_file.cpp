@@ -3,7 +3,7 @@
 #include "identity.h"
 
 #include "io/atomic_file.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "text/number_text.h"
 
 #include <QDir>
