@@ -98,7 +98,7 @@ void NVTextEdit::_fit_wrap_mode(const QString& text) {
 }
 
 void NVTextEdit::_keep_glyphs(int from, int added) {
-    const QTextBlock last = document()->findBlock(from + added);
+    const QTextBlock last = document()->findBlock(std::min(from + added, document()->characterCount() - 1));
     for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
         if (block.length() > LONG_PARAGRAPH) block.layout()->setCacheEnabled(true);
         if (block == last) break;
