@@ -49,6 +49,14 @@ unsigned decode(std::string_view s, size_t& i) {
 void write_string(std::string& out, std::string_view s) {
     out += '"';
     for (size_t i = 0; i < s.size();) {
+        // Printable ASCII but the quote and the backslash stands as it is, in one piece.
+        size_t plain = i;
+        while (plain < s.size() && s[plain] >= 0x20 && s[plain] <= 0x7E && s[plain] != '"' && s[plain] != '\\') ++plain;
+        if (plain > i) {
+            out.append(s.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
         unsigned cp = decode(s, i);
         switch (cp) {
         case '"': out += "\\\""; continue;

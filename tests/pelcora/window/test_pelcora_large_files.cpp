@@ -30,6 +30,15 @@ constexpr qint64 WAIT_BOUND_MS = 1000;
 
 QString ms_text(qint64 ms) { return QStringLiteral("%1 ms").arg(ms); }
 
+// What long notes may cost the window: the bound above in the shipped build, where 1 MiB in one
+// paragraph takes 0.2-0.4 s. With the sanitizers every large allocation of Qt's layout costs
+// several times more: up to 1.6 s was measured there with the whole suite running.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 NOTES_BOUND_MS = 3 * WAIT_BOUND_MS;
+#else
+constexpr qint64 NOTES_BOUND_MS = WAIT_BOUND_MS;
+#endif
+
 // The processor time this thread (the window's) has taken, in ms: what the window makes the user
 // wait on a machine that runs nothing else, however busy the test machine is.
 qint64 thread_ms() {
@@ -208,14 +217,14 @@ void TestPelcoraLargeFiles::long_notes_show_at_once() {
         QVERIFY(layout->lineAt(i).naturalTextWidth() <= field->viewport()->width());
     QVERIFY(field->_caret->isVisible());
     QVERIFY(field->viewport()->rect().intersects(field->_caret->geometry()));
-    QVERIFY2(ms < WAIT_BOUND_MS, qPrintable(ms_text(ms)));
+    QVERIFY2(ms < NOTES_BOUND_MS, qPrintable(ms_text(ms)));
     // A letter typed at its end costs no more.
     const qint64 typed = thread_ms();
     QTest::keyClick(field, Qt::Key_X);
     QCoreApplication::processEvents();
     const qint64 typed_ms = thread_ms() - typed;
     QCOMPARE(field->toPlainText(), notes + u'x');
-    QVERIFY2(typed_ms < WAIT_BOUND_MS, qPrintable(ms_text(typed_ms)));
+    QVERIFY2(typed_ms < NOTES_BOUND_MS, qPrintable(ms_text(typed_ms)));
 }
 
 void TestPelcoraLargeFiles::notes_wrap_as_before_data() {
