@@ -12,8 +12,8 @@ namespace kit {
 // Turns back every pixel that Qt's caret inverted around `caret`, the text cursor's rectangle in
 // the painted widget's coordinates. Call it inside the widget's paint event, once the widget has
 // painted itself, with a painter opened on that widget (for a scroll area's text, its viewport).
-// The painter's state is left as it was. Painting that goes to anything but an image (the backing
-// store, a grab) is left alone.
+// The painter's state is left as it was. It works where the painting lands in an image, as it does
+// on the screen (the window's backing store) and in a grab; elsewhere it does nothing.
 void erase_native_caret(QPainter& painter, const QRect& caret);
 
 }  // namespace kit
