@@ -111,6 +111,8 @@ private slots:
     void profile_load_failures();
     void result_files_three_formats();
     void result_file_names();
+    void saved_files_byte_for_byte_data();
+    void saved_files_byte_for_byte();
     void caret_bar_geometry_data();
     void caret_bar_geometry();
     void caret_follows_focus();
@@ -680,6 +682,57 @@ void TestPelcoraWindow::result_file_names() {
     w.save_results();
     QVERIFY(parts(w).status->text().startsWith("Save error: "));
     QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
+}
+
+// The files a night's work leaves, in every byte as earlier builds wrote them (tests/pelcora/
+// window/saved/): the first form, and one that sets every choice and field away from its default.
+void TestPelcoraWindow::saved_files_byte_for_byte_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("first form") << "first" << false;
+    QTest::newRow("every input changed") << "changed" << true;
+}
+
+void TestPelcoraWindow::saved_files_byte_for_byte() {
+    QFETCH(QString, name);
+    QFETCH(bool, changed);
+    MainWindow w;
+    if (changed) {
+        const std::pair<const char*, const char*> texts[] = {
+            {"Focal Length (mm)", " 800 "}, {"Barlow Multiplier", "0.8"}, {"Sensor Width (mm)", "23.5"},
+            {"Sensor Height (mm)", "15.6"}, {"Resolution Width (px)", "6024"}, {"Resolution Height (px)", "4024"},
+            {"Pixel Size (\u00b5m)", "3.9"}, {"F-Stop", "5.6"}, {"ISO", "800"}, {"Gain", "0"}, {"Offset", "10"},
+            {"Filter Bandwidth", "12"}, {"Read Noise", "2.5"}, {"Throughput", "0.35"}, {"Dark Current", "0.01"},
+            {"Sky Brightness Override", " 19.5 "}, {"SNR Threshold", "3"}, {"Sky/Read Factor", "4"}};
+        for (const auto& [key, text] : texts) {
+            kit::NVLineEdit* edit = w.input(QString::fromUtf8(key));
+            QVERIFY2(edit, key);
+            edit->setText(QString::fromUtf8(text));
+        }
+        parts(w).cmb_camera->setCurrentText("Color (Bayer)");
+        parts(w).cmb_bortle->setCurrentText("7");
+        parts(w).cmb_binning->setCurrentText("2");
+        parts(w).cmb_filter->setCurrentText(u"H\u03b1"_qs);
+        parts(w).cmb_seeing->setCurrentText("Unknown");
+        parts(w).user_notes->setPlainText(u"  guiding, \"poor\"\nM42 at 40\u00b0 \u2014 dew \U0001F52D  "_qs);
+    }
+    parts(w).profile_name->setText(name);
+    w.save_profile();
+    QCOMPARE(parts(w).status->text(), "Profile saved: " + name);
+    const QString saved = qEnvironmentVariable("QUORVEL_SOURCE_DIR") + "/tests/pelcora/window/saved/";
+    QStringList written{profiles() + "/" + name + ".json"};
+    for (const QString ext : {".txt", ".csv", ".json"}) {
+        parts(w).result_name->setText(name);
+        parts(w).result_fmt->setCurrentText(ext);
+        w.save_results();
+        written << results() + "/" + name + ext;
+        QCOMPARE(parts(w).status->text(), "Results saved: " + QDir::toNativeSeparators(written.last()));
+    }
+    for (const QString& path : written) {
+        const QString kept = saved + (path.startsWith(profiles()) ? "profile-" : "results-") + QFileInfo(path).fileName();
+        QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+        QCOMPARE(file_bytes(path), file_bytes(kept));
+    }
 }
 
 void TestPelcoraWindow::caret_bar_geometry_data() {
