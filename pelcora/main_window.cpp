@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "constants.h"
+#include "look.h"
 #include "data_folders.h"
 #include "exposure_model.h"
 #include "profile_combo.h"

@@ -2,6 +2,7 @@
 // the three result formats, the style sheet text and the first-show placement.
 
 #include "constants.h"
+#include "look.h"
 #include "data_folders.h"
 #include "main_window.h"
 #include "profiles.h"

@@ -1,7 +1,6 @@
 // The planner window as a user meets it: the form, Calculate and the status line, profiles, result
 // files, the note fields, the combo boxes and the first show.
 
-#include "constants.h"
 #include "data_folders.h"
 #include "main_window.h"
 #include "planner_parts.h"
