@@ -189,7 +189,14 @@ void TestPelcoraWindow::form_fields_and_defaults() {
         QVERIFY(label->text().isEmpty());
         QCOMPARE(label->objectName(), QString("value"));
     }
-    QCOMPARE(rows.size(), 14);
+    // A row for every figure of the model, in its order, with the two note headings below them.
+    QStringList figures, labels;
+    for (const auto& [name, text] : compute_results(testfixture::initial_form()).values) {
+        figures << name;
+        labels << name + ":";
+    }
+    QCOMPARE(rows, figures);
+    QCOMPARE(grid_labels(result_rows(w).front().second), labels << "Calculation Notes" << "Session Notes");
     QCOMPARE(rows[11], u"Sky Brightness Used (mag/arcsec\u00b2)"_qs);
     QCOMPARE(parts(w).status->text(), QString("Ready."));
     QVERIFY(parts(w).calc_notes->isReadOnly());
