@@ -190,7 +190,8 @@ void TestPelcoraFiles::profile_list_sorted_and_filtered() {
 
 void TestPelcoraFiles::profile_bytes_exact() {
     Record inputs = testfixture::initial_form();
-    inputs[21].second = u"H\u03b1"_qs;
+    for (auto& [key, text] : inputs)
+        if (key == "Filter Type") text = u"H\u03b1"_qs;
     const QByteArray bytes = profile_bytes(inputs, "line 1\nsays \"hi\" \\ /");
     const QByteArray expected =
         "{\r\n"

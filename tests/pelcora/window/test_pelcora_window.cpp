@@ -243,7 +243,7 @@ void TestPelcoraWindow::enable_rules() {
     // Disabled fields keep their text and are still gathered.
     parts(w).cmb_filter->setCurrentText("None");
     w.input("Filter Bandwidth")->setText("abc");
-    QCOMPARE(w._gather_inputs()[11].second, QString("abc"));
+    QCOMPARE(lookup(w._gather_inputs(), u"Filter Bandwidth"), QString("abc"));
 }
 
 void TestPelcoraWindow::combo_default_not_among_items() {
@@ -556,7 +556,8 @@ void TestPelcoraWindow::profile_load_partial_and_typed_values() {
     const Record before = w._gather_inputs();
     w.load_profile();
     Record expected = before;
-    expected[19].second = "5";
+    for (auto& [key, text] : expected)
+        if (key == "Bortle") text = "5";
     QCOMPARE(w._gather_inputs(), expected);
     QCOMPARE(parts(w).user_notes->toPlainText(), QString());
 
