@@ -1,7 +1,5 @@
 #include "form_fields.h"
 
-#include "text/number_text.h"
-
 namespace pelcora {
 
 std::optional<QString> lookup(const TextPairs& pairs, QStringView key) {
@@ -10,28 +8,10 @@ std::optional<QString> lookup(const TextPairs& pairs, QStringView key) {
     return std::nullopt;
 }
 
-QStringList camera_items() { return {QStringLiteral("Color (Bayer)"), QStringLiteral("Monochrome")}; }
-
-QStringList bortle_items() {
-    QStringList items;
-    for (int i = 1; i <= 9; ++i) items << QString::number(i);
-    return items;
-}
-
-QStringList binning_items() {
-    QStringList items;
-    for (int i = 1; i <= 4; ++i) items << QString::number(i);
-    return items;
-}
-
-QStringList filter_items() {
-    return {QStringLiteral("None"), QStringLiteral("H\u03b1"), QStringLiteral("OIII"), QStringLiteral("SII")};
-}
-
-QStringList seeing_items() {
-    QStringList items{QStringLiteral("Unknown")};
-    for (int i = 1; i <= 20; ++i) items << kit::text::qshortest(i / 2.0);
-    return items;
+QStringList FormField::item_texts() const {
+    QStringList texts;
+    for (QStringView item : items) texts << item.toString();
+    return texts;
 }
 
 const FormField* field_with_key(QStringView key) {
@@ -46,7 +26,7 @@ TextPairs form_defaults() {
         const FormField& f = field(input);
         QString text = f.def.toString();
         if (f.is_choice()) {
-            const QStringList items = f.items();
+            const QStringList items = f.item_texts();
             if (!items.contains(text)) text = items.value(0);
         }
         form.emplace_back(f.key.toString(), text);

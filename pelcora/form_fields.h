@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -56,11 +57,14 @@ inline constexpr std::size_t INPUT_COUNT = std::size_t(Input::Count);
 enum class FormGroup { Telescope, Sky };
 
 // The items of the choices, in their order.
-QStringList camera_items();
-QStringList bortle_items();   // "1" to "9"
-QStringList binning_items();  // "1" to "4"
-QStringList filter_items();
-QStringList seeing_items();   // "Unknown" and 0.5 .. 10.0 in steps of 0.5
+inline constexpr QStringView camera_items[] = {u"Color (Bayer)", u"Monochrome"};
+inline constexpr QStringView bortle_items[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"};
+inline constexpr QStringView binning_items[] = {u"1", u"2", u"3", u"4"};
+inline constexpr QStringView filter_items[] = {u"None", u"H\u03b1", u"OIII", u"SII"};
+// "Unknown", then 0.5 to 10.0 in steps of 0.5, each with one decimal at least.
+inline constexpr QStringView seeing_items[] = {u"Unknown", u"0.5", u"1.0", u"1.5", u"2.0", u"2.5", u"3.0",
+                                               u"3.5",     u"4.0", u"4.5", u"5.0", u"5.5", u"6.0", u"6.5",
+                                               u"7.0",     u"7.5", u"8.0", u"8.5", u"9.0", u"9.5", u"10.0"};
 
 struct FormField {
     Input input;
@@ -68,11 +72,12 @@ struct FormField {
     QStringView key;    // the model's key, and the member's key in profiles and result files
     QStringView label = {};  // the form's label without its colon, where it is not the key itself
     QStringView def;    // the first text; a choice whose items lack it starts at its first item
-    QStringList (*items)() = nullptr;  // a choice's items; a typed field has none
+    std::span<const QStringView> items = {};  // a choice's items; a typed field has none
     QStringView tip = {};
 
-    constexpr bool is_choice() const { return items != nullptr; }
+    constexpr bool is_choice() const { return !items.empty(); }
     constexpr QStringView shown_label() const { return label.isEmpty() ? key : label; }
+    QStringList item_texts() const;
 };
 
 // Each row stands at its input's place: a row missing, out of order or one too many does not compile.

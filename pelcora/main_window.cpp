@@ -240,7 +240,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
         const int row = telescope ? scope_rows++ : sky_rows++;
         const QString key = f.key.toString(), label = f.shown_label().toString();
         if (f.is_choice())
-            choices.emplace_back(key, _add_combo(grid, row, label, f.items(), f.def.toString(), f.tip.toString()));
+            choices.emplace_back(key, _add_combo(grid, row, label, f.item_texts(), f.def.toString(), f.tip.toString()));
         else
             inputs.emplace_back(key, _add_line(grid, row, label, f.def.toString(), f.tip.toString()));
     }

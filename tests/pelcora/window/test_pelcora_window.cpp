@@ -17,6 +17,7 @@
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 
+#include "text/number_text.h"
 #include "widgets/combo_box.h"
 #include "widgets/first_show.h"
 #include "widgets/line_edit.h"
@@ -179,6 +180,7 @@ void TestPelcoraWindow::form_fields_and_defaults() {
     QCOMPARE(seeing.first(), QString("Unknown"));
     QCOMPARE(seeing.mid(1, 3), (QStringList{"0.5", "1.0", "1.5"}));
     QCOMPARE(seeing.last(), QString("10.0"));
+    for (int i = 1; i <= 20; ++i) QCOMPARE(seeing[i], kit::text::qshortest(i / 2.0));
     QCOMPARE(items_of(parts(w).result_fmt), (QStringList{".txt", ".csv", ".json"}));
     QCOMPARE(parts(w).result_fmt->currentText(), QString(".txt"));
     QCOMPARE(parts(w).cmb_seeing->currentText(), QString("2.0"));
