@@ -9,7 +9,6 @@
 #include "text_edit.h"
 
 #include "io/atomic_file.h"
-#include "text/number_text.h"
 #include "widgets/combo_box.h"
 #include "widgets/first_show.h"
 #include "widgets/fitted_label.h"
