@@ -1,6 +1,6 @@
 #include "text_edit.h"
 
-#include "constants.h"
+#include "look.h"
 #include "widgets/native_caret.h"
 #include "widgets/palette.h"
 

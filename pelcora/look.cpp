@@ -1,4 +1,4 @@
-#include "constants.h"
+#include "look.h"
 
 #include "widgets/style_sheet.h"
 
