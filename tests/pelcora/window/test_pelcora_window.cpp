@@ -728,7 +728,7 @@ void TestPelcoraWindow::saved_files_byte_for_byte() {
     parts(w).profile_name->setText(name);
     w.save_profile();
     QCOMPARE(parts(w).status->text(), "Profile saved: " + name);
-    const QString saved = qEnvironmentVariable("QUORVEL_SOURCE_DIR") + "/tests/pelcora/window/saved/";
+    const QString saved = QStringLiteral(QUORVEL_SOURCE_DIR "/tests/pelcora/window/saved/");
     QStringList written{profiles() + "/" + name + ".json"};
     for (const QString ext : {".txt", ".csv", ".json"}) {
         parts(w).result_name->setText(name);
