@@ -1,5 +1,17 @@
 # Shared compile settings and the program helper.
 
+set(QUORVEL_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+# _quorvel_lists_file(<var>): the calling folder's CMakeLists.txt, from the top of the source tree.
+function(_quorvel_lists_file var)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(folder)
+    set(${var} "${folder}/CMakeLists.txt" PARENT_SCOPE)
+  else()
+    set(${var} "CMakeLists.txt" PARENT_SCOPE)
+  endif()
+endfunction()
+
 add_library(quorvel_flags INTERFACE)
 target_compile_options(quorvel_flags INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 if(QUORVEL_WERROR)
@@ -39,6 +51,24 @@ function(quorvel_offscreen_platform var screen)
   set(${var} "offscreen:configfile=${config}" PARENT_SCOPE)
 endfunction()
 
+# The platform of a test started without QT_QPA_PLATFORM (by hand, outside CTest): Qt's offscreen
+# platform with a desktop's 1920x1080 screen, as CTest gives it. Compiled into every test.
+function(quorvel_default_test_platform)
+  quorvel_offscreen_platform(platform 1920x1080)
+  file(WRITE "${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp.in"
+    "// Generated: the platform of a test started without QT_QPA_PLATFORM.\n"
+    "#include <QByteArray>\n"
+    "#include <QtGlobal>\n"
+    "namespace {\n"
+    "[[maybe_unused]] const bool platform_chosen = [] {\n"
+    "    if (!qEnvironmentVariableIsSet(\"QT_QPA_PLATFORM\")) qputenv(\"QT_QPA_PLATFORM\", QByteArray(\"${platform}\"));\n"
+    "    return true;\n"
+    "}();\n"
+    "}  // namespace\n")
+  configure_file("${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp.in"
+    "${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp" COPYONLY)
+endfunction()
+
 # quorvel_add_test(NAME [WINDOW] SOURCES ... LIBS ... [SCREENS <w>x<h> ...]): one Qt Test executable
 # registered with CTest, run under the offscreen platform in a private temporary home folder. The
 # offscreen screen is a desktop's 1920x1080 unless SCREENS names others; with several sizes the
@@ -55,6 +85,8 @@ function(quorvel_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_support Qt6::Test quorvel_flags)
   endif()
+  # Started by hand, outside CTest, the test runs on the platform CTest gives it.
+  target_sources(${name} PRIVATE "${CMAKE_BINARY_DIR}/test_screens/default_platform.cpp")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -70,20 +102,30 @@ function(quorvel_add_test name)
     quorvel_offscreen_platform(platform ${screen})
     add_test(NAME ${test_name} COMMAND ${name})
     set_tests_properties(${test_name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
     if(T_WINDOW)
       set_tests_properties(${test_name} PROPERTIES LABELS window)
     endif()
   endforeach()
 endfunction()
 
-# quorvel_pure_library(TARGET SOURCES <files>... [FORBID <header names>...]): marks TARGET as a layer
-# without widgets. Before it builds, its files are checked for includes of Qt Gui or Widgets, of the
-# kit's widgets or window-bound platform layer, or of a program's window (a `window/` folder or one of
-# the FORBID names), however the path is written; at the end of configuration its link closure is
-# checked for Qt Gui and Widgets (quorvel_check_pure_links).
+# quorvel_pure_library(TARGET SOURCES <files>... [FORBID <header names>...] [LISTED_IN <text>]
+#                      [WINDOW_LIBRARY <library>]): marks TARGET as a layer without widgets. Before it
+# builds, its files are checked for includes of Qt Gui or Widgets, of the kit's widgets or
+# window-bound platform layer, or of a program's window (a `window/` folder or one of the FORBID
+# names), however the path is written; at the end of configuration its link closure is checked for
+# Qt Gui and Widgets (quorvel_check_pure_links). A failed check says what to do: LISTED_IN names where
+# a new pure file is listed (by default this call's SOURCES in the calling CMakeLists.txt),
+# WINDOW_LIBRARY where code that needs widgets goes.
 function(quorvel_pure_library target)
-  cmake_parse_arguments(L "" "" "SOURCES;FORBID" ${ARGN})
+  cmake_parse_arguments(L "" "LISTED_IN;WINDOW_LIBRARY" "SOURCES;FORBID" ${ARGN})
+  if(NOT L_LISTED_IN)
+    _quorvel_lists_file(lists)
+    set(L_LISTED_IN "the SOURCES of quorvel_pure_library(${target} SOURCES ...) in ${lists}")
+  endif()
+  if(NOT L_WINDOW_LIBRARY)
+    set(L_WINDOW_LIBRARY "a library with widgets")
+  endif()
   set_property(GLOBAL APPEND PROPERTY QUORVEL_PURE_TARGETS ${target})
   set(files "")
   foreach(file IN LISTS L_SOURCES)
@@ -99,8 +141,9 @@ function(quorvel_pure_library target)
   string(REPLACE ";" "|" forbid_arg "${L_FORBID}")
   add_custom_command(OUTPUT "${stamp}"
     COMMAND ${CMAKE_COMMAND} "-DFILES=${file_arg}" "-DFORBID=${forbid_arg}" "-DSTAMP=${stamp}"
-            -P "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
-    DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
+            "-DTARGET=${target}" "-DLISTED_IN=${L_LISTED_IN}" "-DWINDOW_LIBRARY=${L_WINDOW_LIBRARY}"
+            -P "${QUORVEL_CMAKE_DIR}/IncludeLayerCheck.cmake"
+    DEPENDS ${files} "${QUORVEL_CMAKE_DIR}/IncludeLayerCheck.cmake"
     COMMENT "Checking that ${target} includes no window or widget header"
     VERBATIM)
   add_custom_target(${target}_include_layer DEPENDS "${stamp}")
@@ -193,7 +236,8 @@ endfunction()
 # quorvel_add_core(PROGRAM [BASE <files>...]): the program's pure part, the BASE files, in the static
 # library <program>_base on Qt Core and the kit's base; every other source file of the calling folder
 # but main.cpp in <program>_core (the window, on top of <program>_base); the executable <program> from
-# main.cpp with its icon. The BASE files may include none of the window's headers.
+# main.cpp with its icon. The BASE files may include none of the window's headers: a header of the
+# folder that is not listed in BASE is one of them.
 function(quorvel_add_core program)
   cmake_parse_arguments(C "" "" "BASE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -218,7 +262,10 @@ function(quorvel_add_core program)
   add_library(${program}_base STATIC ${base})
   target_include_directories(${program}_base PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${program}_base PUBLIC nightvision_base Qt6::Core PRIVATE quorvel_flags)
-  quorvel_pure_library(${program}_base SOURCES ${base} FORBID ${window_headers})
+  _quorvel_lists_file(lists)
+  quorvel_pure_library(${program}_base SOURCES ${base} FORBID ${window_headers}
+    LISTED_IN "the BASE files of quorvel_add_core(${program} BASE ...) in ${lists}"
+    WINDOW_LIBRARY ${program}_core)
 
   add_library(${program}_core STATIC ${sources})
   target_include_directories(${program}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "constants.h"
+#include "look.h"
 #include "data_folders.h"
 #include "exposure_model.h"
 #include "profile_combo.h"
@@ -9,13 +9,13 @@
 #include "text_edit.h"
 
 #include "io/atomic_file.h"
-#include "text/number_text.h"
 #include "widgets/combo_box.h"
 #include "widgets/first_show.h"
 #include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -27,63 +27,32 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace pelcora {
 
 namespace {
 
-struct FieldRow {
-    const char* key;  // also the label text for the telescope fields
-    const char* label;
-    const char* def;
-    const char* tip;
-};
-
-const FieldRow TELESCOPE_FIELDS[] = {
-    {"Focal Length (mm)", nullptr, "350", "Effective focal length of your optical setup (mm)."},
-    {"Barlow Multiplier", nullptr, "1.0",
-     "Barlow (>1) or reducer (<1) factor R. Scales focal length and f-ratio; the physical aperture is unchanged."},
-    {"Sensor Width (mm)", nullptr, "17.7", "Physical sensor width (mm)."},
-    {"Sensor Height (mm)", nullptr, "13.4", "Physical sensor height (mm)."},
-    {"Resolution Width (px)", nullptr, "4656", "Sensor pixel columns."},
-    {"Resolution Height (px)", nullptr, "3522", "Sensor pixel rows."},
-    {"Pixel Size (\u00b5m)", nullptr, "3.8", "Physical pixel pitch (micrometres)."},
-    {"F-Stop", nullptr, "4.9",
-     "NATIVE focal ratio (f-number), without Barlow/reducer. Aperture = Focal Length / F-Stop; effective f-ratio = R x "
-     "F-Stop."},
-};
-
-const FieldRow NOISE_FIELDS[] = {
-    {"Read Noise", "Read Noise (e- RMS)", "1.2",
-     "Camera read noise (e- RMS) at the chosen gain/ISO. ~0.8-2.0 cooled CMOS, 2-5 DSLR."},
-    {"Throughput", "Throughput (0-1)", "0.50", "End-to-end system throughput (optics x QE x filter)."},
-    {"Dark Current", "Dark Current (e-/s/pix)", "0.0024", "Dark current per pixel (strongly temperature dependent)."},
-    {"Sky Brightness Override", "Sky Brightness Override (mag/arcsec\u00b2)", "",
-     "Optional measured SQM (mag/arcsec\u00b2). Blank = estimate from Bortle."},
-    {"SNR Threshold", "SNR Threshold (Lim Mag)", "5.0",
-     "Detection SNR for limiting magnitude. 3 = lenient, 5 = standard."},
-    {"Sky/Read Factor", "Sky/Read Noise Factor", "3.0",
-     "Sets sky shot-noise = k x read noise per pixel. k=3 => ~5% noise penalty (rule of thumb). Higher k = longer subs "
-     "/ lower penalty. Typical 3-5."},
-};
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
 // The status line's height at most, in lines of text.
 constexpr int STATUS_LINES = 3;
 
-// The keys of the five choice inputs, in the order they are gathered.
-const char* const CHOICE_KEYS[] = {"Camera Type", "Bortle", "Binning", "Filter Type", "Seeing"};
+constexpr int CALC_NOTES_MIN_H = 70;
+
+// The profile box asks for room for this many letters; a longer name is cut inside it.
+constexpr int PROFILE_BOX_CHARS = 7;
 
 // How long after a first Esc with unsaved changes a second one closes the window.
 constexpr int CLOSE_QUESTION_MS = 3000;
 
 const QString STALE_NOTE = QStringLiteral(" -- figures dimmed until the next Calculate.");
 const QString INVALID = QStringLiteral("Enter valid numbers to calculate.");
+const QString TOGETHER_OUT_OF_RANGE = QStringLiteral("These inputs are too large or too small to calculate with together.");
 
 void set_tip(QWidget* field, QLabel* label, const QString& tip) {
     if (tip.isEmpty()) return;
@@ -108,6 +77,25 @@ bool kept_in_file_name(char32_t c) {
     }
 }
 
+// A results cell: right-aligned, at least 96 px wide. A figure wider than its column gives it wraps
+// onto as many lines as it needs (any figure the model can give fits), never cut.
+QLabel* value_cell(const QFont& font) {
+    constexpr int ANY_FIGURE_LINES = 400;
+    auto* value = new kit::FittedLabel(QString(), ANY_FIGURE_LINES);
+    value->setObjectName("value");
+    value->setFont(font);
+    value->setMinimumWidth(96);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return value;
+}
+
+// The notes as the Calculation Notes show them: a bullet line each.
+QString notes_text(const QStringList& notes) {
+    QStringList lines;
+    for (const QString& note : notes) lines << u"\u2022 "_qs + note;
+    return lines.join(u'\n');
+}
+
 QPushButton* button(const QString& text, const QString& tip) {
     auto* b = new QPushButton(text);
     b->setToolTip(tip);
@@ -115,12 +103,6 @@ QPushButton* button(const QString& text, const QString& tip) {
 }
 
 }  // namespace
-
-QStringList seeing_items() {
-    QStringList items{"Unknown"};
-    for (int i = 1; i <= 20; ++i) items << kit::text::qshortest(i / 2.0);
-    return items;
-}
 
 MainWindow::MainWindow() {
     _build_ui();
@@ -146,8 +128,8 @@ void MainWindow::_build_ui() {
     setCentralWidget(chrome.rim);
     // Any change of an input leaves the figures shown behind.
     for (const auto& [key, edit] : inputs) connect(edit, &QLineEdit::textChanged, this, [this] { _inputs_edited(); });
-    for (const char* key : CHOICE_KEYS)
-        connect(choice(key), &QComboBox::currentTextChanged, this, [this] { _inputs_edited(); });
+    for (const auto& [key, combo] : choices)
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { _inputs_edited(); });
 }
 
 void MainWindow::_arrange_form(int columns) {
@@ -178,12 +160,27 @@ void MainWindow::_arrange_form(int columns) {
     }
     first->addStretch(1);
     _form_columns = columns;
+    _order_tab_by_columns();
     // Size hints are cached up the chain of layouts: drop them so the window's hint is the new one.
     for (QWidget* w = scope->parentWidget(); w; w = w->parentWidget()) {
         if (QLayout* l = w->layout()) l->invalidate();
         w->updateGeometry();
     }
     if (QLayout* own = layout()) own->activate();
+}
+
+void MainWindow::_order_tab_by_columns() {
+    auto [scope, sky, files, calc] = _form_parts;
+    const std::array<QWidget*, 4> reading = _form_columns == 2 ? std::array{scope, files, sky, calc}
+                                                               : std::array{scope, sky, files, calc};
+    QList<QWidget*> chain;
+    for (QWidget* part : reading) {
+        if (part->focusPolicy() & Qt::TabFocus) chain << part;
+        // A group's controls, in the order they were placed: row by row.
+        for (QWidget* w : part->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->focusPolicy() & Qt::TabFocus) chain << w;
+    }
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 std::pair<QFrame*, QGridLayout*> MainWindow::_group(const QString& title) {
@@ -232,42 +229,30 @@ QVBoxLayout* MainWindow::_build_left_column() {
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
 
+    // The inputs' groups, filled row by row from the table of fields.
     auto [scope_frame, scope] = _group("Telescope & Sensor");
-    _form_parts[0] = scope_frame;
-    int row = 0;
-    for (const FieldRow& f : TELESCOPE_FIELDS) {
-        const QString key = u8(f.key);
-        inputs.emplace_back(key, _add_line(scope, row++, key, u8(f.def), u8(f.tip)));
-    }
-    column->addWidget(scope_frame);
-
     auto [sky_frame, sky] = _group("Camera & Sky Parameters");
-    row = 0;
-    cmb_camera = _add_combo(sky, row++, "Camera Type", {"Color (Bayer)", "Monochrome"}, "Monochrome",
-                            "Sensor type. Mono enables Gain/Offset; Color enables ISO. Also sets the broadband "
-                            "(Filter=None) sky passband: ~100nm per Bayer channel vs ~300nm mono luminance.");
-    connect(cmb_camera, &QComboBox::currentTextChanged, this, [this] { _update_camera_fields(); });
-    inputs.emplace_back("ISO", _add_line(sky, row++, "ISO (Color)", "1600", "Colour-sensor ISO (color cameras only)."));
-    inputs.emplace_back("Gain", _add_line(sky, row++, "Gain (Mono)", "120", "Mono-sensor gain (mono cameras only)."));
-    inputs.emplace_back("Offset",
-                        _add_line(sky, row++, "Offset (Mono)", "60", "Mono-sensor offset (mono cameras only)."));
-    QStringList bortle_items;
-    for (int i = 1; i <= 9; ++i) bortle_items << QString::number(i);
-    cmb_bortle = _add_combo(sky, row++, "Bortle Scale", bortle_items, "3",
-                            "Sky-quality class (1 darkest .. 9 inner city).");
-    cmb_binning = _add_combo(sky, row++, "Binning", {"1", "2", "3", "4"}, "1",
-                             "NxN pixel binning (affects pixel scale + sky/px).");
-    cmb_filter = _add_combo(sky, row++, "Filter Type", {"None", u8("H\u03b1"), "OIII", "SII"}, "OIII",
-                            "Narrowband filters set the band wavelength + practical sub caps. OIII/SII usually need "
-                            "MORE total integration than H\u03b1, not longer subs.");
-    connect(cmb_filter, &QComboBox::currentTextChanged, this, [this] { _update_filter_field(); });
-    inputs.emplace_back("Filter Bandwidth", _add_line(sky, row++, "Filter Bandwidth (nm)", "7",
-                                                      "Narrowband filter FWHM bandwidth (nm)."));
-    cmb_seeing = _add_combo(sky, row++, "Seeing (arcsec)", seeing_items(), "2.0",
-                            "Atmospheric FWHM (arcsec). Sets FWHM(px) + limiting mag.");
-    for (const FieldRow& f : NOISE_FIELDS) {
-        inputs.emplace_back(u8(f.key), _add_line(sky, row++, u8(f.label), u8(f.def), u8(f.tip)));
+    int scope_rows = 0, sky_rows = 0;
+    for (const FormField& f : FORM_FIELDS) {
+        const bool telescope = f.group == FormGroup::Telescope;
+        QGridLayout* grid = telescope ? scope : sky;
+        const int row = telescope ? scope_rows++ : sky_rows++;
+        const QString key = f.key.toString(), label = f.shown_label().toString();
+        if (f.is_choice())
+            choices.emplace_back(key, _add_combo(grid, row, label, f.item_texts(), f.def.toString(), f.tip.toString()));
+        else
+            inputs.emplace_back(key, _add_line(grid, row, label, f.def.toString(), f.tip.toString()));
     }
+    cmb_camera = choice(Input::CameraType);
+    cmb_bortle = choice(Input::Bortle);
+    cmb_binning = choice(Input::Binning);
+    cmb_filter = choice(Input::FilterType);
+    cmb_seeing = choice(Input::Seeing);
+    // The enable rules follow the choices from here on; the constructor runs both once the form is whole.
+    connect(cmb_camera, &QComboBox::currentTextChanged, this, [this] { _update_camera_fields(); });
+    connect(cmb_filter, &QComboBox::currentTextChanged, this, [this] { _update_filter_field(); });
+    column->addWidget(scope_frame);
+    _form_parts[0] = scope_frame;
     column->addWidget(sky_frame);
     _form_parts[1] = sky_frame;
 
@@ -278,6 +263,7 @@ QVBoxLayout* MainWindow::_build_left_column() {
     const QString results = shown_folder(QDir(_data_dir()).filePath("results"));
     profile_combo->setToolTip("Saved profiles from " + profiles +
                               ". No file browser opens, so dark adaptation is preserved.");
+    _fit_profile_box();
     auto* load = button("Load", "Load the selected profile.");
     connect(load, &QPushButton::clicked, this, [this] { load_profile(); });
     profile_name = new kit::NVLineEdit;
@@ -325,19 +311,14 @@ QVBoxLayout* MainWindow::_build_right_column() {
     QFont value_font("Consolas");
     value_font.setBold(true);
     int i = 0;
-    for (QStringView result : RESULT_NAMES) {
+    for (QStringView result : result_names()) {
         const QString name = result.toString();
         grid->addWidget(new QLabel(name + ":"), i, 0, Qt::AlignLeft);
-        auto* value = new QLabel;
-        value->setObjectName("value");
-        value->setTextFormat(Qt::PlainText);
-        value->setFont(value_font);
-        value->setMinimumWidth(96);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(value, i++, 1, Qt::AlignRight);
+        QLabel* value = value_cell(value_font);
+        grid->addWidget(value, i++, 1);
         result_labels.emplace_back(name, value);
     }
-    const int n = int(RESULT_NAMES.size());
+    const int n = int(result_labels.size());
     auto* calc_title = new QLabel("Calculation Notes");
     calc_title->setObjectName("groupTitle");
     grid->addWidget(calc_title, n, 0, 1, 2);
@@ -347,7 +328,7 @@ QVBoxLayout* MainWindow::_build_right_column() {
     // Nothing to type here: Tab passes it by; a click still focuses it to select and copy.
     calc_notes->setFocusPolicy(Qt::ClickFocus);
     calc_notes->setTabChangesFocus(true);
-    calc_notes->setMinimumHeight(70);
+    calc_notes->setMinimumHeight(CALC_NOTES_MIN_H);
     grid->addWidget(calc_notes, n + 1, 0, 1, 2);
     auto* user_title = new QLabel("Session Notes");
     user_title->setObjectName("groupTitle");
@@ -360,6 +341,7 @@ QVBoxLayout* MainWindow::_build_right_column() {
     user_notes->setPlaceholderText("Your own notes (saved with profiles / results)...");
     grid->addWidget(user_notes, n + 3, 0, 1, 2);
     grid->setRowStretch(n + 3, 1);
+    _results_grid = grid;
     frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(frame, 1);
 
@@ -392,13 +374,13 @@ void MainWindow::_apply_cursors() { setCursor(kit::red_arrow_cursor()); }
 
 void MainWindow::_update_camera_fields() {
     const bool mono = cmb_camera->currentText() == QLatin1String("Monochrome");
-    input("ISO")->setEnabled(!mono);
-    input("Gain")->setEnabled(mono);
-    input("Offset")->setEnabled(mono);
+    input(Input::Iso)->setEnabled(!mono);
+    input(Input::Gain)->setEnabled(mono);
+    input(Input::Offset)->setEnabled(mono);
 }
 
 void MainWindow::_update_filter_field() {
-    input("Filter Bandwidth")->setEnabled(cmb_filter->currentText() != QLatin1String("None"));
+    input(Input::FilterBandwidth)->setEnabled(cmb_filter->currentText() != QLatin1String("None"));
 }
 
 kit::NVLineEdit* MainWindow::input(const QString& key) const {
@@ -408,22 +390,18 @@ kit::NVLineEdit* MainWindow::input(const QString& key) const {
 }
 
 kit::NoScrollComboBox* MainWindow::choice(const QString& key) const {
-    const std::pair<const char*, kit::NoScrollComboBox*> combos[] = {
-        {"Camera Type", cmb_camera}, {"Bortle", cmb_bortle}, {"Binning", cmb_binning},
-        {"Filter Type", cmb_filter}, {"Seeing", cmb_seeing}};
-    for (const auto& [k, combo] : combos)
-        if (key == QLatin1String(k)) return combo;
+    for (const auto& [k, combo] : choices)
+        if (k == key) return combo;
     return nullptr;
 }
 
+kit::NVLineEdit* MainWindow::input(Input which) const { return input(key(which).toString()); }
+
+kit::NoScrollComboBox* MainWindow::choice(Input which) const { return choice(key(which).toString()); }
+
 QString MainWindow::form_label(const QString& key) const {
-    QWidget* field = input(key);
-    if (!field) field = choice(key);
-    if (field) {
-        for (QLabel* label : findChildren<QLabel*>())
-            if (label->buddy() == field) return label->text().chopped(label->text().endsWith(u':') ? 1 : 0);
-    }
-    return key;
+    const FormField* f = field_with_key(key);
+    return f ? f->shown_label().toString() : key;
 }
 
 QLabel* MainWindow::result_label(const QString& name) const {
@@ -434,8 +412,9 @@ QLabel* MainWindow::result_label(const QString& name) const {
 
 Record MainWindow::_gather_inputs() const {
     Record out;
-    for (const auto& [key, edit] : inputs) out.emplace_back(key, edit->text());
-    for (const char* key : CHOICE_KEYS) out.emplace_back(key, choice(key)->currentText());
+    for (Input which : GATHERED_INPUTS)
+        out.emplace_back(key(which).toString(), field(which).is_choice() ? choice(which)->currentText()
+                                                                         : input(which)->text());
     return out;
 }
 
@@ -447,17 +426,17 @@ kit::Result<> MainWindow::_run_model() {
         _set_figures_stale(true);
         return kit::Error{INVALID + u' ' + form_label(e.key) + u' ' + e.must};
     } catch (const ModelError&) {
+        // Inputs that each read well but overflow the arithmetic together: no one field to name.
         _set_figures_stale(true);
-        return kit::Error{INVALID};
+        return kit::Error{INVALID + u' ' + TOGETHER_OUT_OF_RANGE};
     }
     for (const auto& [name, text] : results.values) {
         if (QLabel* label = result_label(name)) label->setText(text);
     }
-    QStringList lines;
-    for (const QString& note : results.notes) lines << u"\u2022 "_qs + note;
-    calc_notes->setPlainText(lines.join(u'\n'));
+    calc_notes->setPlainText(notes_text(results.notes));
     _has_figures = true;
     _set_figures_stale(false);
+    _make_room_for_figures();
     return {};
 }
 
@@ -510,6 +489,24 @@ void MainWindow::_refresh_profiles() {
     int again = remembered_file.isEmpty() ? -1 : profile_combo->findData(remembered_file);
     if (again < 0) again = profile_combo->findText(remembered_text);
     if (again >= 0) profile_combo->setCurrentIndex(again);
+    _show_profile_names_whole();
+}
+
+void MainWindow::_fit_profile_box() {
+    // Sized by the font alone, never by the names: the window's size and layout are the same with
+    // no profiles as with names of hundreds of characters.
+    profile_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    profile_combo->setMinimumContentsLength(PROFILE_BOX_CHARS);
+    _profile_tip = profile_combo->toolTip();
+    connect(profile_combo, &QComboBox::currentIndexChanged, this, [this] { _show_profile_names_whole(); });
+}
+
+void MainWindow::_show_profile_names_whole() {
+    for (int i = 0; i < profile_combo->count(); ++i)
+        profile_combo->setItemData(i, kit::whole_text_tip(profile_combo->itemText(i)), Qt::ToolTipRole);
+    const QString name = profile_combo->currentText();
+    profile_combo->setToolTip(name.isEmpty() ? _profile_tip
+                                             : kit::whole_text_tip(name) + "<p>" + _profile_tip.toHtmlEscaped() + "</p>");
 }
 
 QString MainWindow::_safe_name(const QString& name) {
@@ -579,14 +576,13 @@ void MainWindow::load_profile() {
         auto it = obj.find(key.toStdString());
         if (it != obj.end()) edit->setText(value_as_text(*it));
     }
-    for (const char* key : CHOICE_KEYS) {
-        auto it = obj.find(key);
+    for (const auto& [key, combo] : choices) {
+        auto it = obj.find(key.toStdString());
         if (it == obj.end() || it->is_null()) continue;
-        kit::NoScrollComboBox* combo = choice(key);
         const int i = combo->findText(value_as_text(*it));
         if (i >= 0) combo->setCurrentIndex(i);
     }
-    auto notes = obj.find("Notes");
+    auto notes = obj.find(NOTES_KEY);
     user_notes->setPlainText(notes == obj.end() ? QString() : value_as_text(*notes));
     _update_camera_fields();
     _update_filter_field();
@@ -616,7 +612,7 @@ void MainWindow::save_results() {
     Record results;
     for (const auto& [key, label] : result_labels) results.emplace_back(key, label->text());
     const QString notes = user_notes->toPlainText().trimmed();
-    if (!notes.isEmpty()) results.emplace_back("Notes", notes);
+    if (!notes.isEmpty()) results.emplace_back(NOTES_KEY, notes);
     const QByteArray bytes = result_file_bytes(ext, results, _gather_inputs());
     if (auto written = kit::io::write_atomic_no_follow(path, bytes); !written) {
         _set_status("Save error: " + written.error(), true);
@@ -628,7 +624,7 @@ void MainWindow::save_results() {
 
 Record MainWindow::_form_as_saved() const {
     Record form = _gather_inputs();
-    form.emplace_back(QStringLiteral("Notes"), user_notes->toPlainText().trimmed());
+    form.emplace_back(NOTES_KEY, user_notes->toPlainText().trimmed());
     return form;
 }
 
@@ -645,8 +641,8 @@ void MainWindow::_watch_for_answers() {
     // An edit of the form or of the profile's name comes between a question and its answer.
     for (const auto& [key, edit] : inputs)
         connect(edit, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
-    for (const char* key : CHOICE_KEYS)
-        connect(choice(key), &QComboBox::currentTextChanged, this, [this] { _withdraw_question(); });
+    for (const auto& [key, combo] : choices)
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { _withdraw_question(); });
     connect(user_notes, &QTextEdit::textChanged, this, [this] { _withdraw_question(); });
     connect(profile_name, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
 }
@@ -714,6 +710,84 @@ void MainWindow::_place_on_first_show() {
     if (scrolls) setMinimumHeight(placed.height());
     if (placed.size() != this->size()) resize(placed.size());
     move(placed.topLeft());
+    if (!scrolls) _fit_calc_notes();
+}
+
+namespace {
+
+// How much taller the window may grow downwards on its screen, keeping the bottom gap.
+int room_below(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return 0;
+    const QRect avail = screen->availableGeometry();
+    const int bottom = avail.bottom() + 1 - kit::FIRST_SHOW_BOTTOM_GAP;
+    return std::max(0, bottom - (window->frameGeometry().bottom() + 1));
+}
+
+// Lays the window out now, nested layouts included, after a change of sizes or texts.
+void settle_layout(QWidget* window) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* own = window->layout()) own->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+}  // namespace
+
+int MainWindow::_results_short_by() {
+    settle_layout(this);
+    const QRect at = _results_grid->geometry();
+    return _results_grid->minimumHeightForWidth(at.width()) - at.height();
+}
+
+void MainWindow::_make_room_for_figures() {
+    // A scrolling body is given the height its figures need by its scroll area.
+    if (!isVisible() || body_scroll()) return;
+    const int short_by = _results_short_by();
+    if (short_by <= 0) return;
+    const int grow = std::min(short_by, room_below(this));
+    if (grow > 0) resize(width(), height() + grow);
+    if (_results_short_by() > 0) _scroll_body();
+}
+
+void MainWindow::_fit_calc_notes() {
+    // The longest notes a run gives: four at once (the red-band airglow of a dark site, a short
+    // sky-limited time, a Barlow, a weak line), as the model words them.
+    Record longest = _gather_inputs();
+    const std::pair<Input, const char*> four_notes[] = {{Input::FilterType, "SII"},
+                                                        {Input::Bortle, "1"},
+                                                        {Input::Barlow, "0.85"},
+                                                        {Input::ReadNoise, "0.1"},
+                                                        {Input::SkyReadFactor, "0.1"}};
+    for (const auto& [which, text] : four_notes)
+        for (auto& [k, v] : longest)
+            if (k == key(which)) v = QString::fromLatin1(text);
+    QString text;
+    try {
+        text = notes_text(compute_results(longest).notes);
+    } catch (const ModelError&) {
+        return;
+    }
+    settle_layout(this);
+    QTextDocument doc;
+    doc.setDefaultFont(calc_notes->document()->defaultFont());
+    doc.setDocumentMargin(calc_notes->document()->documentMargin());
+    doc.setTextWidth(calc_notes->viewport()->width());
+    // A line to spare for wider figures in the notes than these.
+    doc.setPlainText(text + u'\n');
+    const int frame = calc_notes->height() - calc_notes->viewport()->height();
+    const int need = int(std::ceil(doc.size().height())) + frame;
+    if (need <= calc_notes->height()) return;
+    // The Session Notes give what they have over their minimum, the screen what is left below.
+    calc_notes->setMinimumHeight(need);
+    const int below = room_below(this);
+    int short_by = _results_short_by();
+    if (short_by > below) {
+        calc_notes->setMinimumHeight(std::max(calc_notes->minimumHeight() - (short_by - below), CALC_NOTES_MIN_H));
+        short_by = below;
+    }
+    if (short_by > 0) resize(width(), height() + short_by);
+    setMinimumHeight(std::max(minimumHeight(), minimumSizeHint().height()));
+    settle_layout(this);
 }
 
 }  // namespace pelcora

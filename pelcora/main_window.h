@@ -2,6 +2,7 @@
 // The planner window: input form on the left, results, notes and status line on the right, and
 // the profile and result-file controls.
 
+#include "form_fields.h"
 #include "records.h"
 
 #include "io/result.h"
@@ -88,6 +89,8 @@ private:
     void _apply_cursors();
     void _update_camera_fields();
     void _update_filter_field();
+    kit::NVLineEdit* input(Input which) const;
+    kit::NoScrollComboBox* choice(Input which) const;
     // Lays the form's groups out in one column or in two beside the results.
     void _arrange_form(int columns);
     // Runs the model on the form and shows its figures and notes. On failure shows nothing new,
@@ -95,6 +98,20 @@ private:
     kit::Result<> _run_model();
     void _inputs_edited();
     void _set_figures_stale(bool stale);
+    // The profile box keeps the width its column gives it, whatever the names in it; the current
+    // name reads whole in the box's tooltip, every name in the open list and in its item's tooltip.
+    void _fit_profile_box();
+    void _show_profile_names_whole();
+    // Tab runs down each column of the form in turn, as the columns stand, Calculate last.
+    void _order_tab_by_columns();
+    // A figure too long for its cell wraps onto more lines: the window grows for them where the
+    // screen has room, and beyond that the body scrolls, so no figure is ever cut.
+    void _make_room_for_figures();
+    // Gives the Calculation Notes the height the longest notes of a run need at their width, from
+    // the Session Notes' spare height and the room left on the screen.
+    void _fit_calc_notes();
+    // How much less height the results group's grid has than its rows need at its width.
+    int _results_short_by();
 
     // A question the status line asks, answered by the next press of the same button or key.
     enum class Question { None, ReplaceProfile, Close };
@@ -121,6 +138,7 @@ private:
     void _withdraw_question();
 
     Fields<kit::NVLineEdit> inputs;
+    Fields<kit::NoScrollComboBox> choices;  // the five choice inputs, in form order
     Fields<QLabel> result_labels;
     kit::NoScrollComboBox* cmb_camera = nullptr;
     kit::NoScrollComboBox* cmb_bortle = nullptr;
@@ -150,9 +168,8 @@ private:
     QString _text_before_question;
     bool _error_before_question = false;
     QTimer* _close_question_timer = nullptr;
+    QGridLayout* _results_grid = nullptr;
+    QString _profile_tip;  // the profile box's own tooltip, under the current name
 };
-
-// "Unknown" and 0.5 .. 10.0 in steps of 0.5.
-QStringList seeing_items();
 
 }  // namespace pelcora

@@ -1,10 +1,12 @@
 #include "text_edit.h"
 
-#include "constants.h"
+#include "look.h"
+#include "widgets/native_caret.h"
 #include "widgets/palette.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -162,6 +164,12 @@ void NVTextEdit::enterEvent(QEnterEvent* event) {
 void NVTextEdit::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
     _caret->sync();
+}
+
+void NVTextEdit::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    QPainter p(viewport());
+    kit::erase_native_caret(p, cursorRect());
 }
 
 void NVTextEdit::keyPressEvent(QKeyEvent* event) {

@@ -51,6 +51,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Qt's own caret still paints pixels of its own beside the bar (at fractional scales): taken out.
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // A long paste is prepared for as a long text set by the program is.
     void insertFromMimeData(const QMimeData* source) override;

@@ -18,14 +18,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-int clamped(std::optional<std::int64_t> v, int fallback) {
-    return v ? int(std::clamp<std::int64_t>(*v, INT32_MIN, INT32_MAX)) : fallback;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("vondrel_config.json"));
@@ -52,13 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const vondrel::Failure&) {
     }
     (void)vondrel::dialog_units_imperial(vondrel::setting(cfg, vondrel::Key::Units));
+    // The placement as the window makes it from these settings.
     const QRect area(0, 0, 1920, 1040);
-    (void)vondrel::restored_position(QPoint(clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::WindowX)), 0),
-                                            clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::WindowY)), 0)),
-                                     QSize(480, 246), {area}, area);
-    (void)vondrel::popup_position(QPoint(1800, 1000), QSize(200, 120), area,
-                                  clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::TrayPopupDx)), 220),
-                                  clamped(vondrel::to_int(vondrel::setting(cfg, vondrel::Key::TrayPopupDy)), 80));
+    if (const std::optional<QPoint> stored = vondrel::stored_window_position(cfg)) {
+        const std::optional<QPoint> p = vondrel::restored_position(*stored, QSize(480, 246), {area}, area);
+        if (!p) std::abort();
+    }
+    const QPoint offset = vondrel::popup_offset(cfg);
+    const QSize popup(200, 120);
+    const QPoint p = vondrel::popup_position(QPoint(1800, 1000), popup, area, offset.x(), offset.y());
+    if (!QRect(area.topLeft() + QPoint(6, 6), area.bottomRight() - QPoint(6, 6)).contains(QRect(p, popup))) std::abort();
 
     // What a save writes loads back as the same settings.
     if (!vondrel::save_config(path, cfg)) std::abort();

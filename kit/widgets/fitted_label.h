@@ -22,13 +22,16 @@ QStringList fit_lines(const QString& text, const QFont& font, int width, int max
 // narrowest width at which fit_lines gives those lines.
 int natural_width(const QString& text, const QFont& font);
 
+// `text` as a tooltip that shows it whole (up to some 50 lines of it): rich text that wraps, inside
+// long words too, and is never read as markup.
+QString whole_text_tip(const QString& text);
+
 class FittedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit FittedLabel(const QString& text = QString(), int max_lines = 1, QWidget* parent = nullptr);
 
     int max_lines() const { return _max_lines; }
-    void set_max_lines(int lines);
 
     // Up to `px` wide (the label's margins included) the label asks its layout for the room its
     // whole text needs, on as few lines as its own breaks allow; a text that needs more wraps within
@@ -65,7 +68,6 @@ private:
     mutable QString _cached_text;
     mutable QString _cached_font;
     mutable int _cached_width = -1;
-    mutable int _cached_max = 0;
     mutable QStringList _cached_lines;
     mutable bool _cached_elided = false;
     // The natural width of the text, measured once per text and font.

@@ -1,6 +1,7 @@
 // Saves that run out of room: vondrel's settings file, a pelcora profile and a pelcora result file,
 // each saved through the program's own saving code, must report the failure and leave the old file
-// exactly as it was, also when the save is far smaller than any write buffer.
+// exactly as it was, also when the save is far smaller than any write buffer, and also when the
+// room runs out only as the data goes to disk.
 
 #include "saved_files.h"
 
@@ -51,8 +52,16 @@ QStringList names_beside(const QString& folder, std::size_t index) {
     return names;
 }
 
-QByteArray run_saver(const QString& folder, qint64 generation, qint64 limit) {
+QByteArray run_saver(const QString& folder, qint64 generation, qint64 limit, const QString& preload = {}) {
     QProcess saver;
+    if (!preload.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), preload);
+        // A sanitizer build wants its own runtime first; the preloaded library needs none.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        saver.setProcessEnvironment(env);
+    }
     saver.start(QStringLiteral(HARDENING_SAVER), {folder, QString::number(generation), QString::number(limit)});
     if (!saver.waitForFinished(30000)) return "the saver did not finish";
     return saver.readAllStandardOutput() + saver.readAllStandardError();
@@ -63,11 +72,23 @@ QByteArray run_saver(const QString& folder, qint64 generation, qint64 limit) {
 class TestFullDisk : public QObject {
     Q_OBJECT
 private slots:
-    void saves_past_a_file_size_limit_fail();
+    void a_child_whose_saves_fail_keeps_the_old_files_data();
+    void a_child_whose_saves_fail_keeps_the_old_files();
     void a_full_disk_keeps_the_old_files();
 };
 
-void TestFullDisk::saves_past_a_file_size_limit_fail() {
+void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("preload");
+    // Writes that fail with EFBIG past 256 bytes.
+    QTest::newRow("past a file size limit") << qint64(256) << QString();
+    // Every write goes through, but the flush to disk finds no room.
+    QTest::newRow("no room on the way to disk") << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC);
+}
+
+void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files() {
+    QFETCH(qint64, limit);
+    QFETCH(QString, preload);
     testsupport::TempHome home;
     const QString folder = home.path(QStringLiteral("saves"));
     const qint64 g = small_generation();
@@ -75,8 +96,7 @@ void TestFullDisk::saves_past_a_file_size_limit_fail() {
     QVERIFY(hardening::save_generation(folder, g));
     const QStringList before = names_beside(folder, 1);
 
-    // A child whose writes fail with EFBIG past 256 bytes.
-    QCOMPARE(run_saver(folder, g + 1, 256), QByteArray("0 failed\n1 failed\n2 failed\n"));
+    QCOMPARE(run_saver(folder, g + 1, limit, preload), QByteArray("0 failed\n1 failed\n2 failed\n"));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
         QCOMPARE(stored(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
     }

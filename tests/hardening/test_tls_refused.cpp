@@ -1,6 +1,7 @@
 // vondrel's HTTPS client against a server on 127.0.0.1 with a self-signed certificate: a client that
 // trusts that certificate gets the reply, vondrel's client refuses the server before sending its
 // request, and the refusal reaches the TIME and LAT/LON rows and the location lookup as their text.
+// Trusted, a certificate still has to be for the address asked for.
 
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
@@ -52,12 +53,15 @@ class TestTlsRefused : public QObject {
 private slots:
     void a_client_trusting_the_certificate_gets_the_reply();
     void the_client_refuses_the_server();
+    void a_trusted_certificate_must_name_the_server_data();
+    void a_trusted_certificate_must_name_the_server();
     void the_refusal_reaches_the_rows();
     void the_refusal_ends_the_location_lookup();
     void cleanup();
 };
 
 void TestTlsRefused::cleanup() {
+    http::set_trusted_certificates({});
     set_endpoints(default_endpoints());
     LocationWorker::set_platform_source({});
     override_tray_availability(std::nullopt);
@@ -104,6 +108,35 @@ void TestTlsRefused::the_client_refuses_the_server() {
     QCOMPARE(server.answered(), 0);
 }
 
+void TestTlsRefused::a_trusted_certificate_must_name_the_server_data() {
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("for 127.0.0.1") << QByteArray("IP:127.0.0.1") << true;
+    QTest::newRow("for another host") << QByteArray("DNS:forecast.invalid") << false;
+    QTest::newRow("for another address") << QByteArray("IP:127.0.0.2") << false;
+    QTest::newRow("for localhost") << QByteArray("DNS:localhost") << false;
+}
+
+void TestTlsRefused::a_trusted_certificate_must_name_the_server() {
+    QFETCH(QByteArray, names);
+    QFETCH(bool, accepted);
+    TlsServer server({testsupport::HttpReply::json(REPLY)}, names);
+    QVERIFY(server.isListening());
+    // Its signature is trusted, so only the name it is for can make the client refuse it.
+    http::set_trusted_certificates(server.certificate_pem());
+    const QString reason = refusal(server);
+    if (accepted) {
+        QCOMPARE(reason, QString());
+        QCOMPARE(server.answered(), 1);
+        return;
+    }
+    QVERIFY2(reason.contains(QStringLiteral("no alternative certificate subject name matches target host name "
+                                            "'127.0.0.1'")),
+             qPrintable(reason));
+    QCOMPARE(server.answered(), 0);
+    QCOMPARE(server.requests(), QList<QByteArray>());
+}
+
 void TestTlsRefused::the_refusal_reaches_the_rows() {
     testsupport::TempHome home;
     TlsServer server(REPLY);
@@ -141,7 +174,7 @@ void TestTlsRefused::the_refusal_ends_the_location_lookup() {
     QVERIFY(worker.wait(30000));
     QCOMPARE(got.size(), 0);
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed[0][0].toString(), QStringLiteral("Location service: no service | IP: ") + reason);
+    QCOMPARE(failed[0][0].toString(), QStringLiteral("GeoClue: no service | IP: ") + reason);
     QCOMPARE(server.answered(), 0);
 }
 

@@ -23,7 +23,7 @@ void TestIcons::icon_reads_in_every_size_data() {
 
 void TestIcons::icon_reads_in_every_size() {
     QFETCH(QString, name);
-    const QString assets = qEnvironmentVariable("QUORVEL_SOURCE_DIR") + QStringLiteral("/assets/");
+    const QString assets = QStringLiteral(QUORVEL_SOURCE_DIR "/assets/");
     QVERIFY2(QFileInfo::exists(assets + name + QStringLiteral(".svg")), "the source drawing sits beside the icon");
     const QString path = assets + name + QStringLiteral(".ico");
     QImageReader reader(path);

@@ -83,7 +83,7 @@ int main() {
 
     QTemporaryDir with_icon, without_icon, elsewhere;
     QDir(with_icon.path()).mkpath(QStringLiteral("_internal/.assets"));
-    QFile::copy(qEnvironmentVariable("QUORVEL_SOURCE_DIR") + QStringLiteral("/assets/brenholt.ico"),
+    QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/assets/brenholt.ico"),
                 with_icon.filePath(QStringLiteral("_internal/.assets/brenholt.ico")));
     // Started from another folder: the icon is still looked up beside the program folder.
     QDir::setCurrent(elsewhere.path());

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -69,6 +71,46 @@ bool SmallTmpfs::fill(const QString& name) {
     }
     ::close(fd);
     return last_error == ENOSPC;
+}
+
+namespace {
+
+// The capabilities that let a process pass by the permission bits of files and folders.
+constexpr unsigned PERMISSION_CAPABILITIES =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool thread_capabilities(__user_cap_data_struct (&data)[2]) {
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &head, data) == 0;
+}
+
+bool set_thread_capabilities(__user_cap_data_struct (&data)[2]) {
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &head, data) == 0;
+}
+
+}  // namespace
+
+PermissionBitsHold::PermissionBitsHold() {
+    __user_cap_data_struct data[2] = {};
+    if (!thread_capabilities(data)) return;
+    saved_effective_[0] = data[0].effective;
+    saved_effective_[1] = data[1].effective;
+    if ((data[0].effective & PERMISSION_CAPABILITIES) == 0) {
+        active_ = true;
+        return;
+    }
+    data[0].effective &= ~PERMISSION_CAPABILITIES;
+    lowered_ = active_ = set_thread_capabilities(data);
+}
+
+PermissionBitsHold::~PermissionBitsHold() {
+    if (!lowered_) return;
+    __user_cap_data_struct data[2] = {};
+    if (!thread_capabilities(data)) return;
+    data[0].effective = saved_effective_[0];
+    data[1].effective = saved_effective_[1];
+    set_thread_capabilities(data);
 }
 
 }  // namespace testsupport

@@ -1,5 +1,5 @@
 #pragma once
-// Ways to make a save run out of room without a real full disk.
+// Ways to make a save run out of room without a real full disk, or find no right to write.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -48,6 +48,24 @@ private:
     QTemporaryDir dir_;
     bool mounted_ = false;
     QString why_not_;
+};
+
+// While it lives, the calling thread is held to the permission bits of files and folders even when it
+// runs as root: the capabilities that pass them by leave its effective set (and come back at its
+// end), so that a folder without write permission refuses it a new file as it would any user.
+class PermissionBitsHold {
+public:
+    PermissionBitsHold();
+    ~PermissionBitsHold();
+    PermissionBitsHold(const PermissionBitsHold&) = delete;
+    PermissionBitsHold& operator=(const PermissionBitsHold&) = delete;
+
+    bool isActive() const { return active_; }
+
+private:
+    unsigned saved_effective_[2] = {0, 0};
+    bool lowered_ = false;
+    bool active_ = false;
 };
 
 }  // namespace testsupport

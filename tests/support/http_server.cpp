@@ -16,6 +16,10 @@ namespace {
 const char* reason(int status) {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 429: return "Too Many Requests";
@@ -37,6 +41,47 @@ bool send_all(int fd, const QByteArray& data) {
 
 }  // namespace
 
+QByteArray status_line(const HttpReply& reply) {
+    return "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+}
+
+QByteArray own_headers(const HttpReply& reply) {
+    QByteArray out = "Content-Type: " + reply.content_type + "\r\n";
+    if (!reply.location.isEmpty()) out += "Location: " + reply.location + "\r\n";
+    return out;
+}
+
+void ReplyScript::set(QList<HttpReply> script) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    script_.assign(script.begin(), script.end());
+    if (!script_.empty()) last_ = script_.back();
+}
+
+HttpReply ReplyScript::next() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (script_.empty()) return last_;
+    HttpReply r = script_.front();
+    script_.pop_front();
+    return r;
+}
+
+void ReplyScript::record(const QByteArray& head) {
+    const QList<QByteArray> request_line = head.left(head.indexOf("\r\n")).split(' ');
+    std::lock_guard<std::mutex> lock(mutex_);
+    targets_.append(request_line.value(1));
+    heads_.append(head);
+}
+
+QList<QByteArray> ReplyScript::targets() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return targets_;
+}
+
+QList<QByteArray> ReplyScript::heads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_;
+}
+
 HttpServer::HttpServer(QList<HttpReply> script, int port) {
     set_script(std::move(script));
     fd_ = listen_on_loopback(port, port_);
@@ -51,35 +96,6 @@ HttpServer::~HttpServer() {
 }
 
 QString HttpServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-
-void HttpServer::set_script(QList<HttpReply> script) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    script_.assign(script.begin(), script.end());
-    if (!script_.empty()) last_ = script_.back();
-}
-
-QList<QByteArray> HttpServer::requests() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-}
-
-QList<QByteArray> HttpServer::heads() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return heads_;
-}
-
-int HttpServer::request_count() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return int(requests_.size());
-}
-
-HttpReply HttpServer::next_reply() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (script_.empty()) return last_;
-    HttpReply r = script_.front();
-    script_.pop_front();
-    return r;
-}
 
 void HttpServer::serve() {
     accept_until_stopped(fd_, stop_, [this](int client) { answer(client); });
@@ -96,19 +112,14 @@ void HttpServer::answer(int client) {
         if (n <= 0) return;
         head.append(buf, qsizetype(n));
     }
-    const QList<QByteArray> request_line = head.left(head.indexOf("\r\n")).split(' ');
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.append(request_line.size() > 1 ? request_line[1] : QByteArray());
-        heads_.append(head);
-    }
-    const HttpReply reply = next_reply();
+    script_.record(head);
+    const HttpReply reply = script_.next();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delay_ms);
     while (!stop_ && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (stop_) return;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    QByteArray out = status_line(reply);
     if (reply.head_repeat != 0) {
         if (!send_all(client, out)) return;
         out.clear();
@@ -116,7 +127,7 @@ void HttpServer::answer(int client) {
             if (!send_all(client, reply.head_piece)) return;
         }
     }
-    out += "Content-Type: " + reply.content_type + "\r\n";
+    out += own_headers(reply);
     using Framing = HttpReply::Framing;
     if (reply.framing == Framing::length) {
         const qint64 length = reply.announced >= 0 ? reply.announced : reply.body.size() * std::max<qint64>(reply.repeat, 0);

@@ -29,9 +29,18 @@ struct HttpReply {
     // away): a head that never ends, in one line or in many.
     QByteArray head_piece = {};
     qint64 head_repeat = 0;
+    QByteArray location = {};  // sent as a Location header when not empty
+
 
     static HttpReply json(const QByteArray& body) { return HttpReply{200, body, 0, "application/json"}; }
     static HttpReply error(int status, const QByteArray& body = "{}") { return HttpReply{status, body, 0, "application/json"}; }
+    // A redirect (301, 302, 307 or 308) to `to`.
+    static HttpReply redirect(const QString& to, int status = 302) {
+        HttpReply r = json("{}");
+        r.status = status;
+        r.location = to.toUtf8();
+        return r;
+    }
     static HttpReply slow(int delay_ms, const QByteArray& body = "{}") { return HttpReply{200, body, delay_ms, "application/json"}; }
     // `piece` sent `repeat` times over (negative: until the client goes away) in the given framing.
     static HttpReply stream(const QByteArray& piece, qint64 repeat, Framing framing, qint64 announced = -1) {
@@ -50,6 +59,29 @@ struct HttpReply {
     }
 };
 
+// The reply's status line, and the header lines of its own (type, redirect target), each ending in
+// CR LF; the framing headers and the blank line are the server's.
+QByteArray status_line(const HttpReply& reply);
+QByteArray own_headers(const HttpReply& reply);
+
+// The replies a server gives in turn (the last one repeats) and the request heads it has read; its
+// thread and the test share it.
+class ReplyScript {
+public:
+    void set(QList<HttpReply> script);
+    HttpReply next();
+    void record(const QByteArray& head);
+    QList<QByteArray> targets() const;  // request targets, e.g. "/v1/forecast?latitude=..."
+    QList<QByteArray> heads() const;    // the whole request heads, header lines included
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<HttpReply> script_;
+    HttpReply last_;
+    QList<QByteArray> targets_;
+    QList<QByteArray> heads_;
+};
+
 class HttpServer {
 public:
     explicit HttpServer(QList<HttpReply> script = {}, int port = 0);
@@ -61,24 +93,19 @@ public:
     int port() const { return port_; }
     QString url() const;  // "http://127.0.0.1:<port>"
 
-    void set_script(QList<HttpReply> script);
-    QList<QByteArray> requests() const;  // request targets, e.g. "/v1/forecast?latitude=..."
-    QList<QByteArray> heads() const;     // the whole request heads, header lines included
-    int request_count() const;
+    void set_script(QList<HttpReply> script) { script_.set(std::move(script)); }
+    QList<QByteArray> requests() const { return script_.targets(); }
+    QList<QByteArray> heads() const { return script_.heads(); }
+    int request_count() const { return int(script_.targets().size()); }
 
 private:
     void serve();
     void answer(int client);
-    HttpReply next_reply();
 
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
-    mutable std::mutex mutex_;
-    std::deque<HttpReply> script_;
-    HttpReply last_;
-    QList<QByteArray> requests_;
-    QList<QByteArray> heads_;
+    ReplyScript script_;
     std::thread thread_;
 };
 

@@ -2,9 +2,12 @@
 
 #include "loopback.h"
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -38,8 +41,8 @@ bool add_extension(X509* cert, int nid, const char* value) {
     return ok;
 }
 
-// A P-256 key and a certificate for 127.0.0.1 signed by that key, valid from an hour ago for a day.
-bool make_self_signed(EVP_PKEY*& key, X509*& cert) {
+// A P-256 key and a certificate for `names` signed by that key, valid from an hour ago for a day.
+bool make_self_signed(EVP_PKEY*& key, X509*& cert, const QByteArray& names) {
     key = EVP_EC_gen("P-256");
     cert = X509_new();
     if (!key || !cert) return false;
@@ -49,14 +52,14 @@ bool make_self_signed(EVP_PKEY*& key, X509*& cert) {
     X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
     X509_NAME* name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Quorvel test"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Quorvel loopback"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509_set_pubkey(cert, key);
     return add_extension(cert, NID_basic_constraints, "critical,CA:TRUE") &&
            add_extension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign") &&
            add_extension(cert, NID_ext_key_usage, "serverAuth") &&
            add_extension(cert, NID_subject_key_identifier, "hash") &&
-           add_extension(cert, NID_subject_alt_name, "IP:127.0.0.1") && X509_sign(cert, key, EVP_sha256()) > 0;
+           add_extension(cert, NID_subject_alt_name, names.constData()) && X509_sign(cert, key, EVP_sha256()) > 0;
 }
 
 QByteArray pem_of(X509* cert) {
@@ -71,8 +74,12 @@ QByteArray pem_of(X509* cert) {
 
 }  // namespace
 
-TlsServer::TlsServer(QByteArray body) : body_(std::move(body)), ctx_(std::make_unique<Context>()) {
-    if (!make_self_signed(ctx_->key, ctx_->cert)) {
+TlsServer::TlsServer(QByteArray body) : TlsServer(QList<HttpReply>{HttpReply::json(body)}) {}
+
+TlsServer::TlsServer(QList<HttpReply> script, QByteArray names)
+    : ctx_(std::make_unique<Context>()) {
+    script_.set(std::move(script));
+    if (!make_self_signed(ctx_->key, ctx_->cert, names)) {
         ctx_.reset();
         return;
     }
@@ -97,6 +104,12 @@ TlsServer::~TlsServer() {
 QString TlsServer::url() const { return QStringLiteral("https://127.0.0.1:%1").arg(port_); }
 
 void TlsServer::serve() {
+    // A client that goes away before the server's close notice (one that refused the certificate's
+    // name, say) makes that write fail rather than end the test with SIGPIPE.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     accept_until_stopped(fd_, stop_, [this](int client) { answer(client); });
 }
 
@@ -117,8 +130,11 @@ void TlsServer::answer(int client) {
             head.append(buf, n);
         }
         if (head.contains("\r\n\r\n")) {
-            const QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                   QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+            script_.record(head);
+            const HttpReply reply = script_.next();
+            const QByteArray out = status_line(reply) + own_headers(reply) + "Content-Length: " +
+                                   QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                   reply.body;
             if (SSL_write(ssl, out.constData(), int(out.size())) == int(out.size())) ++answered_;
             SSL_shutdown(ssl);
         }

@@ -1,9 +1,13 @@
 #pragma once
 // A loopback HTTPS server for TLS tests: listens on 127.0.0.1 (a free port) in its own thread with a
-// self-signed certificate for 127.0.0.1 made when it starts, and answers every request whose
-// handshake succeeds with 200 and its body. A client that refuses the certificate gets nothing.
+// self-signed certificate made when it starts (for 127.0.0.1 unless other names are given), and
+// answers every request whose handshake succeeds with the next reply of its script (the last one
+// repeats), its body sent with its length. A client that refuses the certificate gets nothing.
+
+#include "http_server.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -15,6 +19,9 @@ namespace testsupport {
 class TlsServer {
 public:
     explicit TlsServer(QByteArray body = "{}");
+    // `names`: the certificate's subject alternative names in OpenSSL's form, e.g. "DNS:example.org"
+    // or "IP:127.0.0.1,DNS:localhost".
+    explicit TlsServer(QList<HttpReply> script, QByteArray names = "IP:127.0.0.1");
     ~TlsServer();
     TlsServer(const TlsServer&) = delete;
     TlsServer& operator=(const TlsServer&) = delete;
@@ -26,13 +33,14 @@ public:
     QByteArray certificate_pem() const { return certificate_pem_; }
     int handshakes() const { return handshakes_; }  // TLS handshakes that completed
     int answered() const { return answered_; }      // requests read and answered
+    QList<QByteArray> requests() const { return script_.targets(); }  // e.g. "/v1/forecast"
 
 private:
     struct Context;
     void serve();
     void answer(int client);
 
-    QByteArray body_;
+    ReplyScript script_;
     QByteArray certificate_pem_;
     std::unique_ptr<Context> ctx_;
     int fd_ = -1;

@@ -192,6 +192,7 @@ private slots:
     void growth_keeps_the_top_left_corner_data();
     void growth_keeps_the_top_left_corner();
     void vondrel_keeps_and_restores_its_position();
+    void vondrel_opens_whole_from_a_larger_screens_place();
     void vondrel_grows_in_place();
     void vondrel_dialogs_open_beside_the_widget();
 
@@ -330,6 +331,32 @@ void TestWindowManager::vondrel_keeps_and_restores_its_position() {
         QCOMPARE(server_rect(&again).topLeft(), stored);
         CHECKED(verify_qt_agrees(&again, QStringLiteral("next start")));
     }
+}
+
+// A position saved on a larger screen, where only the window's top-left corner would show on this
+// one: the whole window opens on the work area, and that is the position saved.
+void TestWindowManager::vondrel_opens_whole_from_a_larger_screens_place() {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint stored = avail.bottomRight() - QPoint(65, 67);
+    const QByteArray json = QStringLiteral(R"({"latitude": "", "longitude": "", "auto_location": false, )"
+                                           R"("allow_ip_fallback": false, "window_x": %1, "window_y": %2})")
+                                .arg(stored.x())
+                                .arg(stored.y())
+                                .toUtf8();
+    QVERIFY(kit::io::write_atomic(vondrel::_config_path(), json).ok());
+    vondrel::Vondrel w;
+    // Where it opens, before a row's text can widen it.
+    const QRect opened(w.pos(), w.size());
+    QVERIFY2(avail.adjusted(10, 10, -10, -10).contains(opened), qPrintable(text(opened)));
+    CHECKED(show_and_settle(&w));
+    const QRect shown = server_rect(&w);
+    QVERIFY2(avail.contains(shown),
+             qPrintable(QStringLiteral("the window stands at ") + text(shown) + QStringLiteral(", the work area is ") + text(avail)));
+    CHECKED(verify_qt_agrees(&w, QStringLiteral("opened from a larger screen's place")));
+    QVERIFY(QTest::qWaitFor([&] { return !vondreltest::timer(w, "posSaveTimer")->isActive(); }, DEADLINE_MS));
+    (void)QTest::qWaitFor([&] { return vondreltest::timer(w, "posSaveTimer")->isActive(); }, 600);
+    QVERIFY(QTest::qWaitFor([&] { return !vondreltest::timer(w, "posSaveTimer")->isActive(); }, DEADLINE_MS));
+    QCOMPARE(stored_position(), std::optional<QPoint>(opened.topLeft()));
 }
 
 void TestWindowManager::vondrel_grows_in_place() {

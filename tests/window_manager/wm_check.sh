@@ -2,11 +2,16 @@
 # The programs on an X11 desktop with a reparenting window manager: Xvfb with openbox.
 #   1. test_window_manager (Qt Test, on the xcb platform): first-show placement, drop-down lists
 #      under their box (also right after a drag of the title bar), growth keeping the top-left
-#      corner, vondrel's remembered position and its dialogs beside the widget.
+#      corner, vondrel's remembered position (one from a larger screen opening whole) and its
+#      dialogs beside the widget.
 #   2. The real vondrel program, started five times: it opens at the stored position, saves that
 #      position a quarter of a second after it shows, and opens there again at the next start.
 #   3. vondrel with a tray (trayer) that starts 3 s after it: its icon is docked in the tray and
 #      "-" hides the widget into it; when the tray quits, the widget comes back and "-" is disabled.
+#   4. vondrel started again while it runs hidden in the tray: the widget comes forward, the second
+#      start ends within a second, and one widget stays.
+#   5. The pointer over the context menus (cursor_check.sh), and the text fields and drop-down lists
+#      as the screen shows them at every scale (fields_check.sh).
 # Every wait polls with a deadline. Ends with "wmtest: N passed, N failed".
 #
 # usage: wm_check.sh BUILD_DIR
@@ -203,7 +208,71 @@ else
 fi
 stop_vondrel
 
+# 4. A second start of the same user's widget (the menu after the autostart at login), while the
+# widget is hidden in the tray.
+start_vondrel_with_tray_log
+wait_for 20 vondrel_shown || true
+trayer --edge top --align right --widthtype pixel --width 200 --height 32 >"$work/trayer.log" 2>&1 &
+tray_pid=$!
+if vondrel_shown && wait_for 10 logged 'tray: hide button enabled'; then
+  window="$(vondrel_window)"
+  read -r bx by <<<"$(hide_button_at)"
+  xdotool mousemove "$bx" "$by" click 1
+  if wait_for 5 window_unmapped "$window"; then
+    started_ns="$(date +%s%N)"
+    set +e
+    # Bounded, so that a second widget that stays cannot hold up the check.
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+      XDG_CACHE_HOME="$home/.cache" QT_QPA_PLATFORM=xcb timeout 10 "$vondrel" >>"$work/second.log" 2>&1
+    second_status=$?
+    set -e
+    took_ms=$((($(date +%s%N) - started_ns) / 1000000))
+    [ "$second_status" -eq 0 ] && [ "$took_ms" -lt 1000 ] &&
+      pass "a second start ends within a second ($took_ms ms)" ||
+      fail "a second start ended after $took_ms ms with status $second_status ($(cat "$work/second.log"))"
+    wait_for 5 window_mapped "$window" && pass "a second start brings the widget back from the tray" ||
+      fail "a second start: the hidden widget stays $(map_state "$window")"
+    widgets="$(wmctrl -lx | grep -c ' vondrel\.vondrel ' || true)"
+    [ "$widgets" -eq 1 ] && pass "after a second start one widget is shown" ||
+      fail "after a second start $widgets widgets are shown"
+  else
+    fail "a second start: \"-\" did not hide the widget first ($(map_state "$window"))"
+  fi
+else
+  fail "a second start: no widget with a tray to begin with"
+fi
+stop_vondrel
+kill "$tray_pid" 2>/dev/null || true
+wait "$tray_pid" 2>/dev/null || true
+tray_pid=""
+
+# qt_test_at_scales NAME SCALE...: the Qt Test executable NAME of this folder on the X server, once at
+# each QT_SCALE_FACTOR given; adds its results to the stage's counts.
+qt_test_at_scales() {
+  local name="$1" exe="$build/tests/window_manager/$1" scale status totals
+  shift
+  if [ ! -x "$exe" ]; then
+    fail "$name is not built"
+    return
+  fi
+  for scale in "$@"; do
+    set +e
+    (cd "$work" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$exe") | tee "$work/$name-$scale.log"
+    status=${PIPESTATUS[0]}
+    set -e
+    totals="$(grep -E '^Totals:' "$work/$name-$scale.log" | tail -n1)"
+    if [[ "$totals" =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+      passed=$((passed + BASH_REMATCH[1]))
+      failed=$((failed + BASH_REMATCH[2]))
+    fi
+    if [ "$status" -ne 0 ] && [[ ! "$totals" =~ [1-9][0-9]*\ failed ]]; then
+      fail "$name at scale $scale ended with status $status"
+    fi
+  done
+}
+
 . "$(dirname "${BASH_SOURCE[0]}")/cursor_check.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/fields_check.sh"
 
 echo "wmtest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

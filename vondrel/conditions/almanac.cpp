@@ -9,6 +9,7 @@
 #include <libnova/sidereal_time.h>
 #include <libnova/solar.h>
 
+#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ constexpr double J2000_OBLIQUITY_DEG = 23.4392911;
 constexpr double ABERRATION_ARCSEC = 20.4898;
 constexpr double UNIX_EPOCH_JD = 2440587.5;
 constexpr qsizetype ZONE_NAME_MAX_CHARS = 64;
+// QTimeZone takes fixed offsets of up to 14 hours either way, as far as the zones of the world go.
+constexpr int MAX_UTC_OFFSET_S = 14 * 3600;
 constexpr double MS_PER_DAY = 86400000.0;
 constexpr double SCAN_STEP_DAYS = 1.0 / 24.0;
 constexpr double TOLERANCE_DAYS = 0.1 / 86400.0;
@@ -374,12 +377,12 @@ QString fmt(const std::optional<QDateTime>& dt, const QTimeZone& zone) {
     return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }
 
-// A zone name as the database writes them: at least two segments of letters, digits, "_", "+" and
-// "-", joined by single "/", at most 64 characters in all. Only such a name reaches QTimeZone, which
-// in Qt 6.4 opens the file the name makes under the database's folder: with no "." and no empty
-// segment, that file can only be inside it.
+// A zone name as the database writes them: segments of letters, digits, "_", "+" and "-", joined by
+// single "/" (one segment alone, as in "GMT" or "UTC", included), at most 64 characters in all. Only
+// such a name reaches QTimeZone, which in Qt 6.4 opens the file the name makes under the database's
+// folder: with no "." and no empty segment, that file can only be inside it.
 bool is_zone_name(const QString& name) {
-    if (name.size() > ZONE_NAME_MAX_CHARS || !name.contains(QLatin1Char('/'))) return false;
+    if (name.size() > ZONE_NAME_MAX_CHARS) return false;
     bool segment_empty = true;
     for (const QChar c : name) {
         if (c == QLatin1Char('/')) {
@@ -397,18 +400,14 @@ bool is_zone_name(const QString& name) {
     return !segment_empty;
 }
 
-// The zone the times are given in: a zone name (above) that the zone database knows, aliases such
-// as US/Eastern included, else the computer's UTC offset in force at `now_utc` (an offset only,
-// without summer-time rules).
-QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc) {
-    if (tz_name.typeId() == QMetaType::QString) {
-        const QString name = tz_name.toString();
-        if (is_zone_name(name)) {
-            QTimeZone zone(name.toLatin1());
-            if (zone.isValid()) return zone;
-        }
-    }
-    return QTimeZone(now_utc.toLocalTime().offsetFromUtc());
+
+// Whether the zone database has a zone of that name. QTimeZone reads any other name as a rule of
+// the TZ variable's form, where a word of letters alone ("Mars", "local") is a zone at UTC: so a
+// name must be a file in one of the folders Qt reads the database from.
+bool in_zone_database(const QString& name) {
+    for (const char* folder : {"/usr/share/zoneinfo/", "/usr/lib/zoneinfo/"})
+        if (QFileInfo(QLatin1String(folder) + name).isFile()) return true;
+    return false;
 }
 
 // The first instant of a local date. Where the clocks go back across midnight (from 01:00 to 00:00),
@@ -446,13 +445,33 @@ SunMoonEvents sun_moon_events(double lat, double lon, const QTimeZone& zone, QDa
     return {sun.rise, sun.set, moon.rise, moon.set};
 }
 
+QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc, std::optional<int> utc_offset_s) {
+    if (tz_name.typeId() == QMetaType::QString) {
+        const QString name = tz_name.toString();
+        if (is_zone_name(name) && in_zone_database(name)) {
+            QTimeZone zone(name.toLatin1());
+            if (zone.isValid()) return zone;
+        }
+    }
+    if (utc_offset_s && *utc_offset_s >= -MAX_UTC_OFFSET_S && *utc_offset_s <= MAX_UTC_OFFSET_S) return QTimeZone(*utc_offset_s);
+    return QTimeZone(now_utc.toLocalTime().offsetFromUtc());
+}
+
+QDateTime next_local_midnight(const QDateTime& now_utc, const QTimeZone& zone) {
+    return start_of_local_date(now_utc.toTimeZone(zone).date().addDays(1), zone);
+}
+
 std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QVariant& tz_name,
+                                                const QDateTime& now_utc) {
+    return calc_sun_moon_times(lat, lon, site_time_zone(tz_name, now_utc), now_utc);
+}
+
+std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QTimeZone& zone,
                                                 const QDateTime& now_utc) {
     if (!ALMANAC_OK) return std::nullopt;
     const std::optional<double> la = coordinate(lat);
     const std::optional<double> lo = coordinate(lon);
     if (!la || !lo) return std::nullopt;
-    const QTimeZone zone = site_time_zone(tz_name, now_utc);
     const QDate local_date = now_utc.toTimeZone(zone).date();
     const SunMoonEvents e = sun_moon_events(*la, *lo, zone, local_date);
     return SunMoonTimes{fmt(e.sunrise, zone), fmt(e.sunset, zone), fmt(e.moonrise, zone), fmt(e.moonset, zone)};

@@ -17,15 +17,10 @@
 
 #include <optional>
 
-#ifndef VONDREL_ALMANAC
-#define VONDREL_ALMANAC 1
-#endif
-
 namespace vondrel {
 
-// True when the almanac is built into the program (a build with VONDREL_ALMANAC=0 leaves the sun
-// and moon times out).
-inline constexpr bool ALMANAC_OK = VONDREL_ALMANAC != 0;
+// True when the almanac is there. libnova is linked into every build, so a program that runs has it.
+inline constexpr bool ALMANAC_OK = true;
 
 // The four times of a day, each "HH:MM" in the site's zone or an em dash.
 struct SunMoonTimes {
@@ -35,12 +30,24 @@ struct SunMoonTimes {
     QString moonset;
 };
 
+// The zone of a site whose zone is named `tz_name` (any value): the zone of that name when it is
+// written as the zone database writes its names ("Europe/Berlin", "GMT", "UTC") and known to it;
+// otherwise the fixed offset `utc_offset_s` (seconds east of UTC) when one is given and no zone has
+// a larger one; otherwise the computer's UTC offset at `now_utc` (an offset only, without
+// summer-time rules).
+QTimeZone site_time_zone(const QVariant& tz_name, const QDateTime& now_utc,
+                         std::optional<int> utc_offset_s = std::nullopt);
+
+// The first instant of the local date that follows the one of `now_utc` in `zone`.
+QDateTime next_local_midnight(const QDateTime& now_utc, const QTimeZone& zone);
+
 // Today's times at the site. `lat` and `lon` are numbers or number texts (decimal degrees, north and
-// east positive); `tz_name` is the site's zone name or anything else. Only a name with "/", written
-// as the zone database writes its names and known to it, is used; otherwise the computer's UTC offset
-// at `now_utc` serves.
+// east positive); the times are those of the local date of `now_utc` in the site's zone, given in
+// it: `zone`, or the zone `site_time_zone` makes of `tz_name`.
 // Nothing when the almanac is missing or a coordinate is no number.
 std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QVariant& tz_name,
+                                                const QDateTime& now_utc);
+std::optional<SunMoonTimes> calc_sun_moon_times(const QVariant& lat, const QVariant& lon, const QTimeZone& zone,
                                                 const QDateTime& now_utc);
 
 // The four events of one local date at a site, as UTC instants: for each, the first one from the

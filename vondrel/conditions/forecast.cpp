@@ -6,6 +6,10 @@
 
 #include "text/number_text.h"
 
+#include <QLocale>
+
+#include <limits>
+
 namespace vondrel {
 
 namespace {
@@ -60,8 +64,25 @@ kit::json::Value decode_reply(const QByteArray& body) {
     return std::move(r).value();
 }
 
+QString refusal_reason(const QByteArray& body) {
+    const kit::Result<kit::json::Value> j = kit::json::parse(body);
+    if (!j || !j->is_object()) return QString();
+    auto it = j->find("reason");
+    if (it == j->end() || !it->is_string()) return QString();
+    return QString::fromStdString(it->get<std::string>()).simplified();
+}
+
 kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon, int timeout_ms) {
-    return decode_reply(http::get(forecast_url(base, lat, lon), timeout_ms, FORECAST_MAX_BYTES));
+    QByteArray body;
+    try {
+        body = http::get(forecast_url(base, lat, lon), timeout_ms, FORECAST_MAX_BYTES);
+    } catch (const http::StatusFailure& f) {
+        // The service says what it refused (a latitude out of range, say): that, not the bare status.
+        const QString reason = refusal_reason(f.body());
+        if (reason.isEmpty()) throw;
+        throw Failure(QStringLiteral("Error %1: %2").arg(f.status()).arg(reason));
+    }
+    return decode_reply(body);
 }
 
 QString fnum(std::optional<double> x, int digits) {
@@ -96,8 +117,6 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
     const std::optional<double> wind = current_value(cur, "wind_speed_10m");
     const std::optional<double> wdir = current_value(cur, "wind_direction_10m");
     auto wcode_it = cur.find("weather_code");
-    const QString t_str = text_member(cur, "time", QString(), TIME_TEXT_MAX_CHARS);
-    const QString tz = text_member(j, "timezone", QStringLiteral("local"), ZONE_NAME_MAX_CHARS);
     const kit::json::Value& hourly = member_or_empty(j, "hourly", "hourly", empty_object);
     const kit::json::Value& h_p = member_or_empty(hourly, "pressure_msl", "hourly pressure_msl", empty_list);
 
@@ -112,14 +131,7 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
         }
     }
 
-    const MoonPhase moon = moon_phase(now_utc);
-    const std::optional<SunMoonTimes> astro = calc_sun_moon_times(QVariant(s.lat), QVariant(s.lon), QVariant(tz), now_utc);
-    QString sun_line = QStringLiteral("Rise \u2014 | Set \u2014");
-    QString moon_events = sun_line;
-    if (astro) {
-        sun_line = QStringLiteral("Rise ") + astro->sunrise + QStringLiteral(" | Set ") + astro->sunset;
-        moon_events = QStringLiteral("Rise ") + astro->moonrise + QStringLiteral(" | Set ") + astro->moonset;
-    }
+    const LocalRows local = local_rows(s, reply_zone(j, now_utc), now_utc);
 
     QString cond = DASH;
     if (wcode_it != cur.end() && !wcode_it->is_null()) {
@@ -135,14 +147,8 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
         spread = *temp - *dew;
         risk = dew_risk_label(*temp, *dew);
     }
-    // The settings file keeps the platform source under its old tag "WinRT"; the row names the
-    // desktop's location service that answers on Linux.
-    const QString shown_source =
-        s.last_loc_source == QLatin1String("WinRT") ? QStringLiteral("GeoClue") : s.last_loc_source;
-    const QString loc_tag = shown_source.isEmpty() ? QString() : QStringLiteral(" [") + shown_source + ']';
-
     ConditionRows rows;
-    rows.time = t_str + QStringLiteral(" (") + tz + ')' + loc_tag;
+    rows.time = local.time;
     rows.loc = loc_row_text(s);
 
     const bool imp = is_imperial(s.units);
@@ -171,10 +177,57 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
     if (td_show) rows.pres += QStringLiteral(" (") + signed_fixed(*td_show, td_digits) + QStringLiteral("/3h)");
     if (p_sfc_show) rows.pres += QStringLiteral(" | Sfc ") + kit::text::qfixed(*p_sfc_show, p_digits) + ' ' + p_unit;
     rows.wind = fnum(wind_show, 0) + ' ' + w_unit + QStringLiteral(" @ ") + fnum(wdir, 0) + QStringLiteral("\u00b0");
+    rows.sun = local.sun;
+    rows.moon = local.moon;
+    return rows;
+}
+
+SiteZone computer_zone(const QDateTime& now_utc) {
+    return SiteZone{QStringLiteral("local"), site_time_zone(QVariant(), now_utc)};
+}
+
+SiteZone reply_zone(const kit::json::Value& j, const QDateTime& now_utc) {
+    if (!j.is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
+    const auto named = j.find("timezone");
+    if (named == j.end() || named->is_null()) return computer_zone(now_utc);
+    const QString name = text_member(j, "timezone", QString(), ZONE_NAME_MAX_CHARS);
+    std::optional<int> offset;
+    auto it = j.find("utc_offset_seconds");
+    if (it != j.end() && it->is_number_integer()) {
+        const std::int64_t seconds = it->get<std::int64_t>();
+        if (seconds >= std::numeric_limits<int>::min() && seconds <= std::numeric_limits<int>::max()) offset = int(seconds);
+    }
+    return SiteZone{name, site_time_zone(QVariant(name), now_utc, offset)};
+}
+
+LocalRows local_rows(const RowSettings& s, const SiteZone& zone, const QDateTime& now_utc) {
+    const MoonPhase moon = moon_phase(now_utc);
+    const std::optional<SunMoonTimes> astro = calc_sun_moon_times(QVariant(s.lat), QVariant(s.lon), zone.zone, now_utc);
+    QString sun_line = QStringLiteral("Rise \u2014 | Set \u2014");
+    QString moon_events = sun_line;
+    if (astro) {
+        sun_line = QStringLiteral("Rise ") + astro->sunrise + QStringLiteral(" | Set ") + astro->sunset;
+        moon_events = QStringLiteral("Rise ") + astro->moonrise + QStringLiteral(" | Set ") + astro->moonset;
+    }
+    // The settings file keeps the platform source under its old tag "WinRT"; the row names the
+    // desktop's location service that answers on Linux.
+    const QString shown_source =
+        s.last_loc_source == QLatin1String("WinRT") ? QStringLiteral("GeoClue") : s.last_loc_source;
+    const QString loc_tag = shown_source.isEmpty() ? QString() : QStringLiteral(" [") + shown_source + ']';
+
+    LocalRows rows;
+    rows.time = QLocale::c().toString(now_utc.toTimeZone(zone.zone), QStringLiteral("yyyy-MM-dd'T'HH:mm")) +
+                QStringLiteral(" (") + zone.name + ')' + loc_tag;
     rows.sun = sun_line;
     rows.moon = moon.phase_name + QStringLiteral(" | ") + QString::number(moon.illum_pct) + QStringLiteral("% | ") +
                 kit::text::qfixed(moon.age_days, 1) + QStringLiteral("d | ") + moon_events;
     return rows;
+}
+
+QString figures_time(const QDateTime& at, const QTimeZone& zone, const QDateTime& now_utc) {
+    const QDateTime there = at.toTimeZone(zone);
+    const bool today = there.date() == now_utc.toTimeZone(zone).date();
+    return QLocale::c().toString(there, today ? QStringLiteral("HH:mm") : QStringLiteral("d MMM HH:mm"));
 }
 
 }  // namespace vondrel

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -16,11 +17,9 @@ namespace vondrel {
 inline constexpr int FORECAST_TIMEOUT_MS = 12000;
 // A forecast reply is a few KiB.
 inline constexpr qint64 FORECAST_MAX_BYTES = qint64(1) << 20;
-// The reply's texts that reach the TIME row are cut to these many characters (code points) when
-// they are read: the zone name (the longest real names have about 30) and the time of the current
-// values (16 in the service's form, 25 with seconds and an offset).
+// The reply's zone name is cut to these many characters (code points) when it is read (the longest
+// real names have about 30).
 inline constexpr int ZONE_NAME_MAX_CHARS = 64;
-inline constexpr int TIME_TEXT_MAX_CHARS = 32;
 
 // <base>/v1/forecast with the seven query parameters, every value percent-encoded.
 QString forecast_url(const QString& base, const QString& lat, const QString& lon);
@@ -28,7 +27,12 @@ QString forecast_url(const QString& base, const QString& lat, const QString& lon
 // The reply body decoded as JSON; Failure with the reader's text when it is not JSON.
 kit::json::Value decode_reply(const QByteArray& body);
 
-// GET the forecast for (lat, lon) from `base` and decode it; Failure on any error.
+// The "reason" text of a refusal's body ({"error": true, "reason": "..."}), blanks made single;
+// "" when it has none.
+QString refusal_reason(const QByteArray& body);
+
+// GET the forecast for (lat, lon) from `base` and decode it; Failure on any error (a refusal that
+// gives its reason: "Error <status>: <reason>").
 kit::json::Value fetch_forecast(const QString& base, const QString& lat, const QString& lon,
                                 int timeout_ms = FORECAST_TIMEOUT_MS);
 
@@ -54,6 +58,31 @@ RowSettings row_settings(const Settings& cfg);
 
 // The LAT/LON row: the two coordinate texts as the settings hold them.
 QString loc_row_text(const RowSettings& s);
+
+// The zone the TIME row names, which its sun and moon times are given in.
+struct SiteZone {
+    QString name;  // as the row shows it
+    QTimeZone zone;
+};
+
+// The computer's own zone: "local", its UTC offset at `now_utc`.
+SiteZone computer_zone(const QDateTime& now_utc);
+
+// The zone of a reply (a JSON object): its `timezone` text, looked up in the zone database, or its
+// `utc_offset_seconds` where the database does not know the name; the computer's own zone when the
+// reply names none.
+SiteZone reply_zone(const kit::json::Value& reply, const QDateTime& now_utc);
+
+// What needs no reply, worked out on this computer at `now_utc`: TIME (the date and time at the site,
+// "2026-12-15T21:45", its zone and the source tag), SUN and MOON.
+struct LocalRows {
+    QString time, sun, moon;
+};
+LocalRows local_rows(const RowSettings& s, const SiteZone& zone, const QDateTime& now_utc);
+
+// When figures that came in at `at` are from, in `zone`: "23:45", or "21 Jun 23:45" when that is
+// not the date of `now_utc` there.
+QString figures_time(const QDateTime& at, const QTimeZone& zone, const QDateTime& now_utc);
 
 // The eight rows for a decoded reply at `now_utc`. Failure when the reply is not an object, a
 // weather code is not a number or the units value is not text.

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <utility>
 
 namespace vondrel::http {
 
@@ -108,6 +109,12 @@ CURLcode perform(CURL* h) {
     return rc;
 }
 
+std::mutex trusted_mutex;
+QByteArray& trusted_pem() {
+    static QByteArray pem;
+    return pem;
+}
+
 struct Easy {
     CURL* handle = curl_easy_init();
     ~Easy() {
@@ -116,6 +123,9 @@ struct Easy {
 };
 
 }  // namespace
+
+StatusFailure::StatusFailure(long status, QByteArray body)
+    : Failure(QStringLiteral("The requested URL returned error: %1").arg(status)), _status(status), _body(std::move(body)) {}
 
 QString percent_encode(const QString& value) {
     static const char hex[] = "0123456789ABCDEF";
@@ -145,6 +155,11 @@ QString make_url(const QString& base, const QString& path, const Query& query) {
     return url;
 }
 
+void set_trusted_certificates(const QByteArray& pem) {
+    const std::lock_guard<std::mutex> lock(trusted_mutex);
+    trusted_pem() = pem;
+}
+
 QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     global_init();
     Easy easy;
@@ -163,7 +178,13 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeout_ms));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    QByteArray trusted;
+    {
+        const std::lock_guard<std::mutex> lock(trusted_mutex);
+        trusted = trusted_pem();
+    }
+    curl_blob trusted_blob{trusted.data(), size_t(trusted.size()), CURL_BLOB_NOCOPY};
+    if (!trusted.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &trusted_blob);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
@@ -175,6 +196,10 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &abort_check);
     const CURLcode rc = perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    // An error status fails as such, whatever came after its head; its body may say why.
+    if (status >= 400 && head.done && !head.too_large) throw StatusFailure(status, body.bytes);
     if (body.too_large || rc == CURLE_FILESIZE_EXCEEDED)
         throw Failure(QStringLiteral("Reply too large (over %1)").arg(kit::text::size_text(max_bytes)));
     bool head_refused = head.too_large || (rc == CURLE_OUT_OF_MEMORY && !head.done);
@@ -188,9 +213,6 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
         if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
         throw Failure(text.trimmed());
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) throw Failure(QStringLiteral("The requested URL returned error: %1").arg(status));
     return body.bytes;
 }
 

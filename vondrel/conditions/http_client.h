@@ -17,6 +17,19 @@ using vondrel::Failure;
 
 using Query = std::vector<std::pair<QString, QString>>;
 
+// A reply with a status of 400 or above, with what the server sent with it (as much of the body as
+// its bound let in), so that a caller can show the server's own reason.
+class StatusFailure : public Failure {
+public:
+    StatusFailure(long status, QByteArray body);
+    long status() const { return _status; }
+    const QByteArray& body() const { return _body; }
+
+private:
+    long _status;
+    QByteArray _body;
+};
+
 // A query value with every byte outside A-Z a-z 0-9 - . _ ~ percent-encoded ("+" travels as %2B,
 // "," as %2C, a blank as %20).
 QString percent_encode(const QString& value);
@@ -27,8 +40,13 @@ QString make_url(const QString& base, const QString& path, const Query& query = 
 
 // GET `url`, the whole exchange bounded by `timeout_ms` and the body by `max_bytes`: a reply that
 // announces or brings more is abandoned at that point and fails. No headers of our own are sent.
-// Returns the body; throws Failure. When called on a thread whose interruption was requested, the
-// transfer is abandoned within about a second.
+// Returns the body; throws Failure (StatusFailure for a status of 400 or above). When called on a
+// thread whose interruption was requested, the transfer is abandoned within about a second.
 QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes);
+
+// From now on, requests trust the certificates in `pem` in place of the system's bundle (an empty
+// text: the system's bundle again). Tests trust their loopback server's own certificate this way, to
+// reach the checks that come after the certificate's signature; the program never calls it.
+void set_trusted_certificates(const QByteArray& pem);
 
 }  // namespace vondrel::http

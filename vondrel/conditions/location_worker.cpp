@@ -29,13 +29,13 @@ PositionSource& platform_source_slot() {
 
 QString source_error_text(QGeoPositionInfoSource::Error e) {
     switch (e) {
-    case QGeoPositionInfoSource::AccessError: return QStringLiteral("Access to the position service was denied");
-    case QGeoPositionInfoSource::ClosedError: return QStringLiteral("The position service was switched off");
-    case QGeoPositionInfoSource::UpdateTimeoutError: return QStringLiteral("No position within the time limit");
-    case QGeoPositionInfoSource::UnknownSourceError: return QStringLiteral("The position service failed");
+    case QGeoPositionInfoSource::AccessError: return QStringLiteral("access denied");
+    case QGeoPositionInfoSource::ClosedError: return QStringLiteral("switched off");
+    case QGeoPositionInfoSource::UpdateTimeoutError: return QStringLiteral("no position in time");
+    case QGeoPositionInfoSource::UnknownSourceError: return QStringLiteral("failed");
     case QGeoPositionInfoSource::NoError: break;
     }
-    return QStringLiteral("The position service failed");
+    return QStringLiteral("failed");
 }
 
 QString host_of(const QString& base) {
@@ -74,11 +74,24 @@ double number_part(const QString& part) {
 Coordinates checked_coordinates(double latitude, double longitude, const QString& who) {
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 ||
         std::fabs(longitude) > 180.0) {
-        throw Failure(QStringLiteral("%1: no valid position (%2, %3)")
-                          .arg(who, kit::text::qshortest(latitude), kit::text::qshortest(longitude)));
+        const QString what = QStringLiteral("no valid position (%1, %2)")
+                                 .arg(kit::text::qshortest(latitude), kit::text::qshortest(longitude));
+        throw Failure(who.isEmpty() ? what : who + QStringLiteral(": ") + what);
     }
     return {latitude, longitude};
 }
+
+namespace {
+
+// An IP service that cannot place an address often answers 0, 0 (the sea off West Africa): that is
+// no answer, and the next service is asked.
+Coordinates ip_coordinates(double latitude, double longitude, const QString& host) {
+    const Coordinates c = checked_coordinates(latitude, longitude, host);
+    if (c.latitude == 0.0 && c.longitude == 0.0) throw Failure(host + QStringLiteral(": no position known (0, 0)"));
+    return c;
+}
+
+}  // namespace
 
 Coordinates read_flagged_json_reply(const QByteArray& body, const QString& host) {
     const kit::json::Value j = json_object(body);
@@ -88,12 +101,12 @@ Coordinates read_flagged_json_reply(const QByteArray& body, const QString& host)
         if (message != j.end() && truth(*message)) throw Failure(value_text(*message));
         throw Failure(host + QStringLiteral(" failed"));
     }
-    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+    return ip_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
 }
 
 Coordinates read_plain_json_reply(const QByteArray& body, const QString& host) {
     const kit::json::Value j = json_object(body);
-    return checked_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
+    return ip_coordinates(coordinate_number(j, "latitude", host), coordinate_number(j, "longitude", host), host);
 }
 
 Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host) {
@@ -102,7 +115,7 @@ Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host) {
     const QString loc = it == j.end() ? QString() : value_text(*it);
     const qsizetype comma = loc.indexOf(',');
     if (comma < 0) throw Failure(host + QStringLiteral(" loc missing"));
-    return checked_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
+    return ip_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
 }
 
 bool position_service_reachable(const QString& source_name) {
@@ -120,9 +133,8 @@ bool position_service_reachable(const QString& source_name) {
 
 Coordinates desktop_position(int timeout_ms) {
     std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
-    if (!source) throw Failure(QStringLiteral("No position service on this desktop"));
-    if (!position_service_reachable(source->sourceName()))
-        throw Failure(QStringLiteral("The desktop's location service (GeoClue) is not running"));
+    if (!source) throw Failure(QStringLiteral("not installed"));
+    if (!position_service_reachable(source->sourceName())) throw Failure(QStringLiteral("not running"));
     return awaited_position(*source, timeout_ms);
 }
 
@@ -153,7 +165,7 @@ Coordinates awaited_position(QGeoPositionInfoSource& source, int timeout_ms) {
     QObject::connect(&stop_check, &QTimer::timeout, &loop, [&] {
         QThread* thread = QThread::currentThread();
         if (thread && thread->isInterruptionRequested()) {
-            if (error.isEmpty()) error = QStringLiteral("Position request abandoned");
+            if (error.isEmpty()) error = QStringLiteral("abandoned");
             loop.quit();
         }
     });
@@ -166,8 +178,8 @@ Coordinates awaited_position(QGeoPositionInfoSource& source, int timeout_ms) {
         error = source_error_text(source.error());
     if (!coordinate && error.isEmpty()) loop.exec();
     if (!coordinate) throw Failure(error);
-    if (!coordinate->isValid()) throw Failure(QStringLiteral("The position service gave no valid position"));
-    return checked_coordinates(coordinate->latitude(), coordinate->longitude(), QStringLiteral("position service"));
+    if (!coordinate->isValid()) throw Failure(QStringLiteral("no valid position"));
+    return checked_coordinates(coordinate->latitude(), coordinate->longitude(), QString());
 }
 
 LocationWorker::LocationWorker(bool allow_ip_fallback_)
@@ -205,13 +217,15 @@ void LocationWorker::run() {
         }
         if (isInterruptionRequested()) return;
     }
-    emit failed(QStringLiteral("Location service: ") + platform_error + QStringLiteral(" | IP: ") + last_ip_error);
+    // The IP services' reason must still show in the 80 characters of the LAT/LON row: the
+    // position service's part is told in few words.
+    emit failed(QStringLiteral("GeoClue: ") + platform_error + QStringLiteral(" | IP: ") + last_ip_error);
 }
 
 Coordinates LocationWorker::_get_winrt_location() {
     if (!_platform) return desktop_position(POSITION_TIMEOUT_MS);
     const Coordinates c = _platform();
-    return checked_coordinates(c.latitude, c.longitude, QStringLiteral("position service"));
+    return checked_coordinates(c.latitude, c.longitude, QString());
 }
 
 Coordinates LocationWorker::_ip_flagged_json() {

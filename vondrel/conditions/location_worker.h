@@ -43,13 +43,15 @@ bool position_service_reachable(const QString& source_name);
 // that reports an error, fails at once; one that stays silent fails when `timeout_ms` has passed.
 Coordinates awaited_position(QGeoPositionInfoSource& source, int timeout_ms);
 
-// Latitude within ±90° and longitude within ±180°, both finite; else Failure naming `who`.
+// Latitude within ±90° and longitude within ±180°, both finite; else Failure naming `who` (when
+// there is one).
 Coordinates checked_coordinates(double latitude, double longitude, const QString& who);
 
 // The replies of the three IP-geolocation services, each a JSON object: with a "success" flag (and
 // a "message" when it is false) and latitude/longitude; with latitude/longitude alone; with
 // "loc" = "<lat>,<lon>". `host` names the service in the failure texts. Failure when the reply is
-// not such an object or holds no valid position.
+// not such an object or holds no valid position; 0, 0 (what such services give for an address they
+// cannot place) is none.
 Coordinates read_flagged_json_reply(const QByteArray& body, const QString& host);
 Coordinates read_plain_json_reply(const QByteArray& body, const QString& host);
 Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host);

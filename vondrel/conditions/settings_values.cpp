@@ -3,6 +3,7 @@
 #include "text/number_text.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -92,9 +93,40 @@ const SettingDef& definition(Key key) { return settings_table()[std::size_t(key)
 
 const char* setting_name(Key key) { return definition(key).name; }
 
+bool usable_setting(Key key, const kit::json::Value& v) {
+    switch (key) {
+    case Key::Latitude:
+    case Key::Longitude: return v.is_string() || v.is_number() || v.is_null();
+    case Key::Units:
+    case Key::LastLocSource: return v.is_string() || !truth(v);
+    case Key::RefreshMinutes: return !truth(v) || to_int(v).has_value();
+    case Key::AutoLocation:
+    case Key::AllowIpFallback:
+    case Key::AlwaysOnTop:
+    case Key::Autostart: return v.is_boolean() || v.is_number() || v.is_null();
+    case Key::LastLocTime: return true;  // nothing reads it
+    case Key::WindowX:
+    case Key::WindowY:
+    case Key::TrayPopupDx:
+    case Key::TrayPopupDy: return v.is_null() || to_int(v).has_value();
+    }
+    return true;
+}
+
+QStringList unusable_settings(const Settings& cfg) {
+    QStringList names;
+    if (!cfg.is_object()) return names;
+    for (const SettingDef& def : settings_table()) {
+        auto it = cfg.find(def.name);
+        if (it != cfg.end() && !usable_setting(def.key, *it)) names.append(QString::fromLatin1(def.name));
+    }
+    return names;
+}
+
 const kit::json::Value& setting(const Settings& cfg, Key key) {
     const SettingDef& def = definition(key);
-    return stored_or(cfg, def.name, def.fallback);
+    const kit::json::Value& v = stored_or(cfg, def.name, def.fallback);
+    return usable_setting(key, v) ? v : def.fallback;
 }
 
 bool setting_flag(const Settings& cfg, Key key) { return truth(setting(cfg, key)); }
@@ -107,6 +139,18 @@ QString setting_text(const Settings& cfg, Key key) { return value_text(setting(c
 
 CoordinateTexts stored_coordinates(const Settings& cfg) {
     return {setting_text(cfg, Key::Latitude).trimmed(), setting_text(cfg, Key::Longitude).trimmed()};
+}
+
+std::optional<QString> typed_coordinate(const QString& typed, double limit) {
+    QString text = typed.trimmed();
+    if (text.isEmpty()) return text;
+    if (!text.contains('.') && text.count(',') == 1) text.replace(',', '.');
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(std::fabs(value) <= limit)) return std::nullopt;
+    return text;
 }
 
 QString first_chars(const QString& text, int n) {

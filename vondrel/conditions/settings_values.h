@@ -5,6 +5,7 @@
 #include "json/json_text.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -54,7 +55,18 @@ struct SettingDef {
 const std::vector<SettingDef>& settings_table();
 const char* setting_name(Key key);
 
-// cfg's value of `key`, or the setting's default when it is missing (or cfg is not an object).
+// Whether the readers of `key` can use `v`: a text for a coordinate or the units (a number serves
+// as a coordinate; null or a false-like value where the setting has a meaning for them), an
+// integer value for the refresh period, the stored position and the popup's offset, a truth value
+// (true, false, a number or null) for a switch. A value of another type is the wrong type: the
+// default serves in its place, and the settings file keeps it until a change is saved.
+bool usable_setting(Key key, const kit::json::Value& v);
+
+// The names of cfg's settings whose value is of the wrong type, in their written order.
+QStringList unusable_settings(const Settings& cfg);
+
+// cfg's value of `key`, or the setting's default when it is missing, of the wrong type (or cfg is
+// not an object).
 const kit::json::Value& setting(const Settings& cfg, Key key);
 // The same read as a truth value, as an integer (the default's when it is no integer) and as text.
 bool setting_flag(const Settings& cfg, Key key);
@@ -68,6 +80,13 @@ struct CoordinateTexts {
     bool complete() const { return !lat.isEmpty() && !lon.isEmpty(); }
 };
 CoordinateTexts stored_coordinates(const Settings& cfg);
+
+// A coordinate as typed in Settings: empty (none set), or a decimal number (an optional sign,
+// ASCII digits, one decimal point or decimal comma) within -limit..limit. Gives the text to store,
+// trimmed and with a decimal comma read as a point, or none when the text is no such number.
+inline constexpr double LATITUDE_LIMIT = 90.0;
+inline constexpr double LONGITUDE_LIMIT = 180.0;
+std::optional<QString> typed_coordinate(const QString& typed, double limit);
 
 // The first `n` code points of `text`.
 QString first_chars(const QString& text, int n);

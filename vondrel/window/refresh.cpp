@@ -5,13 +5,17 @@
 #include "title_bar.h"
 #include "vondrel_window.h"
 
+#include "conditions/almanac.h"
+#include "conditions/clock.h"
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
+#include "widgets/colours.h"
 
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
 
 namespace vondrel {
 
@@ -22,7 +26,7 @@ kit::json::Value Vondrel::fetch_open_meteo(const QString& lat, const QString& lo
 void Vondrel::refresh() {
     // The passing texts of a refresh keep the window as wide as it is.
     rows_width->hold(true);
-    r_time->v->setText(QStringLiteral("Refreshing\u2026"));
+    _show_time(TimeStatus::Refreshing);
     // Asked again while a request runs: one more pass follows it, however often it is asked.
     _refresh_wanted = true;
     // The window's first request waits for the event loop, so the window shows first.
@@ -38,11 +42,12 @@ void Vondrel::_start_refresh() {
         r_time->v->setText(QStringLiteral("Set location in Settings"));
         for (KeyValueRow* row : {r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) row->v->setText(QStringLiteral("\u2014"));
         r_loc->v->setText(_with_settings_note(QString()));
+        _forget_figures();
         rows_width->hold(false);
         return;
     }
     rows_width->hold(true);
-    r_time->v->setText(QStringLiteral("Refreshing\u2026"));
+    _show_time(TimeStatus::Refreshing);
     forecast_worker = std::make_unique<ForecastWorker>(
         s.lat, s.lon, [base = endpoints().forecast, lat = s.lat, lon = s.lon] { return fetch_forecast(base, lat, lon); });
     connect(forecast_worker.get(), &QThread::finished, this, &Vondrel::_on_forecast_done);
@@ -60,7 +65,9 @@ void Vondrel::_on_forecast_done() {
     bool shown = false;
     if (done->reply) {
         try {
-            const ConditionRows rows = conditions_rows(*done->reply, s, QDateTime::currentDateTimeUtc());
+            const QDateTime now = clock_now_utc();
+            const ConditionRows rows = conditions_rows(*done->reply, s, now);
+            const SiteZone zone = reply_zone(*done->reply, now);
             r_time->v->setText(rows.time);
             r_loc->v->setText(_with_settings_note(rows.loc));
             _show_unit_rows(rows);
@@ -68,13 +75,16 @@ void Vondrel::_on_forecast_done() {
             _last_reply = std::move(done->reply);
             _last_reply_lat = s.lat;
             _last_reply_lon = s.lon;
+            _figures_came_in(rows.time, zone, now);
         } catch (const Failure& e) {
             error = e.text();
         }
     }
     if (!shown) {
-        r_time->v->setText(QStringLiteral("Fetch failed"));
+        _show_time(TimeStatus::Failed);
         r_loc->v->setText(_with_settings_note(first_chars(error, 80)));
+        // The sun and the moon need no reply.
+        _show_local_rows();
     }
     // A follow-up request keeps the width until its own reply is in.
     if (!_refresh_wanted) rows_width->hold(false);
@@ -96,10 +106,109 @@ void Vondrel::_redraw_from_last_reply() {
     s.lat = _last_reply_lat;
     s.lon = _last_reply_lon;
     try {
-        _show_unit_rows(conditions_rows(*_last_reply, s, QDateTime::currentDateTimeUtc()));
+        _show_unit_rows(conditions_rows(*_last_reply, s, clock_now_utc()));
     } catch (const Failure&) {
         // Units the rows cannot be made in: the next pass says so.
     }
+}
+
+// ---- how old the figures are, and the rows that need no reply
+
+namespace {
+
+const QString FIGURES_DIMMED = QStringLiteral("color: %1;").arg(QString::fromLatin1(kit::C_RED_DIM));
+// The longest a wait for midnight is (a day of 25 hours and a little).
+constexpr qint64 LONGEST_DAY_MS = 26LL * 3600 * 1000;
+
+}  // namespace
+
+SiteZone Vondrel::_site_zone_at(const QDateTime& now) const {
+    return _site_zone ? *_site_zone : computer_zone(now);
+}
+
+void Vondrel::_figures_came_in(const QString& time_text, const SiteZone& zone, const QDateTime& now) {
+    _figures_at = now;
+    _site_zone = zone;
+    _time_status = TimeStatus::Current;
+    _time_written = time_text;
+    _dim_figures(false);
+    _arm_midnight(zone.zone, now);
+}
+
+void Vondrel::_forget_figures() {
+    _figures_at.reset();
+    _site_zone.reset();
+    _last_reply.reset();
+    _dim_figures(false);
+    if (_midnight_timer) _midnight_timer->stop();
+}
+
+void Vondrel::_show_time(TimeStatus status) {
+    _time_status = status;
+    const QDateTime now = clock_now_utc();
+    const SiteZone zone = _site_zone_at(now);
+    const QString from = _figures_at ? QStringLiteral("figures from ") + figures_time(*_figures_at, zone.zone, now) : QString();
+    QString text;
+    switch (status) {
+    case TimeStatus::Current:
+        text = local_rows(row_settings(cfg), zone, now).time;
+        break;
+    case TimeStatus::Refreshing:
+        text = from.isEmpty() ? QStringLiteral("Refreshing\u2026") : QStringLiteral("Refreshing\u2026 ") + from;
+        break;
+    case TimeStatus::Failed:
+        text = from.isEmpty() ? QStringLiteral("Fetch failed") : QStringLiteral("Fetch failed: ") + from;
+        break;
+    }
+    r_time->v->setText(text);
+    _time_written = text;
+    // Figures of a reply that is not the last one asked for pass for current no longer.
+    _dim_figures(_figures_at && status != TimeStatus::Current);
+}
+
+void Vondrel::_dim_figures(bool dimmed) {
+    if (_figures_dimmed == dimmed) return;
+    _figures_dimmed = dimmed;
+    for (KeyValueRow* row : {r_sky, r_dew, r_pres, r_wind}) row->v->setStyleSheet(dimmed ? FIGURES_DIMMED : QString());
+}
+
+void Vondrel::_show_local_rows() {
+    const RowSettings s = row_settings(cfg);
+    if (s.lat.isEmpty() || s.lon.isEmpty()) return;
+    const QDateTime now = clock_now_utc();
+    const SiteZone zone = _site_zone_at(now);
+    const LocalRows rows = local_rows(s, zone, now);
+    r_sun->v->setText(rows.sun);
+    r_moon->v->setText(rows.moon);
+    // The TIME row as the refresh left it is told again; a text written since (a lookup's) stays.
+    if (r_time->v->text() == _time_written) _show_time(_time_status);
+    _arm_midnight(zone.zone, now);
+}
+
+void Vondrel::_arm_midnight(const QTimeZone& zone, const QDateTime& now) {
+    if (!_midnight_timer) {
+        _midnight_timer = new QTimer(this);
+        _midnight_timer->setObjectName(QStringLiteral("midnightTimer"));
+        _midnight_timer->setSingleShot(true);
+        _midnight_timer->setTimerType(Qt::PreciseTimer);
+        connect(_midnight_timer, &QTimer::timeout, this, &Vondrel::_at_midnight);
+    }
+    _midnight = next_local_midnight(now, zone);
+    if (!_midnight.isValid()) {
+        _midnight_timer->stop();
+        return;
+    }
+    _midnight_timer->start(int(std::clamp<qint64>(now.msecsTo(_midnight), 1, LONGEST_DAY_MS)));
+}
+
+void Vondrel::_at_midnight() {
+    const QDateTime now = clock_now_utc();
+    // A timer may fire a little early: the rows turn at midnight itself.
+    if (now < _midnight) {
+        _midnight_timer->start(int(std::clamp<qint64>(now.msecsTo(_midnight), 1, LONGEST_DAY_MS)));
+        return;
+    }
+    _show_local_rows();
 }
 
 }  // namespace vondrel

@@ -33,8 +33,8 @@ int room_around(const QWidget* row) {
 
 }  // namespace
 
-RowsWidth::RowsWidth(QWidget* window, const QList<KeyValueRow*>& rows, QSize base)
-    : QObject(window), _window(window), _rows(rows), _base(base) {
+RowsWidth::RowsWidth(QWidget* window, const QList<KeyValueRow*>& rows, QSize base, std::function<void()> place)
+    : QObject(window), _window(window), _rows(rows), _base(base), _place(std::move(place)) {
     window->installEventFilter(this);
     fit();
 }
@@ -59,14 +59,7 @@ void RowsWidth::fit() {
     const int height = std::max({_base.height(), for_width, w->minimumSizeHint().height()});
     const QSize size = QSize(width, height).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
     if (w->size() != size) w->resize(size);
-    // It grows to the right (its layout may have grown it already); only where that would take it
-    // past the screen's edge does it grow to the left instead, its right edge kept where it was.
-    const int right_end = area.x() + area.width();
-    if (screen && _last_width > 0 && w->width() > _last_width && w->x() + w->width() > right_end) {
-        const int kept_right = std::min(w->x() + _last_width, right_end);
-        w->move(std::max(area.x(), std::min(w->x(), kept_right - w->width())), w->y());
-    }
-    _last_width = w->width();
+    if (_place) _place();
     _fitting = false;
 }
 

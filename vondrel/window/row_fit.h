@@ -1,13 +1,14 @@
 #pragma once
 // The conditions window's width follows its rows: as wide as the longest row needs to show its
 // value whole, never narrower than the window's base size and never wider than the available width
-// of its screen. It grows and shrinks to the right, its top-left corner kept where it is, except
-// where growing would take it past the screen's right edge: then it grows to the left. A value
-// wider than the screen allows wraps within its row.
+// of its screen. A value wider than the screen allows wraps within its row. Where the window then
+// stands is the window's to say: it is told after every change of size.
 
 #include <QList>
 #include <QObject>
 #include <QSize>
+
+#include <functional>
 
 class QWidget;
 
@@ -19,8 +20,8 @@ class RowsWidth : public QObject {
     Q_OBJECT
 public:
     // Fits `window` at once and again whenever its layout changes, it is shown or it moves to
-    // another screen. The object is a child of `window`.
-    RowsWidth(QWidget* window, const QList<KeyValueRow*>& rows, QSize base);
+    // another screen, and calls `place` after each fit. The object is a child of `window`.
+    RowsWidth(QWidget* window, const QList<KeyValueRow*>& rows, QSize base, std::function<void()> place);
 
     void fit();
 
@@ -39,7 +40,7 @@ private:
     bool _fitting = false;
     bool _held = false;
     bool _screen_watched = false;
-    int _last_width = 0;  // at the end of the last fit
+    std::function<void()> _place;
 };
 
 }  // namespace vondrel

@@ -45,7 +45,12 @@ void Vondrel::on_got_location(double lat, double lon, const QString& source) {
 }
 
 void Vondrel::on_location_failed(const QString& msg) {
-    r_time->v->setText(QStringLiteral("Location failed (is the desktop's location service on?)"));
+    // The row names what failed last: the IP services when they were allowed, as they come after
+    // the desktop's location service.
+    const auto* worker = qobject_cast<const LocationWorker*>(sender());
+    const bool ip_asked = worker ? worker->allow_ip_fallback : setting_flag(cfg, Key::AllowIpFallback);
+    r_time->v->setText(ip_asked ? QStringLiteral("Location failed (the IP lookup failed too)")
+                                : QStringLiteral("Location failed (is the desktop's location service on?)"));
     r_loc->v->setText(_with_settings_note(first_chars(msg, 80)));
 }
 

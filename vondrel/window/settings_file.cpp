@@ -24,8 +24,12 @@ Settings default_config() {
 
 QString _documents_dir() { return kit::platform::data_root(); }
 
+QString data_folder() {
+    return _documents_dir() + '/' + QString::fromLatin1(DATA_DIRNAME) + '/' + QString::fromLatin1(APP_NAME);
+}
+
 QString _config_path() {
-    const QString folder = _documents_dir() + '/' + QString::fromLatin1(DATA_DIRNAME) + '/' + QString::fromLatin1(APP_NAME);
+    const QString folder = data_folder();
     QDir().mkpath(folder);
     return folder + '/' + QString::fromLatin1(CONFIG_NAME);
 }
@@ -88,7 +92,10 @@ bool set_aside(const QString& path, const QByteArray* bytes, QString* kept_as) {
 Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place, QString* kept_as) {
     Settings settings = default_config();
     bool keep = false;
-    const bool at_path = QFileInfo::exists(path);
+    // A link that points nowhere stands there too: written through, it would create a file we know
+    // nothing of.
+    const QFileInfo at(path);
+    const bool at_path = at.exists() || at.isSymLink();
     QString source = path;
     if (!is_regular_file(source)) {
         // Something that is no file (a folder, say) stands where the settings file belongs.

@@ -16,6 +16,9 @@ Settings default_config();
 // The user's Documents folder (or the home folder when there is none).
 QString _documents_dir();
 
+// <documents>/Quorvel/vondrel, the settings file's folder (not made here).
+QString data_folder();
+
 // <documents>/Quorvel/vondrel/vondrel_config.json; creates the folder (failures ignored).
 QString _config_path();
 
@@ -26,7 +29,9 @@ QByteArray config_text(const Settings& cfg);
 // exists, writes the defaults to `path`. The next save replaces the settings file, so one that is
 // there but cannot be used is kept first as <path>.bad: copied when it can be read (not UTF-8, not
 // JSON, not an object, settings that save_config would refuse to write), moved there when it
-// cannot (no right to read it, larger than any settings file, a folder) or when it is a link (the link itself is moved; what it points to is left alone).
+// cannot (no right to read it, larger than any settings file, a folder) or when it is a link (the
+// link itself is moved; what it points to is left alone, and a link that points nowhere is moved as
+// well, so nothing is ever created at its end).
 // `kept_as` gets the path of the kept file. When it can be neither copied nor moved,
 // `keep_in_place` is set: nothing may write over it. A link to a usable settings file is read and
 // later written through. Never throws.

@@ -23,6 +23,12 @@ TitleBar::TitleBar(QWidget* parent, const QString& title, Buttons shown) : QFram
     btn_min = new QPushButton(QStringLiteral("-"), this);
     btn_close = new QPushButton(QStringLiteral("x"), this);
     for (QPushButton* b : {btn_refresh, btn_settings, btn_min, btn_close}) b->setObjectName(QStringLiteral("tbBtn"));
+    // The keys belong to the window's fields: a focused "x" would close (or quit) on the first
+    // Space or Return, and in a dialog it would be the button Return presses.
+    for (QPushButton* b : {btn_refresh, btn_settings, btn_about, btn_min, btn_close}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+    }
 
     QFont font(QStringLiteral("Calibri"), 14);
     font.setWeight(QFont::Black);

@@ -26,6 +26,8 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Esc closes the popup, as a click outside it does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void _emit_show();

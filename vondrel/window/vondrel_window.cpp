@@ -25,8 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <limits>
 
 namespace vondrel {
 
@@ -40,6 +38,13 @@ std::optional<bool>& tray_override() {
 const QString SETTINGS_UNREADABLE = QStringLiteral("Settings file unreadable");
 const QString SETTINGS_NOT_SAVED = QStringLiteral("Settings not saved");
 const QString SETTINGS_RESET = QStringLiteral("Settings reset: old file kept as ");
+
+// What the LAT/LON row says of settings a hand-edited file gave the wrong type ("" when none).
+QString wrong_types_note(const Settings& cfg) {
+    const QStringList names = unusable_settings(cfg);
+    if (names.isEmpty()) return QString();
+    return QStringLiteral("Wrong type in settings (default used): ") + names.join(QStringLiteral(", "));
+}
 const QString NO_TRAY_TIP = QStringLiteral("No system tray: the widget cannot hide");
 const QString DASH = QStringLiteral("\u2014");
 const QString NOTE_SEPARATOR = QStringLiteral(" | ");
@@ -47,10 +52,6 @@ const QString NOTE_SEPARATOR = QStringLiteral(" | ");
 // Where the hide button stands as the tray comes and goes; off unless asked for with
 // QT_LOGGING_RULES="vondrel.tray.info=true".
 Q_LOGGING_CATEGORY(tray_log, "vondrel.tray", QtWarningMsg)
-
-int to_int_clamped(std::int64_t v) {
-    return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 4, std::numeric_limits<int>::max() / 4));
-}
 
 }  // namespace
 
@@ -65,6 +66,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     cfg_path = _config_path();
     cfg = load_or_create_config();
     if (_cfg_file_kept) _settings_note = SETTINGS_UNREADABLE;
+    _types_note = wrong_types_note(cfg);
     _apply_window_flags();
     setWindowOpacity(0.0);
     _pos_save_timer = new QTimer(this);
@@ -134,8 +136,10 @@ Vondrel::Vondrel() : QWidget(nullptr) {
 
     resize(480, 246);
     // From here on the width follows the longest row.
-    rows_width = new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246));
+    rows_width = new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246),
+                               [this] { _keep_in_place(); });
     restore_window_pos();
+    _follow_screens();
     tray = setup_tray();
     _follow_tray();
     _tray_timer = new QTimer(this);
@@ -196,24 +200,22 @@ void Vondrel::_apply_window_flags() {
 
 void Vondrel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    _note_move();
     _pos_save_timer->start();
 }
 
 void Vondrel::save_window_pos() {
     if (!isVisible()) return;
-    const QPoint p = pos();
+    // Where the user put it, not where a wide row has pushed it for now.
+    const QPoint p = _anchor ? _anchor->pos : pos();
     cfg[setting_name(Key::WindowX)] = p.x();
     cfg[setting_name(Key::WindowY)] = p.y();
     save_config();
 }
 
 void Vondrel::restore_window_pos() {
-    const kit::json::Value& x = setting(cfg, Key::WindowX);
-    const kit::json::Value& y = setting(cfg, Key::WindowY);
-    if (x.is_null() || y.is_null()) return;
-    const auto xi = to_int(x);
-    const auto yi = to_int(y);
-    if (!xi || !yi) return;
+    const std::optional<QPoint> stored = stored_window_position(cfg);
+    if (!stored) return;
     QList<QRect> areas;
     for (QScreen* s : QGuiApplication::screens()) areas.append(s->availableGeometry());
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -221,9 +223,64 @@ void Vondrel::restore_window_pos() {
     ensurePolished();
     if (layout()) layout()->activate();
     const QSize shown = size().expandedTo(minimumSize());
-    const auto p = restored_position(QPoint(to_int_clamped(*xi), to_int_clamped(*yi)), shown, areas,
-                                     primary ? primary->availableGeometry() : QRect());
-    if (p) move(*p);
+    const auto p = restored_position(*stored, shown, areas, primary ? primary->availableGeometry() : QRect());
+    if (!p) return;
+    _anchor = Anchor{*p, shown};
+    _move_for_anchor(*p);
+}
+
+// ---- staying on the screen where the user put it
+
+void Vondrel::_move_for_anchor(QPoint p) {
+    _own_move = OwnMove{p, _anchor.value_or(Anchor{p, size()})};
+    move(p);
+}
+
+void Vondrel::_note_move() {
+    // A move of ours keeps the anchor it was made for (also when the window manager has had the
+    // window elsewhere in between); any other comes from the user.
+    _anchor = (_own_move && pos() == _own_move->at) ? _own_move->anchor : Anchor{pos(), size()};
+}
+
+void Vondrel::_keep_in_place() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const Anchor a = _anchor.value_or(Anchor{pos(), size()});
+    const QPoint p = kept_in_place(a.pos, a.size, size(), s->availableGeometry());
+    if (p != pos()) _move_for_anchor(p);
+}
+
+void Vondrel::_bring_onto_screens() {
+    QList<QRect> areas;
+    for (QScreen* s : QGuiApplication::screens()) areas.append(s->availableGeometry());
+    const Anchor anchor = _anchor.value_or(Anchor{pos(), size()});
+    // The place stays while the window, as it was when put there, lies whole on the screens.
+    if (lies_within(anchor.pos, anchor.size, areas)) {
+        _keep_in_place();
+        return;
+    }
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const auto p = restored_position(anchor.pos, size(), areas, primary ? primary->availableGeometry() : QRect());
+    if (!p) return;
+    // The place the user chose is gone with its screen: the one it is brought to serves from now on.
+    _anchor = Anchor{*p, size()};
+    _move_for_anchor(*p);
+}
+
+void Vondrel::_follow_screens() {
+    auto watch = [this](QScreen* s) {
+        connect(s, &QScreen::availableGeometryChanged, this, &Vondrel::_bring_onto_screens);
+        connect(s, &QScreen::geometryChanged, this, &Vondrel::_bring_onto_screens);
+    };
+    for (QScreen* s : QGuiApplication::screens()) watch(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* s) {
+        watch(s);
+        _bring_onto_screens();
+    });
+    // Qt gives the removed screen's windows another one after this signal.
+    connect(qApp, &QGuiApplication::screenRemoved, this,
+            [this] { QTimer::singleShot(0, this, &Vondrel::_bring_onto_screens); });
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &Vondrel::_bring_onto_screens);
 }
 
 // ---- show, fade, quit, close
@@ -282,7 +339,13 @@ Settings Vondrel::load_or_create_config() {
     return loaded;
 }
 
+void Vondrel::_note_setting_types() {
+    _set_note(_types_note, wrong_types_note(cfg));
+}
+
 void Vondrel::save_config() {
+    // Every change is saved: what it put right is told no more.
+    _note_setting_types();
     // The user's unreadable file may be all they have of their settings: changes last this run only.
     if (_cfg_file_kept) return;
     _set_settings_note(vondrel::save_config(cfg_path, cfg) ? QString() : SETTINGS_NOT_SAVED);
@@ -297,7 +360,7 @@ void Vondrel::_save_users_change() {
 
 QString Vondrel::_notes() const {
     QStringList notes;
-    for (const QString* note : {&_reset_note, &_settings_note, &_autostart_note})
+    for (const QString* note : {&_reset_note, &_types_note, &_settings_note, &_autostart_note})
         if (!note->isEmpty()) notes.append(*note);
     return notes.join(NOTE_SEPARATOR);
 }
@@ -373,10 +436,8 @@ void Vondrel::show_tray_popup() {
     QScreen* screen = QGuiApplication::screenAt(cursor);
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect geo = screen ? screen->availableGeometry() : QRect();
-    // An offset that is no integer gives the default one rather than no popup.
-    const int dx = to_int_clamped(setting_int(cfg, Key::TrayPopupDx));
-    const int dy = to_int_clamped(setting_int(cfg, Key::TrayPopupDy));
-    const QPoint p = popup_position(cursor, hint, geo, dx, dy);
+    const QPoint offset = popup_offset(cfg);
+    const QPoint p = popup_position(cursor, hint, geo, offset.x(), offset.y());
     popup->resize(hint);
     popup->move(p);
     popup->show();

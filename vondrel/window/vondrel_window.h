@@ -4,6 +4,7 @@
 // location lookup. Its refresh and scheduling methods are in refresh.cpp and scheduling.cpp; what
 // they show is computed in conditions/, which holds no widget code.
 
+#include "conditions/forecast.h"
 #include "conditions/forecast_worker.h"
 #include "conditions/location_worker.h"
 #include "conditions/settings_values.h"
@@ -127,6 +128,53 @@ private:
     QString _last_reply_lat;
     QString _last_reply_lon;
 
+    // ---- staying on the screen where the user put it
+    // Where the user put the window (or where it was brought when its place was off the screens):
+    // the position saved. The window stands there unless a wide row pushes it from the screen's edge.
+    struct Anchor {
+        QPoint pos;
+        QSize size;  // the window's when it was put there
+    };
+    std::optional<Anchor> _anchor;
+    // The last move the window made itself, and the anchor it was made for.
+    struct OwnMove {
+        QPoint at;
+        Anchor anchor;
+    };
+    std::optional<OwnMove> _own_move;
+    void _move_for_anchor(QPoint p);
+    void _note_move();
+    // After a change of size: at the anchor, or pushed from the screen's right or bottom edge.
+    void _keep_in_place();
+    // The whole window back on the screens' work areas (when they change).
+    void _bring_onto_screens();
+    void _follow_screens();
+
+    // ---- how old the figures are, and the rows that need no reply (refresh.cpp)
+    // What the TIME row says: the time at the site beside current figures, else that a request runs
+    // or failed, and when the figures shown are from.
+    enum class TimeStatus { Current, Refreshing, Failed };
+    TimeStatus _time_status = TimeStatus::Current;
+    // The last text the refresh wrote into the TIME row.
+    QString _time_written;
+    // When the figures shown came in (none while the rows have none), and the zone of their reply.
+    std::optional<QDateTime> _figures_at;
+    std::optional<SiteZone> _site_zone;
+    bool _figures_dimmed = false;
+    // Turns the SUN and MOON rows (and the TIME row's date) at the site's midnight.
+    QTimer* _midnight_timer = nullptr;
+    QDateTime _midnight;
+    SiteZone _site_zone_at(const QDateTime& now) const;
+    void _figures_came_in(const QString& time_text, const SiteZone& zone, const QDateTime& now);
+    void _forget_figures();
+    void _show_time(TimeStatus status);
+    // SKY, DEW, PRESS and WIND in dim red while they are not the last reply's asked for.
+    void _dim_figures(bool dimmed);
+    // SUN and MOON (and TIME) worked out for now at the stored coordinates; arms the midnight timer.
+    void _show_local_rows();
+    void _arm_midnight(const QTimeZone& zone, const QDateTime& now);
+    void _at_midnight();
+
     // A settings file that could be neither read nor kept aside: it is never written over.
     bool _cfg_file_kept = false;
     // What the LAT/LON row says about the settings file ("" while all is well).
@@ -136,6 +184,9 @@ private:
     QString _reset_note;
     // The last autostart change failed: said until one goes through.
     QString _autostart_note;
+    // Settings of the wrong type, whose defaults serve: said while the settings hold them.
+    QString _types_note;
+    void _note_setting_types();
     // The LAT/LON text `loc` with the notes after it (the notes alone, or a dash, without one).
     QString _with_settings_note(const QString& loc) const;
     QString _notes() const;

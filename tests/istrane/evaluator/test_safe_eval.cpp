@@ -53,6 +53,8 @@ private slots:
     void bounds_fail_fast_data();
     void bounds_fail_fast();
     void largest_allowed_values();
+    void powers_past_the_bound_are_never_computed_data();
+    void powers_past_the_bound_are_never_computed();
     void nearest_double_rounds_once();
     void allowed_and_table();
 };
@@ -460,6 +462,21 @@ void TestSafeEval::bounds_fail_fast() {
     }
     QVERIFY(failed);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+}
+
+void TestSafeEval::powers_past_the_bound_are_never_computed_data() {
+    QTest::addColumn<QString>("expr");
+    // Each would take some 25 MB and about a second to compute before it could be found too large.
+    QTest::newRow("largest base, largest exponent") << "(10**4299)**14283";
+    QTest::newRow("negative base") << "(-(10**4299))**14283";
+}
+
+void TestSafeEval::powers_past_the_bound_are_never_computed() {
+    QFETCH(QString, expr);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(outcome(expr, false), TOO_LARGE);
+    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }
 
 void TestSafeEval::largest_allowed_values() {

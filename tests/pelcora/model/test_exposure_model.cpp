@@ -236,39 +236,74 @@ void TestExposureModel::runs() {
     } catch (const pelcora::ModelError& e) {
         QFAIL(e.what());
     }
-    QCOMPARE(r.values.size(), pelcora::RESULT_NAMES.size());
-    for (size_t i = 0; i < r.values.size(); ++i) QCOMPARE(r.values[i].first, pelcora::RESULT_NAMES[i].toString());
+    QCOMPARE(r.values.size(), pelcora::result_names().size());
+    for (size_t i = 0; i < r.values.size(); ++i) QCOMPARE(r.values[i].first, pelcora::result_names()[i].toString());
     for (const auto& [name, text] : expected) QCOMPARE(text_of(r, name), text);
     QCOMPARE(r.notes, notes);
     QVERIFY(t.snr_evaluations <= 72);
 }
 
+// Texts the model cannot read fail the run naming the input and what it must be; only inputs that
+// each read well but overflow the arithmetic together fail without a name (an empty key here).
 void TestExposureModel::failures_data() {
     QTest::addColumn<TextPairs>("changes");
-    QTest::newRow("focal length 0") << TextPairs{{"Focal Length (mm)", "0"}};
-    QTest::newRow("focal length -0") << TextPairs{{"Focal Length (mm)", "-0.0"}};
-    QTest::newRow("Barlow 0") << TextPairs{{"Barlow Multiplier", "0"}};
-    QTest::newRow("F-stop 0") << TextPairs{{"F-Stop", "0"}};
-    QTest::newRow("empty focal length") << TextPairs{{"Focal Length (mm)", ""}};
-    QTest::newRow("decimal comma") << TextPairs{{"Read Noise", "1,2"}};
-    QTest::newRow("unit after the number") << TextPairs{{"Pixel Size (\u00b5m)", "3.8um"}};
-    QTest::newRow("no focal length key") << TextPairs{{"Focal Length (mm)", QString()}};
-    QTest::newRow("no filter type key") << TextPairs{{"Filter Type", QString()}};
-    QTest::newRow("no bandwidth key with a filter") << TextPairs{{"Filter Bandwidth", QString()}};
-    QTest::newRow("bad bandwidth with a filter") << TextPairs{{"Filter Bandwidth", "abc"}};
-    QTest::newRow("Bortle 3.0 is no integer") << TextPairs{{"Bortle", "3.0"}};
-    QTest::newRow("binning with double underscore") << TextPairs{{"Binning", "1__0"}};
-    QTest::newRow("seeing neither Unknown nor a number") << TextPairs{{"Seeing", "unknown"}};
-    QTest::newRow("override not a number") << TextPairs{{"Sky Brightness Override", "dark"}};
-    QTest::newRow("override beyond the double range") << TextPairs{{"Sky Brightness Override", "-800"}};
-    QTest::newRow("binning beyond the double range") << TextPairs{{"Binning", "1" + QString(400, u'0')}};
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("must");
+    const QString number = QStringLiteral("must be a number.");
+    const QString whole = QStringLiteral("must be a whole number.");
+    const QString missing = QStringLiteral("is missing.");
+    const QString focal = QStringLiteral("Focal Length (mm)");
+    QTest::newRow("focal length 0") << TextPairs{{focal, "0"}} << focal << "must be greater than 0.";
+    QTest::newRow("focal length -0") << TextPairs{{focal, "-0.0"}} << focal << "must be greater than 0.";
+    QTest::newRow("Barlow 0") << TextPairs{{"Barlow Multiplier", "0"}} << "Barlow Multiplier"
+                              << "must be greater than 0.";
+    QTest::newRow("F-stop 0") << TextPairs{{"F-Stop", "0"}} << "F-Stop" << "must be greater than 0.";
+    QTest::newRow("empty focal length") << TextPairs{{focal, ""}} << focal << number;
+    QTest::newRow("letters for the focal length") << TextPairs{{focal, "abc"}} << focal << number;
+    QTest::newRow("decimal comma") << TextPairs{{"Read Noise", "1,2"}} << "Read Noise" << number;
+    QTest::newRow("unit after the number") << TextPairs{{"Pixel Size (\u00b5m)", "3.8um"}}
+                                           << u"Pixel Size (\u00b5m)"_qs << number;
+    QTest::newRow("no focal length key") << TextPairs{{focal, QString()}} << focal << missing;
+    QTest::newRow("no filter type key") << TextPairs{{"Filter Type", QString()}} << "Filter Type" << missing;
+    QTest::newRow("no bandwidth key with a filter") << TextPairs{{"Filter Bandwidth", QString()}}
+                                                    << "Filter Bandwidth" << missing;
+    QTest::newRow("bad bandwidth with a filter") << TextPairs{{"Filter Bandwidth", "abc"}} << "Filter Bandwidth"
+                                                 << number;
+    QTest::newRow("Bortle 3.0 is no integer") << TextPairs{{"Bortle", "3.0"}} << "Bortle" << whole;
+    QTest::newRow("binning with double underscore") << TextPairs{{"Binning", "1__0"}} << "Binning" << whole;
+    QTest::newRow("seeing neither Unknown nor a number") << TextPairs{{"Seeing", "unknown"}} << "Seeing" << number;
+    QTest::newRow("override not a number") << TextPairs{{"Sky Brightness Override", "dark"}}
+                                           << "Sky Brightness Override" << number;
+    QTest::newRow("override beyond the double range") << TextPairs{{"Sky Brightness Override", "-800"}}
+                                                      << "Sky Brightness Override" << "is out of range.";
+    QTest::newRow("binning beyond the double range") << TextPairs{{"Binning", "1" + QString(400, u'0')}} << "Binning"
+                                                     << "is too large.";
+    QTest::newRow("Bortle beyond the double range") << TextPairs{{"Bortle", "1" + QString(400, u'0')}} << "Bortle"
+                                                    << "is too large.";
+    QTest::newRow("focal length times Barlow below the smallest double")
+        << TextPairs{{focal, "1e-200"}, {"Barlow Multiplier", "1e-200"}} << focal
+        << "times Barlow Multiplier must be greater than 0.";
+    // No sky signal at all over a pixel too large to hold: no sub length comes out.
+    QTest::newRow("huge pixels with no throughput") << TextPairs{{u"Pixel Size (\u00b5m)"_qs, "1e300"}, {"Throughput", "0"}}
+                                                    << QString() << QString();
 }
 
 void TestExposureModel::failures() {
     QFETCH(TextPairs, changes);
+    QFETCH(QString, key);
+    QFETCH(QString, must);
     const TextPairs form = form_with(changes);
     if (QTest::currentTestFailed()) return;
-    QVERIFY_THROWS_EXCEPTION(pelcora::ModelError, pelcora::compute_results(form));
+    try {
+        pelcora::compute_results(form);
+        QFAIL("the run went through");
+    } catch (const pelcora::InputRangeError& e) {
+        QVERIFY2(!key.isEmpty(), qPrintable(u"named an input: "_qs + e.key));
+        QCOMPARE(e.key, key);
+        QCOMPARE(e.must, must);
+    } catch (const pelcora::ModelError& e) {
+        QVERIFY2(key.isEmpty(), qPrintable(QStringLiteral("failed without naming the input: ") + QString::fromStdString(e.what())));
+    }
 }
 
 namespace {

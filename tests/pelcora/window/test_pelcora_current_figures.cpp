@@ -3,7 +3,6 @@
 // show dimmed until the next Calculate; a results file holds the figures of the very inputs it
 // lists; Load names a profiles folder it cannot use.
 
-#include "constants.h"
 #include "main_window.h"
 #include "planner_parts.h"
 #include "planner_window_test.h"
@@ -73,38 +72,46 @@ void TestCurrentFigures::init() { home = std::make_unique<testsupport::TempHome>
 void TestCurrentFigures::cleanup() { home.reset(); }
 
 void TestCurrentFigures::impossible_inputs_named_data() {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("edits");  // keys and the texts typed into them
     QTest::addColumn<QString>("status");
     const QString head = QStringLiteral("Enter valid numbers to calculate. ");
-    QTest::newRow("negative focal length") << "Focal Length (mm)" << "-5"
+    QTest::newRow("negative focal length") << QStringList{"Focal Length (mm)", "-5"}
                                            << head + "Focal Length (mm) must be greater than 0.";
-    QTest::newRow("NaN Barlow") << "Barlow Multiplier" << "nan" << head + "Barlow Multiplier must be a finite number.";
-    QTest::newRow("zero pixel size") << u"Pixel Size (\u00b5m)"_qs << "0"
+    QTest::newRow("NaN Barlow") << QStringList{"Barlow Multiplier", "nan"} << head + "Barlow Multiplier must be a finite number.";
+    QTest::newRow("zero pixel size") << QStringList{u"Pixel Size (\u00b5m)"_qs, "0"}
                                      << head + u"Pixel Size (\u00b5m) must be greater than 0."_qs;
-    QTest::newRow("infinite sensor width") << "Sensor Width (mm)" << "1e400"
+    QTest::newRow("infinite sensor width") << QStringList{"Sensor Width (mm)", "1e400"}
                                            << head + "Sensor Width (mm) must be a finite number.";
-    QTest::newRow("zero bandwidth") << "Filter Bandwidth" << "0" << head + "Filter Bandwidth (nm) must be greater than 0.";
-    QTest::newRow("NaN read noise") << "Read Noise" << "nan" << head + "Read Noise (e- RMS) must be a finite number.";
-    QTest::newRow("infinite override") << "Sky Brightness Override" << "inf"
+    QTest::newRow("zero bandwidth") << QStringList{"Filter Bandwidth", "0"} << head + "Filter Bandwidth (nm) must be greater than 0.";
+    QTest::newRow("NaN read noise") << QStringList{"Read Noise", "nan"} << head + "Read Noise (e- RMS) must be a finite number.";
+    QTest::newRow("infinite override") << QStringList{"Sky Brightness Override", "inf"}
                                        << head + u"Sky Brightness Override (mag/arcsec\u00b2) must be a finite number."_qs;
-    QTest::newRow("NaN sky/read factor") << "Sky/Read Factor" << "-nan"
+    QTest::newRow("NaN sky/read factor") << QStringList{"Sky/Read Factor", "-nan"}
                                          << head + "Sky/Read Noise Factor must be a finite number.";
-    // Not a number at all: the line stays as it was.
-    QTest::newRow("not a number") << "F-Stop" << "f/4.9" << QStringLiteral("Enter valid numbers to calculate.");
+    // Not a number at all: named as well, by the form's label.
+    QTest::newRow("not a number") << QStringList{"F-Stop", "f/4.9"} << head + "F-Stop must be a number.";
+    QTest::newRow("decimal comma") << QStringList{"Focal Length (mm)", "1,2"} << head + "Focal Length (mm) must be a number.";
+    QTest::newRow("letters") << QStringList{"Focal Length (mm)", "abc"} << head + "Focal Length (mm) must be a number.";
+    QTest::newRow("empty") << QStringList{"Dark Current", ""} << head + "Dark Current (e-/s/pix) must be a number.";
+    QTest::newRow("beyond any sky") << QStringList{"Sky Brightness Override", "-800"}
+                                    << head + u"Sky Brightness Override (mag/arcsec\u00b2) is out of range."_qs;
+    // Two inputs that each read well but overflow together: said so, as no one field is to blame.
+    QTest::newRow("overflow together") << QStringList{"Throughput", "0", u"Pixel Size (\u00b5m)"_qs, "1e300"}
+                                       << head + "These inputs are too large or too small to calculate with together.";
 }
 
 // The status names the field by its label in the form; the figures of the last run stay.
 void TestCurrentFigures::impossible_inputs_named() {
-    QFETCH(QString, key);
-    QFETCH(QString, text);
+    QFETCH(QStringList, edits);
     QFETCH(QString, status);
     MainWindow w;
     w.calculate();
     const QStringList before = figures_of(w);
     const QString notes = parts(w).calc_notes->toPlainText();
-    QVERIFY(w.input(key));
-    w.input(key)->setText(text);
+    for (qsizetype i = 0; i + 1 < edits.size(); i += 2) {
+        QVERIFY(w.input(edits[i]));
+        w.input(edits[i])->setText(edits[i + 1]);
+    }
     w.calculate();
     QCOMPARE(parts(w).status->text(), status);
     QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));

@@ -3,6 +3,7 @@
 // Results, the fourteen figures and the status line are in view together, without scrolling. On a
 // screen too small even for that, the body scrolls and every control can be scrolled into view.
 
+#include "form_fields.h"
 #include "main_window.h"
 #include "planner_parts.h"
 #include "program.h"
@@ -11,16 +12,24 @@
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
+#include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -35,6 +44,13 @@ private slots:
     void every_control_is_reachable();
     void in_view_together_without_scrolling();
     void tab_brings_the_focus_into_view();
+    void tab_runs_down_each_column();
+    void profile_names_leave_the_layout_alone_data();
+    void profile_names_leave_the_layout_alone();
+    void four_notes_read_without_scrolling_data();
+    void four_notes_read_without_scrolling();
+    void long_figures_read_whole_data();
+    void long_figures_read_whole();
 
 private:
     std::unique_ptr<testsupport::TempHome> home;
@@ -169,6 +185,225 @@ void TestLaptopScreen::tab_brings_the_focus_into_view() {
         const QRect at(f->mapToGlobal(QPoint(0, 0)), f->size());
         QVERIFY2(viewport.intersects(at), qPrintable(QString("Tab %1 went to a %2 out of view").arg(i).arg(f->metaObject()->className())));
     }
+}
+
+namespace {
+
+// The column a control stands in, counted from the left: by the left edge of its group frame (or
+// of the control itself outside any group), among the edges `columns` holds.
+int column_of(QWidget* control, const QList<int>& columns) {
+    QWidget* group = control;
+    for (QWidget* p = control; p && !p->isWindow(); p = p->parentWidget())
+        if (p->objectName() == QStringLiteral("group")) group = p;
+    return int(columns.indexOf(group->mapTo(group->window(), QPoint(0, 0)).x()));
+}
+
+QRect in_window(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+QString name_of(QWidget* w) {
+    QString name = QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) name += " " + b->text();
+    return name;
+}
+
+}  // namespace
+
+// Wherever the form's groups stand (one column, or spread over two beside the results), Tab goes
+// down one column, row by row and left to right in a row, before it goes on to the next column;
+// Calculate comes right after the last field above it.
+void TestLaptopScreen::tab_runs_down_each_column() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    QList<int> columns;
+    for (QWidget* c : w.findChildren<QWidget*>())
+        if (c->objectName() == QStringLiteral("group") || c->objectName() == QStringLiteral("accent")) {
+            const int x = in_window(c).x();
+            if (!columns.contains(x)) columns << x;
+        }
+    std::sort(columns.begin(), columns.end());
+    QCOMPARE(columns.size(), w.form_columns() + 1);  // the form's columns and the results
+
+    QWidget* first = w.input("Focal Length (mm)");
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> order{first};
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        if (f == first) break;
+        // The controls of the form and the results, not a scrolling body's own frame.
+        if (f->objectName() != QStringLiteral("bodyScroll")) order << f;
+    }
+    QVERIFY2(order.size() > 30, "Tab does not go round the window");
+    auto* calc = w.findChild<QPushButton*>(QStringLiteral("accent"));
+    const auto calc_at = order.indexOf(calc);
+    QVERIFY(calc_at > 0);
+    // Spread, Calculate stands under the sky group; in one column, under the files group.
+    if (w.form_columns() == 2) {
+        const pelcora::FormField* last = nullptr;
+        for (const pelcora::FormField& f : pelcora::FORM_FIELDS)
+            if (f.group == pelcora::FormGroup::Sky) last = &f;
+        QVERIFY(last);
+        const QString key = last->key.toString();
+        QCOMPARE(order[calc_at - 1], last->is_choice() ? static_cast<QWidget*>(w.choice(key)) : w.input(key));
+    } else {
+        auto* before = qobject_cast<QPushButton*>(order[calc_at - 1]);
+        QVERIFY(before);
+        QCOMPARE(before->text(), QStringLiteral("Save Results"));
+    }
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QWidget* a = order[i];
+        QWidget* b = order[i + 1];
+        const QString step = name_of(a) + " -> " + name_of(b);
+        const int ca = column_of(a, columns), cb = column_of(b, columns);
+        QVERIFY2(ca >= 0 && cb >= 0, qPrintable(step));
+        QVERIFY2(cb >= ca, qPrintable("Tab goes back a column: " + step));
+        if (cb > ca) continue;
+        const QRect ra = in_window(a), rb = in_window(b);
+        const bool same_row = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top()) >
+                              std::min(ra.height(), rb.height()) / 2;
+        if (same_row)
+            QVERIFY2(rb.left() > ra.left(), qPrintable("Tab goes left in a row: " + step));
+        else
+            QVERIFY2(rb.center().y() > ra.center().y(), qPrintable("Tab goes up a column: " + step));
+    }
+}
+
+void TestLaptopScreen::profile_names_leave_the_layout_alone_data() {
+    QTest::addColumn<int>("length");
+    for (int n : {45, 120, 200}) QTest::addRow("%d characters", n) << n;
+}
+
+// Profiles with long names: the window opens at the same size, with every control where it is
+// with no profiles at all. The box cuts the name; its tooltip and the open list's item show it whole.
+void TestLaptopScreen::profile_names_leave_the_layout_alone() {
+    QFETCH(int, length);
+    const QString folder = home->documents() + "/Quorvel/profiles";
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const auto tidy = qScopeGuard([&] { QDir(folder).removeRecursively(); });  // for the tests after this one
+    auto layout_of = [](MainWindow& w) {
+        QStringList out{QStringLiteral("window %1x%2, %3 form columns").arg(w.width()).arg(w.height()).arg(w.form_columns())};
+        for (QWidget* c : w.findChildren<QWidget*>())
+            if (c->isVisibleTo(&w))
+                out << QStringLiteral("%1 %2,%3 %4x%5").arg(name_of(c)).arg(in_window(c).x()).arg(in_window(c).y())
+                           .arg(c->width()).arg(c->height());
+        return out;
+    };
+    QStringList bare;
+    {
+        MainWindow w;
+        QVERIFY(show_active(&w));
+        bare = layout_of(w);
+    }
+    QString name = QStringLiteral("Dark site, 80 mm refractor and the cooled mono camera ");
+    while (name.size() < length) name += QChar(char16_t(u'a' + name.size() % 26));
+    name.truncate(length);
+    QFile file(folder + "/" + name + ".json");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    auto* box = parts(w).profile_combo;
+    QCOMPARE(box->currentText(), name);
+    const QStringList now = layout_of(w);
+    QCOMPARE(now.size(), bare.size());
+    for (qsizetype i = 0; i < now.size(); ++i) QCOMPARE(now[i], bare[i]);
+    QVERIFY2(box->fontMetrics().horizontalAdvance(name) > box->width(), "the name fits the box: nothing to cut");
+    const QString tip = testsupport::shown_tooltip(box);
+    QVERIFY2(testsupport::without_spaces(tip).startsWith(testsupport::without_spaces(name)), qPrintable(tip));
+    QCOMPARE(testsupport::without_spaces(QTextDocumentFragment::fromHtml(box->itemData(0, Qt::ToolTipRole).toString())
+                                             .toPlainText()
+                                             .remove(QChar(0x200b))),
+             testsupport::without_spaces(name));
+}
+
+void TestLaptopScreen::four_notes_read_without_scrolling_data() {
+    QTest::addColumn<QStringList>("edits");  // keys and texts
+    // The most notes a run gives: red-band airglow at a dark site, a short sky-limited time (or one
+    // over the cap), a Barlow or reducer, and the weak line of SII.
+    QTest::newRow("dark site, short subs, reducer") << QStringList{"Read Noise", "0.1", "Barlow Multiplier", "0.63"};
+    QTest::newRow("wide figures in the notes") << QStringList{"Read Noise", "0.2", "Barlow Multiplier", "0.789",
+                                                              "Focal Length (mm)", "2350"};
+    QTest::newRow("over the cap, Barlow") << QStringList{"Read Noise", "9", "Barlow Multiplier", "2.5"};
+}
+
+// On a laptop screen, the most notes a run gives read without scrolling; on a shorter one the
+// box takes what the screen has left.
+void TestLaptopScreen::four_notes_read_without_scrolling() {
+    QFETCH(QStringList, edits);
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    if (w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"))) QSKIP("this screen scrolls the window's body");
+    parts(w).cmb_filter->setCurrentText("SII");
+    parts(w).cmb_bortle->setCurrentText("1");
+    for (qsizetype i = 0; i + 1 < edits.size(); i += 2) w.input(edits[i])->setText(edits[i + 1]);
+    w.calculate();
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
+    auto* notes = parts(w).calc_notes;
+    QCOMPARE(notes->toPlainText().count(QChar(0x2022)), 4);
+    // The box takes its height from what the screen has: never more than that.
+    const QRect avail = w.screen()->availableGeometry();
+    QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
+    QVERIFY_REACHABLE(parts(w).user_notes, "Session Notes");
+    QVERIFY_REACHABLE(parts(w).status, "status line");
+    if (avail.width() < 1280 || avail.height() < 720) return;
+    QTRY_COMPARE(notes->verticalScrollBar()->maximum(), 0);
+    QVERIFY2(notes->document()->size().height() <= notes->viewport()->height(),
+             qPrintable(QStringLiteral("%1 px of notes in a %2 px box").arg(notes->document()->size().height())
+                            .arg(notes->viewport()->height())));
+}
+
+void TestLaptopScreen::long_figures_read_whole_data() {
+    QTest::addColumn<QStringList>("edits");  // keys and texts
+    QTest::newRow("pixel size 1e300") << QStringList{u"Pixel Size (\u00b5m)"_qs, "1e300"};
+    QTest::newRow("four long figures at once")
+        << QStringList{u"Pixel Size (\u00b5m)"_qs, "1e300", "Focal Length (mm)", "1e300", "F-Stop", "1e300",
+                       "Sky Brightness Override", "1e300", "Read Noise", "1e100"};
+}
+
+// A figure wider than its cell wraps within it and shows whole, however long: no part of it is cut
+// off at either side, no row runs into the next, and each can be brought into view.
+void TestLaptopScreen::long_figures_read_whole() {
+    QFETCH(QStringList, edits);
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    std::vector<std::pair<QLineEdit*, int>> field_widths;
+    for (auto* edit : w.findChildren<QLineEdit*>()) field_widths.emplace_back(edit, edit->width());
+    for (qsizetype i = 0; i + 1 < edits.size(); i += 2) w.input(edits[i])->setText(edits[i + 1]);
+    w.calculate();
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
+    QCoreApplication::processEvents();
+    // The form keeps its widths: the figures take only what their column has (less the width of a
+    // scroll bar, when the body must scroll to hold them).
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    const int bar = scroll ? scroll->verticalScrollBar()->width() : 0;
+    for (const auto& [edit, before] : field_widths)
+        QVERIFY2(edit->width() >= before - bar, qPrintable(QStringLiteral("a field went from %1 to %2 px").arg(before).arg(edit->width())));
+    int longest = 0;
+    QLabel* above = nullptr;
+    for (const auto& [name, label] : result_rows(w)) {
+        const QString text = label->text();
+        longest = std::max(longest, int(text.size()));
+        auto* fitted = qobject_cast<kit::FittedLabel*>(label);
+        const QStringList lines = fitted ? fitted->shown_lines() : QStringList{text};
+        QCOMPARE(lines.join(QString()), text);
+        const int room = label->contentsRect().width();
+        for (const QString& line : lines)
+            QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= room,
+                     qPrintable(QStringLiteral("%1: a line of %2 px in %3 px").arg(name).arg(label->fontMetrics().horizontalAdvance(line)).arg(room)));
+        const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY2(label->height() >= needed, qPrintable(name + ": squeezed"));
+        if (above) QVERIFY2(in_window(above).bottom() < in_window(label).top(), qPrintable(name + " runs into the row above"));
+        above = label;
+        QVERIFY_REACHABLE(label, name);
+    }
+    QVERIFY(longest > 300);
+    QVERIFY2(w.screen()->availableGeometry().contains(w.frameGeometry()), "the window runs off the screen");
+    QVERIFY_REACHABLE(parts(w).calc_notes, "Calculation Notes");
+    QVERIFY_REACHABLE(parts(w).status, "status line");
+    QVERIFY_NIGHT_VISION(&w, "planner window with figures hundreds of digits long");
 }
 
 QTEST_MAIN(TestLaptopScreen)

@@ -1,5 +1,6 @@
-// The sun and moon times. The computer's zone is Europe/Berlin here (set by the test's
-// environment), so "local" means a fixed offset of +01:00 in winter and +02:00 in summer.
+// The sun and moon times. The computer's zone is Europe/Berlin here (the test sets it itself, in
+// whatever zone it is started), so "local" means a fixed offset of +01:00 in winter and +02:00 in
+// summer.
 
 #include "conditions/almanac.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 using namespace vondrel;
 
@@ -78,8 +80,8 @@ void TestAlmanac::zones_data() {
     const QStringList fixed{"05:45", "18:37", "05:55", "20:32"};  // the +01:00 in force at 23:30 UTC
     QTest::newRow("Europe/Berlin") << QVariant(QStringLiteral("Europe/Berlin")) << named;
     QTest::newRow("local") << QVariant(QStringLiteral("local")) << fixed;
-    QTest::newRow("GMT is not looked up") << QVariant(QStringLiteral("GMT")) << fixed;
-    QTest::newRow("UTC is not looked up") << QVariant(QStringLiteral("UTC")) << fixed;
+    QTest::newRow("a folder of one segment") << QVariant(QStringLiteral("Europe")) << fixed;
+    QTest::newRow("dot-dot alone") << QVariant(QStringLiteral("..")) << fixed;
     QTest::newRow("empty text") << QVariant(QString()) << fixed;
     QTest::newRow("nothing") << QVariant() << fixed;
     QTest::newRow("a number") << QVariant(2) << fixed;
@@ -115,6 +117,9 @@ void TestAlmanac::zone_aliases_data() {
     QTest::newRow("America/Argentina/ComodRivadavia") << "America/Argentina/ComodRivadavia"
                                                       << "America/Argentina/Catamarca";
     QTest::newRow("Etc/GMT-14") << "Etc/GMT-14" << "Pacific/Kiritimati";
+    // Names without "/" are looked up too: the times are in the zone the reply names.
+    QTest::newRow("GMT") << "GMT" << "Etc/GMT";
+    QTest::newRow("UTC") << "UTC" << "Etc/UTC";
 }
 
 void TestAlmanac::zone_aliases() {
@@ -260,5 +265,12 @@ void TestAlmanac::reference_table() {
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
-QTEST_GUILESS_MAIN(TestAlmanac)
+int main(int argc, char** argv) {
+    // A computer zone with summer time, so "local" (a fixed offset) and a named zone differ.
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    QCoreApplication app(argc, argv);
+    TestAlmanac test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_almanac.moc"

@@ -1,12 +1,17 @@
 #include "conditions/forecast.h"
 #include "conditions/http_client.h"
 
+#include "support/http_server.h"
+#include "support/time_bounds.h"
 #include "support/vondrel/forecast_fixture.h"
 
 #include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QtTest>
+
+#include <ctime>
 
 using kit::json::Value;
 using namespace vondrel;
@@ -38,6 +43,10 @@ private slots:
     void fnum_rounds_exactly();
     void server_texts_stay_plain();
     void settings_are_read_leniently();
+    void rows_are_in_the_zone_the_time_row_names_data();
+    void rows_are_in_the_zone_the_time_row_names();
+    void figures_time_names_the_day_when_not_today();
+    void a_silent_service_is_given_up();
 };
 
 void TestForecastRows::request_url() {
@@ -68,7 +77,7 @@ void TestForecastRows::reply_of_many_keys_costs_moments() {
     QCOMPARE(rows.pres, expected.pres);
     QCOMPARE(rows.wind, expected.wind);
     // Over a minute of one core for each reply when every key was looked up among all before it.
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 void TestForecastRows::recorded_reply_in_both_unit_systems() {
@@ -145,8 +154,11 @@ void TestForecastRows::rows_for_changed_replies_data() {
     const QByteArray huge(5'000'000, 'Z');
     QTest::newRow("5 MB zone name") << Changes{{"/timezone", '"' + huge + '"'}} << "metric" << "time"
                                     << "2026-12-15T21:45 (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ')';
+    // The row tells the time at the site by this computer's clock, whatever the reply's own says.
     QTest::newRow("5 MB time text") << Changes{{"/current/time", '"' + huge + '"'}} << "metric" << "time"
-                                    << QString(TIME_TEXT_MAX_CHARS, 'Z') + " (Europe/Berlin)";
+                                    << QStringLiteral("2026-12-15T21:45 (Europe/Berlin)");
+    QTest::newRow("time text of another day") << Changes{{"/current/time", "\"2026-12-14T08:00\""}} << "metric" << "time"
+                                              << QStringLiteral("2026-12-15T21:45 (Europe/Berlin)");
     QTest::newRow("zone cut after a pair") << Changes{{"/timezone", '"' + QByteArray(ZONE_NAME_MAX_CHARS - 1, 'a') + R"(\ud83c\udf0cb")"}}
                                            << "metric" << "time"
                                            << "2026-12-15T21:45 (" + QString(ZONE_NAME_MAX_CHARS - 1, 'a') + "\U0001F30C)";
@@ -270,5 +282,84 @@ void TestForecastRows::settings_are_read_leniently() {
     QCOMPARE(s.units, Value("metric"));
 }
 
-QTEST_GUILESS_MAIN(TestForecastRows)
+// TIME, SUN and MOON in one zone: the one the TIME row names. "-" leaves a member out.
+void TestForecastRows::rows_are_in_the_zone_the_time_row_names_data() {
+    QTest::addColumn<QByteArray>("timezone");
+    QTest::addColumn<QByteArray>("offset");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QTimeZone>("zone");
+    const QTimeZone berlin_winter(3600);  // the computer's offset at NOW
+    QTest::newRow("named zone") << QByteArray("\"Europe/Berlin\"") << QByteArray("3600")
+                                << "2026-12-15T21:45 (Europe/Berlin)" << QTimeZone("Europe/Berlin");
+    QTest::newRow("GMT") << QByteArray("\"GMT\"") << QByteArray("0") << "2026-12-15T20:45 (GMT)" << QTimeZone::utc();
+    QTest::newRow("UTC") << QByteArray("\"UTC\"") << QByteArray("-") << "2026-12-15T20:45 (UTC)" << QTimeZone::utc();
+    QTest::newRow("known name over its offset") << QByteArray("\"Asia/Tokyo\"") << QByteArray("3600")
+                                                << "2026-12-16T05:45 (Asia/Tokyo)" << QTimeZone("Asia/Tokyo");
+    QTest::newRow("unknown name, the reply's offset") << QByteArray("\"Mars/Olympus_Mons\"") << QByteArray("-18000")
+                                                      << "2026-12-15T15:45 (Mars/Olympus_Mons)" << QTimeZone(-18000);
+    QTest::newRow("unknown name, no offset") << QByteArray("\"Mars/Olympus_Mons\"") << QByteArray("-")
+                                             << "2026-12-15T21:45 (Mars/Olympus_Mons)" << berlin_winter;
+    QTest::newRow("unknown name, offset past any zone's") << QByteArray("\"Mars\"") << QByteArray("100000")
+                                                          << "2026-12-15T21:45 (Mars)" << berlin_winter;
+    QTest::newRow("unknown name, offset not whole") << QByteArray("\"Mars\"") << QByteArray("\"-18000\"")
+                                                    << "2026-12-15T21:45 (Mars)" << berlin_winter;
+    QTest::newRow("no zone: the computer's, whatever the offset") << QByteArray("-") << QByteArray("-18000")
+                                                                  << "2026-12-15T21:45 (local)" << berlin_winter;
+}
+
+void TestForecastRows::rows_are_in_the_zone_the_time_row_names() {
+    QFETCH(QByteArray, timezone);
+    QFETCH(QByteArray, offset);
+    QFETCH(QString, time);
+    QFETCH(QTimeZone, zone);
+    Value reply = fixture();
+    for (const auto& [key, value] : {std::pair{"timezone", timezone}, std::pair{"utc_offset_seconds", offset}}) {
+        if (value == "-") reply.erase(key);
+        else reply[key] = decode_reply(value);
+    }
+    const ConditionRows r = conditions_rows(reply, settings_for("metric"), NOW);
+    QCOMPARE(r.time, time);
+    const LocalRows expected = local_rows(settings_for("metric"), SiteZone{QStringLiteral("x"), zone}, NOW);
+    QCOMPARE(r.sun, expected.sun);
+    QCOMPARE(r.moon, expected.moon);
+    // The zones of the table other than Berlin's give other sun times, so the rows tell them apart.
+    if (zone.offsetFromUtc(NOW) != 3600)
+        QVERIFY(r.sun != local_rows(settings_for("metric"), SiteZone{QStringLiteral("x"), QTimeZone(3600)}, NOW).sun);
+}
+
+void TestForecastRows::figures_time_names_the_day_when_not_today() {
+    const QTimeZone chatham("Pacific/Chatham");  // +12:45 in June
+    const QDateTime came_in(QDate(2026, 6, 21), QTime(11, 0), QTimeZone::utc());  // 23:45 there
+    QCOMPARE(figures_time(came_in, chatham, came_in.addSecs(600)), QStringLiteral("23:45"));
+    // Past the site's midnight the figures are yesterday's: the day is said.
+    QCOMPARE(figures_time(came_in, chatham, came_in.addSecs(1200)), QStringLiteral("21 Jun 23:45"));
+    // The day is the site's: in UTC both instants fall on one date.
+    QCOMPARE(figures_time(came_in, QTimeZone::utc(), came_in.addSecs(1200)), QStringLiteral("11:00"));
+}
+
+void TestForecastRows::a_silent_service_is_given_up() {
+    // The reply would come 4 s after the request's bound: the request fails at its bound.
+    testsupport::HttpServer server({testsupport::HttpReply::slow(FORECAST_TIMEOUT_MS + 4000, FORECAST_REPLY)});
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    try {
+        fetch_forecast(server.url(), QStringLiteral("52.52"), QStringLiteral("13.42"));
+    } catch (const Failure& f) {
+        failure = f.text();
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY2(failure.contains(QStringLiteral("timed out")), qPrintable(failure));
+    QVERIFY2(took >= FORECAST_TIMEOUT_MS - 200 && took < FORECAST_TIMEOUT_MS + 2500, qPrintable(QString::number(took)));
+    QCOMPARE(server.request_count(), 1);
+}
+
+int main(int argc, char** argv) {
+    // "local" in a reply without a zone is the computer's zone: Berlin's, as in the recorded reply.
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    QCoreApplication app(argc, argv);
+    TestForecastRows test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_forecast_rows.moc"

@@ -1,12 +1,14 @@
 #include "conditions/http_client.h"
 
 #include "support/http_server.h"
+#include "support/tls_server.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 using testsupport::HttpReply;
 using testsupport::HttpServer;
+using testsupport::TlsServer;
 namespace http = vondrel::http;
 
 Q_DECLARE_METATYPE(testsupport::HttpReply)
@@ -24,7 +26,13 @@ private slots:
     void interruption_abandons_a_transfer();
     void bodies_past_the_bound_fail_at_once_data();
     void bodies_past_the_bound_fail_at_once();
+    void redirects_go_to_https_only_data();
+    void redirects_go_to_https_only();
+    void a_redirect_loop_ends();
+    void cleanup();
 };
+
+void TestHttpClient::cleanup() { http::set_trusted_certificates({}); }
 
 void TestHttpClient::encodes_query_values_data() {
     QTest::addColumn<QString>("value");
@@ -142,6 +150,9 @@ void TestHttpClient::bodies_past_the_bound_fail_at_once_data() {
     QTest::newRow("no length, without end") << HttpReply::stream(kib, -1, Framing::until_close) << qint64(-1) << body_failure;
     QTest::newRow("10 GB announced") << HttpReply::stream(kib, -1, Framing::length, qint64(10) << 30) << qint64(-1)
                                      << body_failure;
+    // Refused on its announced length alone, before a byte of its body comes (none does).
+    QTest::newRow("10 GB announced, nothing sent") << HttpReply::stream("", 1, Framing::length, qint64(10) << 30)
+                                                   << qint64(-1) << body_failure;
     QTest::newRow("one byte over") << HttpReply::stream(mib + ' ', 1, Framing::until_close) << qint64(-1) << body_failure;
     QTest::newRow("exactly the bound, chunked") << HttpReply::stream(kib, 1024, Framing::chunked) << qint64(1 << 20)
                                                 << QString();
@@ -176,6 +187,68 @@ void TestHttpClient::bodies_past_the_bound_fail_at_once() {
     QCOMPARE(got, failure);
     if (body_size >= 0) QCOMPARE(body.size(), body_size);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpClient::redirects_go_to_https_only_data() {
+    QTest::addColumn<bool>("from_https");
+    QTest::addColumn<bool>("to_https");
+    QTest::newRow("https to https") << true << true;
+    QTest::newRow("https to http") << true << false;
+    QTest::newRow("http to https") << false << true;
+    QTest::newRow("http to http") << false << false;
+}
+
+// A reply that sends the client elsewhere is followed to an https address only: a redirect never
+// takes a request, or its reply, off TLS.
+void TestHttpClient::redirects_go_to_https_only() {
+    QFETCH(bool, from_https);
+    QFETCH(bool, to_https);
+    const QByteArray target_body = R"({"current": {"time": "2026-12-15T21:45"}})";
+    TlsServer tls_target({HttpReply::json(target_body)});
+    HttpServer plain_target({HttpReply::json(target_body)});
+    const QString target = (to_https ? tls_target.url() : plain_target.url()) + QStringLiteral("/v1/forecast?b=2");
+    TlsServer tls_first({HttpReply::redirect(target)});
+    HttpServer plain_first({HttpReply::redirect(target)});
+    QVERIFY(tls_target.isListening() && tls_first.isListening());
+    http::set_trusted_certificates(tls_target.certificate_pem() + tls_first.certificate_pem());
+    const QString first = (from_https ? tls_first.url() : plain_first.url()) + QStringLiteral("/v1/forecast?a=1");
+
+    QString failure;
+    QByteArray body;
+    try {
+        body = http::get(first, 5000, 1 << 20);
+    } catch (const http::Failure& f) {
+        failure = f.text();
+    }
+    const QList<QByteArray> asked = from_https ? tls_first.requests() : plain_first.requests();
+    QCOMPARE(asked, QList<QByteArray>{"/v1/forecast?a=1"});
+    if (to_https) {
+        QCOMPARE(failure, QString());
+        QCOMPARE(body, target_body);
+        QCOMPARE(tls_target.requests(), QList<QByteArray>{"/v1/forecast?b=2"});
+    } else {
+        QVERIFY2(failure.contains(QStringLiteral("\"http\"")) && failure.contains(QStringLiteral("not supported")),
+                 qPrintable(failure));
+        QCOMPARE(plain_target.request_count(), 0);
+    }
+}
+
+void TestHttpClient::a_redirect_loop_ends() {
+    // Every reply sends the client back to the same address: it gives up after five redirects.
+    TlsServer server({HttpReply::redirect(QStringLiteral("/again"), 307)});
+    QVERIFY(server.isListening());
+    http::set_trusted_certificates(server.certificate_pem());
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    try {
+        http::get(server.url() + QStringLiteral("/v1/forecast"), 4000, 1 << 20);
+    } catch (const http::Failure& f) {
+        failure = f.text();
+    }
+    QCOMPARE(failure, QStringLiteral("Maximum (5) redirects followed"));
+    QCOMPARE(server.requests().size(), 6);
+    QVERIFY(clock.elapsed() < 3000);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

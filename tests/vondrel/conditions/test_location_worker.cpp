@@ -1,5 +1,6 @@
 #include "conditions/failure.h"
 #include "conditions/location_worker.h"
+#include "conditions/settings_values.h"
 
 #include "support/http_server.h"
 
@@ -63,6 +64,27 @@ private:
     int delay_ms_;
 };
 
+// What the desktop's own position source gives within `bound_ms` on a thread of its own (its
+// coordinates or its failure text), and in `took` how long that took.
+QString desktop_outcome(int bound_ms, qint64* took) {
+    QElapsedTimer clock;
+    clock.start();
+    QString outcome;
+    QThread* thread = QThread::create([&] {
+        try {
+            const Coordinates c = desktop_position(bound_ms);
+            outcome = QStringLiteral("position %1 %2").arg(c.latitude).arg(c.longitude);
+        } catch (const Failure& f) {
+            outcome = f.text();
+        }
+    });
+    thread->start();
+    const bool ended = thread->wait(bound_ms + 5000);
+    if (ended) delete thread;
+    *took = clock.elapsed();
+    return ended ? outcome : QString();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(FakeSource::Then)
@@ -82,7 +104,10 @@ private slots:
     void source_outcomes();
     void no_position_service_goes_on_to_the_ip_services();
     void geoclue_without_a_bus_is_not_waited_for();
+    void ip_reason_shows_within_the_row();
     void stop_request_ends_a_running_lookup();
+    void a_silent_ip_service_is_given_up();
+    void the_desktop_source_without_a_bus_fails_at_once();
 
 private:
     Outcome run(bool allow_ip_fallback);
@@ -146,28 +171,28 @@ void TestLocationWorker::sources_in_order_data() {
                                       << "51.5,-1,IP" << QList<int>{1, 0, 0};
     QTest::newRow("third answers") << "off" << QList<HttpReply>{bad, bad, ok3} << "51.5,-0.12,IP" << QList<int>{1, 1, 1};
     QTest::newRow("loc without comma") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "51.5"})")}
-                                       << "failed:Location service: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
+                                       << "failed:GeoClue: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
     QTest::newRow("loc missing") << "off" << QList<HttpReply>{bad, bad, HttpReply::json("{}")}
-                                 << "failed:Location service: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
+                                 << "failed:GeoClue: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
     QTest::newRow("loc of three numbers") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "1,2,3"})")}
-                                          << "failed:Location service: off | IP: could not convert string to float: '2,3'"
+                                          << "failed:GeoClue: off | IP: could not convert string to float: '2,3'"
                                           << QList<int>{1, 1, 1};
     QTest::newRow("direction controls in a reply") << "off"
         << QList<HttpReply>{HttpReply::json(R"({"success": false, "message": "quota \u202ereached"})"), bad,
                             HttpReply::json(R"({"loc": "1,\u2067x\u2069,3"})")}
-        << "failed:Location service: off | IP: could not convert string to float: 'x,3'" << QList<int>{1, 1, 1};
+        << "failed:GeoClue: off | IP: could not convert string to float: 'x,3'" << QList<int>{1, 1, 1};
     QTest::newRow("garbage everywhere")
         << "off"
         << QList<HttpReply>{HttpReply::json("{\"latitude\": "), HttpReply::json("[1, 2]"), HttpReply::error(500)}
-        << "failed:Location service: off | IP: The requested URL returned error: 500" << QList<int>{1, 1, 1};
+        << "failed:GeoClue: off | IP: The requested URL returned error: 500" << QList<int>{1, 1, 1};
     QTest::newRow("empty platform text") << "" << QList<HttpReply>{bad, bad, HttpReply::error(404)}
-                                         << "failed:Location service:  | IP: The requested URL returned error: 404" << QList<int>{1, 1, 1};
+                                         << "failed:GeoClue:  | IP: The requested URL returned error: 404" << QList<int>{1, 1, 1};
     QTest::newRow("out of range and nan are failures")
         << "off"
         << QList<HttpReply>{HttpReply::json(R"({"latitude": 91, "longitude": 0})"),
                             HttpReply::json(R"({"latitude": "nan", "longitude": 0})"),
                             HttpReply::json(R"({"loc": "10,180.5"})")}
-        << "failed:Location service: off | IP: 127.0.0.1: no valid position (10.0, 180.5)" << QList<int>{1, 1, 1};
+        << "failed:GeoClue: off | IP: 127.0.0.1: no valid position (10.0, 180.5)" << QList<int>{1, 1, 1};
     QTest::newRow("infinite, then valid")
         << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": "inf", "longitude": 0})"), ok2, ok3}
         << "3.5,-4.25,IP" << QList<int>{1, 1, 0};
@@ -177,7 +202,17 @@ void TestLocationWorker::sources_in_order_data() {
     QTest::newRow("oversized, then valid") << "off" << QList<HttpReply>{padded, ok2, ok3} << "3.5,-4.25,IP"
                                            << QList<int>{1, 1, 0};
     QTest::newRow("all oversized") << "off" << QList<HttpReply>{padded, padded, padded}
-                                   << "failed:Location service: off | IP: Reply too large (over 64 KiB)" << QList<int>{1, 1, 1};
+                                   << "failed:GeoClue: off | IP: Reply too large (over 64 KiB)" << QList<int>{1, 1, 1};
+    // 0, 0 is what such services give for an address they cannot place: no answer.
+    QTest::newRow("0, 0, then valid") << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": 0, "longitude": 0.0})"), ok2, ok3}
+                                      << "3.5,-4.25,IP" << QList<int>{1, 1, 0};
+    QTest::newRow("0, 0 everywhere")
+        << "off"
+        << QList<HttpReply>{HttpReply::json(R"({"success": true, "latitude": "0", "longitude": "-0"})"),
+                            HttpReply::json(R"({"latitude": 0, "longitude": 0})"), HttpReply::json(R"({"loc": "0.0,0"})")}
+        << "failed:GeoClue: off | IP: 127.0.0.1: no position known (0, 0)" << QList<int>{1, 1, 1};
+    QTest::newRow("on the equator") << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": 0, "longitude": 9.5})"), ok2, ok3}
+                                    << "0,9.5,IP" << QList<int>{1, 0, 0};
     QTest::newRow("edges are valid") << "off" << QList<HttpReply>{HttpReply::json(R"({"latitude": -90, "longitude": 180})"), ok2, ok3}
                                      << "-90,180,IP" << QList<int>{1, 0, 0};
 }
@@ -218,29 +253,16 @@ void TestLocationWorker::platform_failure_without_fallback_makes_no_request() {
     LocationWorker::set_platform_source(fake_platform(std::nan(""), 3));
     const Outcome out = run(false);
     QCOMPARE(out.failed.size(), 1);
-    QVERIFY(out.failed[0][0].toString().startsWith("Location service failed: position service: no valid position"));
+    QCOMPARE(out.failed[0][0].toString(), QStringLiteral("Location service failed: no valid position (nan, 3.0)"));
     QCOMPARE(s1->request_count() + s2->request_count() + s3->request_count(), 0);
 }
 
 void TestLocationWorker::platform_wait_is_bounded() {
     // Whatever this desktop offers (no position service at all here), the real source answers or
     // fails within its bound.
-    QElapsedTimer clock;
-    clock.start();
-    QString outcome;
-    QThread* thread = QThread::create([&] {
-        try {
-            const Coordinates c = desktop_position(1500);
-            outcome = QStringLiteral("position %1 %2").arg(c.latitude).arg(c.longitude);
-        } catch (const Failure& f) {
-            outcome = f.text();
-        }
-    });
-    thread->start();
-    QVERIFY(thread->wait(8000));
-    delete thread;
-    QVERIFY(clock.elapsed() < 8000);
-    QVERIFY(!outcome.isEmpty());
+    qint64 took = 0;
+    QVERIFY(!desktop_outcome(1500, &took).isEmpty());
+    QVERIFY(took < 8000);
 }
 
 void TestLocationWorker::source_outcomes_data() {
@@ -254,16 +276,16 @@ void TestLocationWorker::source_outcomes_data() {
     const int bound = 700;  // the bound each row is awaited with
     QTest::newRow("answers") << Error::NoError << FakeSource::Then::answer << 100 << "48.5 9.25" << 0 << 600;
     QTest::newRow("service unreachable when made")
-        << Error::UnknownSourceError << FakeSource::Then::nothing << 0 << "The position service failed" << 0 << 200;
+        << Error::UnknownSourceError << FakeSource::Then::nothing << 0 << "failed" << 0 << 200;
     QTest::newRow("service closed when made")
-        << Error::ClosedError << FakeSource::Then::nothing << 0 << "The position service was switched off" << 0 << 200;
+        << Error::ClosedError << FakeSource::Then::nothing << 0 << "switched off" << 0 << 200;
     QTest::newRow("reports an error") << Error::NoError << FakeSource::Then::fail << 50
-                                      << "Access to the position service was denied" << 0 << 400;
+                                      << "access denied" << 0 << 400;
     // Present but slow: it gets its whole bound, and no more.
-    QTest::newRow("silent") << Error::NoError << FakeSource::Then::nothing << 0 << "No position within the time limit"
+    QTest::newRow("silent") << Error::NoError << FakeSource::Then::nothing << 0 << "no position in time"
                             << bound - 50 << bound + 1000;
     QTest::newRow("answers too late") << Error::NoError << FakeSource::Then::answer << bound + 1500
-                                      << "No position within the time limit" << bound - 50 << bound + 1000;
+                                      << "no position in time" << bound - 50 << bound + 1000;
 }
 
 void TestLocationWorker::source_outcomes() {
@@ -309,7 +331,7 @@ void TestLocationWorker::no_position_service_goes_on_to_the_ip_services() {
     const Outcome alone = run(false);
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(alone.failed.size(), 1);
-    QCOMPARE(alone.failed[0][0].toString(), QStringLiteral("Location service failed: The position service failed"));
+    QCOMPARE(alone.failed[0][0].toString(), QStringLiteral("Location service failed: failed"));
 }
 
 void TestLocationWorker::geoclue_without_a_bus_is_not_waited_for() {
@@ -319,6 +341,26 @@ void TestLocationWorker::geoclue_without_a_bus_is_not_waited_for() {
     QVERIFY(clock.elapsed() < 1000);
     // Sources of other kinds have no such service to look for.
     QVERIFY(position_service_reachable(QStringLiteral("nmea")));
+}
+
+// The LAT/LON row shows 80 characters of the failure: with this desktop's own position service
+// (none reachable here) the IP services' reason still shows whole.
+void TestLocationWorker::ip_reason_shows_within_the_row() {
+    const QString reasons[] = {QStringLiteral("The requested URL returned error: 503"),
+                               QStringLiteral("Connection timed out after 10001 milliseconds")};
+    for (const QString& reason : reasons) {
+        LocationWorker::set_platform_source([] { return desktop_position(1500); });
+        s1->set_script({HttpReply::error(503)});
+        s2->set_script({HttpReply::error(503)});
+        s3->set_script({HttpReply::error(503)});
+        const Outcome out = run(true);
+        QCOMPARE(out.failed.size(), 1);
+        const QString text = out.failed[0][0].toString();
+        QVERIFY2(text.startsWith(QStringLiteral("GeoClue: ")) && text.endsWith(QStringLiteral(" | IP: ") + reasons[0]), qPrintable(text));
+        // The longest of the usual reasons fits beside the position service's part.
+        const QString with_reason = text.left(text.indexOf(QStringLiteral(" | IP: "))) + QStringLiteral(" | IP: ") + reason;
+        QVERIFY2(first_chars(with_reason, 80) == with_reason, qPrintable(with_reason));
+    }
 }
 
 void TestLocationWorker::stop_request_ends_a_running_lookup() {
@@ -336,6 +378,30 @@ void TestLocationWorker::stop_request_ends_a_running_lookup() {
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(got.size() + failed.size(), 0);
     QCOMPARE(s2->request_count(), 0);
+}
+
+void TestLocationWorker::a_silent_ip_service_is_given_up() {
+    // The first service would answer only after 14 s: the lookup gives up on it at its bound and
+    // takes the second one's answer.
+    LocationWorker::set_platform_source(fake_platform(0, 0, "off"));
+    s1->set_script({HttpReply::slow(IP_TIMEOUT_MS + 4000, R"({"success": true, "latitude": 1, "longitude": 1})")});
+    s2->set_script({HttpReply::json(R"({"latitude": 2, "longitude": 2})")});
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = run(true);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(out.failed.size(), 0);
+    QCOMPARE(out.got.size(), 1);
+    QCOMPARE(out.got[0][0].toDouble(), 2.0);
+    QVERIFY2(took >= IP_TIMEOUT_MS - 200 && took < IP_TIMEOUT_MS + 2500, qPrintable(QString::number(took)));
+    QCOMPARE((QList<int>{s1->request_count(), s2->request_count(), s3->request_count()}), (QList<int>{1, 1, 0}));
+}
+
+void TestLocationWorker::the_desktop_source_without_a_bus_fails_at_once() {
+    // The real source with the real bound, where no system bus is (and so no GeoClue).
+    qint64 took = 0;
+    QVERIFY(!desktop_outcome(POSITION_TIMEOUT_MS, &took).isEmpty());
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
 }
 
 QTEST_GUILESS_MAIN(TestLocationWorker)

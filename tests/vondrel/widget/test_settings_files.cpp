@@ -3,7 +3,9 @@
 #include "window/settings_file.h"
 
 #include "io/atomic_file.h"
+#include "support/file_limits.h"
 #include "support/temp_home.h"
+#include "support/time_bounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
+
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +26,8 @@
 
 using kit::json::Value;
 using namespace vondrel;
+
+Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 namespace {
 
@@ -97,6 +105,8 @@ private slots:
     void file_the_user_cannot_read();
     void link_to_a_file_not_ours_is_moved_aside();
     void link_to_a_settings_file_is_written_through();
+    void dangling_link_is_moved_aside_data();
+    void dangling_link_is_moved_aside();
     void save_writes_exact_ascii_text();
     void failed_save_leaves_the_old_file();
     void without_documents_the_home_folder_serves();
@@ -109,11 +119,15 @@ private slots:
     void exec_quoting();
     void window_position_restore_data();
     void window_position_restore();
+    void window_keeps_its_place_data();
+    void window_keeps_its_place();
     void tray_popup_placement_data();
     void tray_popup_placement();
     void what_is_read_is_written_back_and_read_again();
     void text_that_grows_when_written_is_set_aside();
     void many_keys_load_in_linear_time();
+    void placement_for_any_stored_number_data();
+    void placement_for_any_stored_number();
 };
 
 void TestSettingsFiles::first_start_writes_the_defaults() {
@@ -350,9 +364,49 @@ void TestSettingsFiles::link_to_a_settings_file_is_written_through() {
     QVERIFY(!QFileInfo::exists(path + ".bad"));
 }
 
-void TestSettingsFiles::failed_save_leaves_the_old_file() {
-    if (::geteuid() == 0) QSKIP("file permissions do not bind the root user");
+void TestSettingsFiles::dangling_link_is_moved_aside_data() {
+    QTest::addColumn<QString>("target");  // relative to the home folder
+    QTest::addColumn<bool>("with_legacy");
+    QTest::newRow("to another folder") << "elsewhere/config.json" << false;
+    QTest::newRow("to a missing folder") << "gone/deeper/config.json" << false;
+    QTest::newRow("beside it") << "Documents/Quorvel/vondrel/other.json" << false;
+    QTest::newRow("with a legacy file") << "elsewhere/config.json" << true;
+}
+
+// A link that points nowhere is no settings file: it goes aside like any other, and neither the
+// first start nor a later save creates the file it names.
+void TestSettingsFiles::dangling_link_is_moved_aside() {
+    QFETCH(QString, target);
+    QFETCH(bool, with_legacy);
     testsupport::TempHome home;
+    const QString path = _config_path();
+    QVERIFY(QDir().mkpath(home.path("elsewhere")));
+    const QString aim = home.path(target);
+    QVERIFY(QFile::link(aim, path));
+    const QString legacy = home.path("legacy.json");
+    if (with_legacy) write_bytes(legacy, R"({"units": "imperial"})");
+
+    bool kept_in_place = true;
+    QString kept_as;
+    Settings cfg = load_or_create_config(path, legacy, &kept_in_place, &kept_as);
+    QCOMPARE(cfg["units"], Value(with_legacy ? "imperial" : "metric"));
+    QVERIFY(!kept_in_place);
+    QCOMPARE(kept_as, path + ".bad");
+    QCOMPARE(QFileInfo(path + ".bad").symLinkTarget(), aim);
+    QVERIFY(!QFileInfo::exists(aim));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    cfg["latitude"] = "52.52";
+    QVERIFY(save_config(path, cfg));
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    QVERIFY(!QFileInfo::exists(aim));
+    if (with_legacy) QCOMPARE(read_all(legacy), QByteArray(R"({"units": "imperial"})"));
+}
+
+void TestSettingsFiles::failed_save_leaves_the_old_file() {
+    testsupport::TempHome home;
+    // Root too is held to the folder's permissions here.
+    testsupport::PermissionBitsHold held;
+    QVERIFY(held.isActive());
     const QString path = _config_path();
     Settings cfg = load_or_create_config(path, QString());
     const QString folder = QFileInfo(path).path();
@@ -400,6 +454,10 @@ void TestSettingsFiles::autostart_entry_created_and_removed() {
     const kit::Result<> gone = set_autostart(false, "vondrel", cmd);  // already gone: success
     QVERIFY(gone.ok());
     QVERIFY(gone.error().isEmpty());
+    // A link left where the entry belongs, pointing nowhere, goes too.
+    QVERIFY(QFile::link(home.path("nowhere.desktop"), entry));
+    QVERIFY(set_autostart(false, "vondrel", cmd).ok());
+    QVERIFY(!QFileInfo(entry).isSymLink());
     QVERIFY(get_autostart_cmd().startsWith('"'));
     QVERIFY(get_autostart_cmd().contains("test_settings_files"));
 }
@@ -468,6 +526,11 @@ void TestSettingsFiles::exec_quoting_data() {
     QTest::newRow("quote and dollar") << "/a\"b$c`d" << "\"/a\\\"b\\$c\\`d\"" << QByteArray("Exec=\"/a\\\\\"b\\\\$c\\\\`d\"\n");
     QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\b\"" << QByteArray("Exec=\"/a\\\\\\\\b\"\n");
     QTest::newRow("percent") << "/100%/v" << "\"/100%%/v\"" << QByteArray("Exec=\"/100%%/v\"\n");
+    // A line break in the path never starts a line (a key) of its own in the entry.
+    QTest::newRow("line break") << "/a\nHidden=true" << "\"/a\nHidden=true\""
+                                << QByteArray("Exec=\"/a\\nHidden=true\"\n");
+    QTest::newRow("carriage return") << "/a\rHidden=true" << "\"/a\rHidden=true\""
+                                     << QByteArray("Exec=\"/a\\rHidden=true\"\n");
 }
 
 void TestSettingsFiles::exec_quoting() {
@@ -488,8 +551,23 @@ void TestSettingsFiles::window_position_restore_data() {
     QTest::newRow("far left") << QPoint(-3000, -3000) << QList<QRect>{primary} << QPoint(10, 10);
     QTest::newRow("second monitor") << QPoint(-1500, 300) << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
                                     << QPoint(-1500, 300);
-    QTest::newRow("corner on the edge") << QPoint(1919, 1039) << QList<QRect>{primary} << QPoint(1919, 1039);
     QTest::newRow("one past the edge") << QPoint(1920, 0) << QList<QRect>{primary} << QPoint(1429, 10);
+    // Only the whole window on the screens is left where it is.
+    QTest::newRow("corner alone on the screen") << QPoint(1919, 1039) << QList<QRect>{primary} << QPoint(1429, 783);
+    QTest::newRow("a larger screen's place on 1366x768") << QPoint(1300, 700) << QList<QRect>{QRect(0, 0, 1366, 768)}
+                                                         << QPoint(875, 511);
+    QTest::newRow("one pixel over the right edge") << QPoint(1441, 200) << QList<QRect>{primary} << QPoint(1429, 200);
+    QTest::newRow("flush with the right and bottom edges") << QPoint(1440, 794) << QList<QRect>{primary}
+                                                           << QPoint(1440, 794);
+    QTest::newRow("across two monitors") << QPoint(-200, 300) << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
+                                         << QPoint(-200, 300);
+    QTest::newRow("off the bottom of the second monitor") << QPoint(-1000, 900)
+                                                          << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
+                                                          << QPoint(-1000, 783);
+    QTest::newRow("a screen smaller than the window") << QPoint(50, 50) << QList<QRect>{QRect(0, 0, 400, 200)}
+                                                      << QPoint(0, 0);
+    QTest::newRow("the ends of int") << QPoint(INT_MAX, INT_MIN) << QList<QRect>{primary} << QPoint(1429, 10);
+    QTest::newRow("the other ends of int") << QPoint(INT_MIN, INT_MAX) << QList<QRect>{primary} << QPoint(10, 783);
 }
 
 void TestSettingsFiles::window_position_restore() {
@@ -498,6 +576,30 @@ void TestSettingsFiles::window_position_restore() {
     QFETCH(QPoint, expected);
     QCOMPARE(restored_position(stored, QSize(480, 246), areas, areas.first()), std::optional<QPoint>(expected));
     QCOMPARE(restored_position(stored, QSize(480, 246), {}, QRect()), std::optional<QPoint>());
+}
+
+// Where the window stands at a size, put at `anchor` with the base size 480 x 246 on a 1920 x 1040
+// work area at (0, 0).
+void TestSettingsFiles::window_keeps_its_place_data() {
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("room to grow") << QPoint(100, 200) << QSize(900, 300) << QPoint(100, 200);
+    QTest::newRow("flush right, grown") << QPoint(1440, 200) << QSize(639, 246) << QPoint(1281, 200);
+    QTest::newRow("flush right, base width again") << QPoint(1440, 200) << QSize(480, 246) << QPoint(1440, 200);
+    // It grows to the left from its own right edge, 40 px from the screen's.
+    QTest::newRow("near the edge, grown") << QPoint(1400, 200) << QSize(700, 246) << QPoint(1180, 200);
+    QTest::newRow("as wide as the screen") << QPoint(1440, 200) << QSize(1920, 246) << QPoint(0, 200);
+    QTest::newRow("flush with the bottom, taller") << QPoint(300, 794) << QSize(480, 300) << QPoint(300, 740);
+    QTest::newRow("put over the edge, grown") << QPoint(1600, 200) << QSize(700, 246) << QPoint(1220, 200);
+    QTest::newRow("reaching into a screen on the left") << QPoint(-200, 200) << QSize(480, 246) << QPoint(-200, 200);
+}
+
+void TestSettingsFiles::window_keeps_its_place() {
+    QFETCH(QPoint, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, expected);
+    QCOMPARE(kept_in_place(anchor, QSize(480, 246), size, QRect(0, 0, 1920, 1040)), expected);
 }
 
 void TestSettingsFiles::tray_popup_placement_data() {
@@ -615,13 +717,55 @@ void TestSettingsFiles::many_keys_load_in_linear_time() {
     const Settings cfg = load_or_create_config(path, QString());
     const qint64 ms = timer.elapsed();
     // Reading this took minutes when each key was looked up among all before it.
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms").arg(ms)));
     QCOMPARE(int(cfg.size()), 14 + keys);
     QCOMPARE(cfg["units"], Value("imperial"));
     QCOMPARE(std::next(cfg.begin(), 14).key(), std::string("k0"));
     QCOMPARE(std::prev(cfg.end()).key(), "k" + std::to_string(keys - 1));
     QVERIFY(!QFile::exists(path + ".bad"));
     QCOMPARE(config_text(cfg), text);
+}
+
+void TestSettingsFiles::placement_for_any_stored_number_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QPoint>("popup");                // at the cursor (1800, 1000)
+    QTest::addColumn<std::optional<QPoint>>("window");  // the stored position as read
+    const QPoint right_bottom(1713, 913);  // 1919 - 200 - 6, 1039 - 120 - 6
+    const std::optional<QPoint> none;
+    QTest::newRow("defaults") << QByteArray("{}") << QPoint(1580, 800) << none;
+    QTest::newRow("far below") << QByteArray(R"({"tray_popup_dy": -1e20})") << QPoint(1580, right_bottom.y()) << none;
+    QTest::newRow("far above") << QByteArray(R"({"tray_popup_dy": 1e20})") << QPoint(1580, 6) << none;
+    QTest::newRow("far left, 64-bit") << QByteArray(R"({"tray_popup_dx": 9223372036854775807})") << QPoint(6, 800) << none;
+    QTest::newRow("far right, 64-bit") << QByteArray(R"({"tray_popup_dx": -9223372036854775808})") << QPoint(right_bottom.x(), 800) << none;
+    QTest::newRow("text and null") << QByteArray(R"({"tray_popup_dx": null, "tray_popup_dy": " 12 "})") << QPoint(1580, 868) << none;
+    QTest::newRow("stored far off") << QByteArray(R"({"window_x": -1e300, "window_y": 18446744073709551615})") << QPoint(1580, 800)
+                                    << std::optional<QPoint>(QPoint(std::numeric_limits<int>::min() / 4, std::numeric_limits<int>::max() / 4));
+    QTest::newRow("stored half") << QByteArray(R"({"window_x": 300, "window_y": "top"})") << QPoint(1580, 800) << none;
+}
+
+// Whatever number the file holds, the popup opens inside the work area and the stored position
+// reads as a point the screens can be searched for.
+void TestSettingsFiles::placement_for_any_stored_number() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QPoint, popup);
+    QFETCH(std::optional<QPoint>, window);
+    testsupport::TempHome home;
+    write_bytes(_config_path(), settings);
+    const Settings cfg = load_or_create_config(_config_path(), QString());
+    const QRect area(0, 0, 1920, 1040);
+    const QPoint offset = popup_offset(cfg);
+    QCOMPARE(popup_position(QPoint(1800, 1000), QSize(200, 120), area, offset.x(), offset.y()), popup);
+    QCOMPARE(stored_window_position(cfg), window);
+    if (window) QCOMPARE(restored_position(*window, QSize(480, 246), {area}, area), std::optional<QPoint>(QPoint(10, 783)));
+
+    // The arithmetic itself holds for every int, not only for the range the settings are read into.
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    QCOMPARE(popup_position(QPoint(1800, 1000), QSize(200, 120), area, least, least), QPoint(1713, 913));
+    QCOMPARE(popup_position(QPoint(least, most), QSize(200, 120), area, most, least), QPoint(6, 913));
+    QCOMPARE(popup_position(QPoint(most, least), QSize(200, 120), area, least, most), QPoint(1713, 6));
+    QCOMPARE(clamp_into(QPoint(most, most), QSize(most, most), QRect(QPoint(least, least), QPoint(least + 5, least + 5)), 10),
+             QPoint(least + 10, least + 10));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)

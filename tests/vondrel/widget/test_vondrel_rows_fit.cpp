@@ -128,6 +128,7 @@ private slots:
     void every_sane_row_shows_whole();
     void a_value_wider_than_the_screen_wraps();
     void only_hostile_texts_are_cut();
+    void returns_to_the_edge_it_was_put_at();
 
 private:
     // A widget whose one lookup has failed, shown and settled.
@@ -215,19 +216,64 @@ void TestVondrelRowsFit::every_sane_row_shows_whole() {
     }
     QVERIFY2(w->width() <= avail.width(), qPrintable(QString::number(w->width())));
     QCOMPARE(w->width(), std::clamp(needed, 480, avail.width()));
-    // Grown to the right, its top-left corner kept; to the left only as far as the screen's edge
-    // makes it.
-    const int kept_x = std::max(avail.x(), std::min(corner.x(), avail.x() + avail.width() - w->width()));
-    QCOMPARE(w->pos(), QPoint(kept_x, corner.y()));
+    // Grown to the right and down, its top-left corner kept; to the left (up) only where the
+    // screen's edge would cut it.
+    if (corner.x() + w->width() <= avail.x() + avail.width()) QCOMPARE(w->x(), corner.x());
+    else QVERIFY(w->x() < corner.x());
+    if (corner.y() + w->height() <= avail.y() + avail.height()) QCOMPARE(w->y(), corner.y());
+    else QVERIFY(w->y() < corner.y());
     QVERIFY2(w->x() >= avail.x() && w->x() + w->width() <= avail.x() + avail.width(), "the window reaches past the screen's sides");
+    if (w->height() <= avail.height()) QVERIFY2(avail.contains(w->geometry()), "the window reaches past the screen's bottom");
     QVERIFY(w->rect().contains(outer_frame(*w)->geometry()));
     QVERIFY_NIGHT_VISION(w.get(), "conditions window with the widest rows");
 
-    // Short rows again: back to the base width, the corner still where it was.
+    // Short rows again: back to the base width, and to the corner where it was put.
     for (KeyValueRow* row : rows) row->v->setText(QStringLiteral("\u2014"));
     settle(w.get());
     QCOMPARE(w->width(), std::min(480, avail.width()));
-    QCOMPARE(w->pos(), QPoint(kept_x, corner.y()));
+    QCOMPARE(w->pos(), corner);
+}
+
+// A widget put flush with the screen's right edge grows to the left when a row widens it, goes back
+// to the edge when it narrows again, and keeps the place it was put at in its settings.
+void TestVondrelRowsFit::returns_to_the_edge_it_was_put_at() {
+    auto w = shown_window();
+    QVERIFY(w);
+    const QList<KeyValueRow*> rows = rows_of(w.get());
+    for (KeyValueRow* row : rows) row->v->setText(QStringLiteral("\u2014"));
+    settle(w.get());
+    const QRect avail = w->screen()->availableGeometry();
+    const int base_width = w->width();
+    // The user puts it flush with the screen's right edge.
+    const QPoint put(avail.x() + avail.width() - base_width, avail.y() + 20);
+    w->move(put);
+    const QFontMetricsF fm(row(*w, "r_sky")->v->font());
+    QString wide;
+    while (fm.horizontalAdvance(wide) < base_width + 120) wide += QStringLiteral("Wm ");
+    row(*w, "r_sky")->v->setText(wide);
+    settle(w.get());
+    QVERIFY(w->width() > base_width);
+    QCOMPARE(w->x() + w->width(), avail.x() + avail.width());
+    QCOMPARE(w->y(), put.y());
+    // What is saved meanwhile is where the user put it.
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(put.x()));
+    QCOMPARE(WindowProbe::cfg(*w)["window_y"], Value(put.y()));
+
+    row(*w, "r_sky")->v->setText(QStringLiteral("\u2014"));
+    settle(w.get());
+    QCOMPARE(w->width(), base_width);
+    QCOMPARE(w->pos(), put);
+
+    // A drag by the user is a new place: the window narrows back to that one.
+    w->move(put - QPoint(100, 0));
+    row(*w, "r_sky")->v->setText(wide);
+    settle(w.get());
+    row(*w, "r_sky")->v->setText(QStringLiteral("\u2014"));
+    settle(w.get());
+    QCOMPARE(w->pos(), put - QPoint(100, 0));
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(put.x() - 100));
 }
 
 void TestVondrelRowsFit::a_value_wider_than_the_screen_wraps() {

@@ -6,11 +6,13 @@
 #include "window/tray_popup.h"
 #include "window/vondrel_window.h"
 
+#include "conditions/clock.h"
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
 #include "conditions/scheduling.h"
 
+#include "support/time_bounds.h"
 #include "support/vondrel/forecast_fixture.h"
 #include "io/atomic_file.h"
 #include "support/file_limits.h"
@@ -19,6 +21,7 @@
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 #include "support/vondrel/window_probe.h"
+#include "widgets/colours.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
@@ -27,9 +30,12 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
@@ -56,10 +62,40 @@ Coordinates endless_platform() {
     throw Failure(QStringLiteral("stopped"));
 }
 
+// Rejects a modal dialog that a check left open, so that a failed check ends its test.
+auto close_when_done(QDialog* d) {
+    return qScopeGuard([d] {
+        if (d->isVisible()) d->reject();
+    });
+}
+
 // Waits until the window's forecast request, and any asked for while it ran, is back.
 void settle(Vondrel& w, int timeout_ms = 10000) {
-    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::forecast_worker(w) && row(w, "r_time")->v->text() != QStringLiteral("Refreshing\u2026"), timeout_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe::forecast_worker(w) && !row(w, "r_time")->v->text().startsWith(QStringLiteral("Refreshing\u2026")), timeout_ms);
 }
+
+// The moment of the recorded reply: 21:45 in Berlin.
+const QDateTime REPLY_TIME(QDate(2026, 12, 15), QTime(20, 45), QTimeZone::utc());
+
+// A clock that runs from `start` on.
+std::function<QDateTime()> clock_from(const QDateTime& start) {
+    return [start, since = QDateTime::currentDateTimeUtc()] { return start.addMSecs(since.msecsTo(QDateTime::currentDateTimeUtc())); };
+}
+
+// The brightest red a widget paints: its text's colour.
+int brightest_red(const QImage& image) {
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) red = std::max(red, qRed(img.pixel(x, y)));
+    return red;
+}
+int brightest_red(QWidget* w) { return brightest_red(w->grab().toImage()); }
+// The kit's dim red: figures that are not current are painted no brighter.
+const int DIM_RED = QColor(kit::C_RED_DIM).red();
+
+// The four rows whose figures come from the reply.
+QList<KeyValueRow*> figure_rows(const QWidget& w) { return {row(w, "r_sky"), row(w, "r_dew"), row(w, "r_pres"), row(w, "r_wind")}; }
 
 }  // namespace
 
@@ -74,6 +110,7 @@ private slots:
     void refreshes_from_the_forecast_service();
     void failed_fetch_keeps_the_other_rows_data();
     void failed_fetch_keeps_the_other_rows();
+    void sun_and_moon_turn_at_the_sites_midnight();
     void no_coordinates_means_no_request();
     void refresh_period_data();
     void refresh_period();
@@ -102,6 +139,13 @@ private slots:
     void settings_reset_is_told_data();
     void settings_reset_is_told();
     void settings_file_it_cannot_keep_is_never_written_over();
+    void location_failure_names_what_failed_last_data();
+    void location_failure_names_what_failed_last();
+    void wrong_type_settings_are_told();
+    void typed_coordinates_are_kept();
+    void settings_refuse_bad_coordinates_data();
+    void settings_refuse_bad_coordinates();
+    void keyboard_in_the_dialogs();
     void settings_dialog_values_data();
     void settings_dialog_values();
     void accepted_settings_take_effect();
@@ -109,6 +153,7 @@ private slots:
     void dialog_spin_box_ignores_the_unfocused_wheel();
     void everything_is_red_on_black();
     void clamps_with_the_shown_size();
+    void comes_back_whole_when_the_screens_change();
     void context_menu_look();
     void focused_buttons_show_a_frame();
     void settings_of_many_keys_show_the_window_at_once();
@@ -138,9 +183,12 @@ void TestVondrelWindow::init() {
     set_endpoints(e);
     LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("no service")); });
     override_tray_availability(true);
+    // The TIME row tells the time at the site: the time of the recorded reply.
+    set_clock([] { return REPLY_TIME; });
 }
 
 void TestVondrelWindow::cleanup() {
+    set_clock({});
     LocationWorker::set_platform_source({});
     override_tray_availability(std::nullopt);
     set_endpoints(default_endpoints());
@@ -223,16 +271,17 @@ void TestVondrelWindow::refreshes_from_the_forecast_service() {
     settle(*w);
     QCOMPARE(row(*w, "r_wind")->v->text(), QStringLiteral("5 mph @ 245\u00b0"));
     // A reply carrying markup shows it as text.
-    forecast->set_script({HttpReply::json(R"({"timezone": "<img src=x>", "current": {"time": "<b>t</b>"}})")});
+    // A reply carrying markup shows it as text (the time is this computer's, at the reply's offset).
+    forecast->set_script({HttpReply::json(R"({"timezone": "<img src=x>", "utc_offset_seconds": 3600, "current": {"time": "<b>t</b>"}})")});
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("<b>t</b> (<img src=x>) [IP]"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (<img src=x>) [IP]"));
     QCOMPARE(row(*w, "r_time")->v->textFormat(), Qt::PlainText);
     // A zone name of nearly a MiB reaches the row as its first 64 characters.
-    forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "current": {"time": "t"}})")});
+    forecast->set_script({HttpReply::json(R"({"timezone": ")" + QByteArray(1000000, 'Z') + R"(", "utc_offset_seconds": 3600, "current": {"time": "t"}})")});
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), "t (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
+    QCOMPARE(row(*w, "r_time")->v->text(), "2026-12-15T21:45 (" + QString(ZONE_NAME_MAX_CHARS, 'Z') + ") [IP]");
 }
 
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
@@ -240,10 +289,22 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
     QTest::addColumn<QString>("reason");  // start of the LAT/LON text
     QTest::newRow("server error") << HttpReply::error(500) << "The requested URL returned error: 500";
     QTest::newRow("client error") << HttpReply::error(400) << "The requested URL returned error: 400";
+    // The service says what it refused: that shows.
+    QTest::newRow("refusal with its reason")
+        << HttpReply::error(400, R"({"error": true, "reason": "Latitude must be in range of -90 to 90°. Given: 91.0."})")
+        << "Error 400: Latitude must be in range of -90 to 90°. Given: 91.0.";
+    QTest::newRow("long reason over lines") << HttpReply::error(400, R"({"error": true, "reason": "Cannot\n  )" + QByteArray(200, 'x') + R"("})")
+                                            << "Error 400: Cannot xxxx";
+    QTest::newRow("reason that is no text") << HttpReply::error(400, R"({"error": true, "reason": {"a": 1}})")
+                                            << "The requested URL returned error: 400";
+    QTest::newRow("error page") << HttpReply::error(502, "<html>Bad Gateway</html>") << "The requested URL returned error: 502";
     QTest::newRow("broken json") << HttpReply::json(R"({"current": {"time": )") << "";
     QTest::newRow("not an object") << HttpReply::json("[1, 2, 3]") << "reply is not a JSON object";
     QTest::newRow("weather code not a number") << HttpReply::json(R"({"current": {"weather_code": "sunny"}})")
                                                << "weather code is not a number";
+    QTest::newRow("a failure longer than the row keeps")
+        << HttpReply::json(R"({"current": {"weather_code": ")" + QByteArray(200, 'x') + R"("}})")
+        << "weather code is not a number: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
     QTest::newRow("100 MiB reply") << HttpReply::stream(QByteArray(1 << 20, ' '), 100, HttpReply::Framing::length)
                                    << "Reply too large (over 1 MiB)";
     QTest::newRow("endless reply") << HttpReply::stream(QByteArray(1024, ' '), -1, HttpReply::Framing::chunked)
@@ -256,25 +317,105 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
     QFETCH(HttpReply, reply);
     QFETCH(QString, reason);
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    // A good reply, then the failure: the server fails after it has answered once.
+    forecast->set_script({HttpReply::json(FORECAST_REPLY), reply});
     auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
     const QString sky = row(*w, "r_sky")->v->text();
     const QString moon = row(*w, "r_moon")->v->text();
     QVERIFY(sky.startsWith("Mainly clear"));
-    forecast->set_script({reply});
+    const int bright = brightest_red(row(*w, "r_sky")->v);
+    QVERIFY2(bright > DIM_RED + 60, qPrintable(QString::number(bright)));
+    // An hour later the request fails.
+    set_clock([] { return REPLY_TIME.addSecs(3600); });
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed"));
+    // The figures stay, dimmed, and the TIME row says when they are from.
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed: figures from 21:45"));
     QVERIFY2(row(*w, "r_loc")->v->text().startsWith(reason), qPrintable(row(*w, "r_loc")->v->text()));
     QVERIFY(!row(*w, "r_loc")->v->text().isEmpty());
     QVERIFY(row(*w, "r_loc")->v->text().toUcs4().size() <= 80);
     QCOMPARE(row(*w, "r_sky")->v->text(), sky);
-    QCOMPARE(row(*w, "r_moon")->v->text(), moon);
-    // The next pass tries again.
+    for (KeyValueRow* r : figure_rows(*w)) {
+        const int red = brightest_red(r->v);
+        QVERIFY2(red > 0 && red <= DIM_RED, qPrintable(r->k->text() + QString::number(red)));
+    }
+    QVERIFY(brightest_red(row(*w, "r_moon")->v) > DIM_RED + 60);
+    QVERIFY_NIGHT_VISION(w.get(), "conditions window with dimmed figures");
+    // Past the site's midnight it fails again: the day of the figures is said, and the sun and the
+    // moon are worked out here for the new day, in the zone of the TIME row, not dimmed.
+    const QDateTime later = REPLY_TIME.addSecs(3 * 3600);
+    set_clock([later] { return later; });
+    forecast->set_script({reply});
+    w->refresh();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed: figures from 15 Dec 21:45"));
+    const LocalRows now_there = local_rows(row_settings(WindowProbe::cfg(*w)), SiteZone{"Europe/Berlin", QTimeZone("Europe/Berlin")}, later);
+    QCOMPARE(row(*w, "r_sun")->v->text(), now_there.sun);
+    QCOMPARE(row(*w, "r_moon")->v->text(), now_there.moon);
+    QVERIFY(now_there.moon != moon);
+    QVERIFY(brightest_red(row(*w, "r_moon")->v) > DIM_RED + 60);
+    QCOMPARE(row(*w, "r_sky")->v->text(), sky);
+    QVERIFY(brightest_red(row(*w, "r_sky")->v) <= DIM_RED);
+    // The next pass tries again: a good reply restores them.
     forecast->set_script({HttpReply::json(FORECAST_REPLY)});
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-16T00:45 (Europe/Berlin)"));
+    for (KeyValueRow* r : figure_rows(*w)) QVERIFY(brightest_red(r->v) > DIM_RED + 60);
+}
+
+// The moon's rise and set in its row, without the phase before them.
+QString moon_events(const QString& moon_row) { return moon_row.section(QStringLiteral(" | "), 3); }
+
+// No request is needed for the sun and the moon: at the site's midnight their rows turn to the new
+// day, after a good reply and after a failed one alike.
+void TestVondrelWindow::sun_and_moon_turn_at_the_sites_midnight() {
+    // Chatham, 45 minutes off the hour.
+    QByteArray chatham = FORECAST_REPLY;
+    chatham.replace(R"("timezone":"Europe/Berlin")", R"("timezone":"Pacific/Chatham")");
+    chatham.replace(R"("utc_offset_seconds":3600)", R"("utc_offset_seconds":45900)");
+    const QTimeZone zone("Pacific/Chatham");
+    const SiteZone there{QStringLiteral("Pacific/Chatham"), zone};
+    const QDateTime june_22 = QDate(2026, 6, 22).startOfDay(zone);
+    const QDateTime june_23 = QDate(2026, 6, 23).startOfDay(zone);
+    forecast->set_script({HttpReply::json(chatham)});
+    write_settings(R"({"latitude": "-43.95", "longitude": "-176.56", "auto_location": false})");
+    set_clock([june_22] { return june_22.addSecs(-3600); });
+    auto w = make_window();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-06-21T23:00 (Pacific/Chatham)"));
+    const RowSettings site = row_settings(WindowProbe::cfg(*w));
+    const LocalRows on_21st = local_rows(site, there, june_22.addSecs(-60));
+    const LocalRows on_22nd = local_rows(site, there, june_22.addSecs(60));
+    const LocalRows on_23rd = local_rows(site, there, june_23.addSecs(60));
+    QVERIFY(moon_events(on_21st.moon) != moon_events(on_22nd.moon));
+    QVERIFY(moon_events(on_22nd.moon) != moon_events(on_23rd.moon));
+    QCOMPARE(moon_events(row(*w, "r_moon")->v->text()), moon_events(on_21st.moon));
+
+    // A good reply shortly before midnight, then midnight passes with no request.
+    set_clock(clock_from(june_22.addSecs(-2)));
+    w->refresh();
+    settle(*w);
+    QTRY_COMPARE_WITH_TIMEOUT(row(*w, "r_time")->v->text(), QStringLiteral("2026-06-22T00:00 (Pacific/Chatham)"), 10000);
+    QCOMPARE(moon_events(row(*w, "r_moon")->v->text()), moon_events(on_22nd.moon));
+    QCOMPARE(row(*w, "r_sun")->v->text(), on_22nd.sun);
+
+    // The next evening the request fails shortly before midnight: the figures stay dimmed with their
+    // day, and the sun and the moon turn all the same.
+    set_clock(clock_from(june_23.addSecs(-2)));
+    forecast->set_script({HttpReply::error(503)});
+    w->refresh();
+    settle(*w);
+    QVERIFY2(row(*w, "r_time")->v->text().startsWith(QStringLiteral("Fetch failed: figures from 2")), qPrintable(row(*w, "r_time")->v->text()));
+    const QString failed = row(*w, "r_time")->v->text();
+    QTRY_COMPARE_WITH_TIMEOUT(moon_events(row(*w, "r_moon")->v->text()), moon_events(on_23rd.moon), 10000);
+    QCOMPARE(row(*w, "r_sun")->v->text(), on_23rd.sun);
+    QCOMPARE(row(*w, "r_time")->v->text(), failed);
+    QCOMPARE(forecast->request_count(), 3);
 }
 
 void TestVondrelWindow::no_coordinates_means_no_request() {
@@ -446,7 +587,7 @@ void TestVondrelWindow::stays_responsive_during_a_slow_request() {
     timer(*w, "refreshTimer")->start(5);
     QTest::qWait(200);
     w->rearm_timer();
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026 figures from 21:45"));
     // The event loop goes on: timers fire, the window paints and moves.
     const int before = ticks;
     QTest::qWait(500);
@@ -484,11 +625,14 @@ void TestVondrelWindow::keeps_its_width_while_refreshing() {
     forecast->set_script({HttpReply::slow(1500, FORECAST_REPLY)});
     QTest::mouseClick(title_button(*w, TitleBar::Refresh), Qt::LeftButton);
     QTest::qWait(300);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026"));
+    // While the request runs, the last reply's figures are dimmed with their time.
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Refreshing\u2026 figures from 21:45"));
+    for (KeyValueRow* r : figure_rows(*w)) QVERIFY(brightest_red(r->v) <= DIM_RED);
     QCOMPARE(w->width(), wide_width);
     QCOMPARE(title_button(*w, TitleBar::Refresh)->mapTo(w.get(), QPoint(0, 0)), refresh_at);
     settle(*w);
     QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    for (KeyValueRow* r : figure_rows(*w)) QVERIFY(brightest_red(r->v) > DIM_RED + 60);
     QTRY_VERIFY2(w->width() < wide_width, qPrintable(QString("%1 %2 %3").arg(w->width()).arg(wide_width).arg(w->minimumSizeHint().width())));
 }
 
@@ -725,13 +869,6 @@ void TestVondrelWindow::hide_button_is_disabled_without_a_tray() {
     // Dimmed: its brightest red is darker than the enabled button's, and it is still red on black.
     QVERIFY_NIGHT_VISION(hide, "disabled hide button");
     QVERIFY_NIGHT_VISION(w.get(), "conditions window without a tray");
-    auto brightest_red = [](const QImage& image) {
-        const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        int red = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) red = std::max(red, qRed(img.pixel(x, y)));
-        return red;
-    };
     QVERIFY(brightest_red(hide->grab().toImage()) < brightest_red(enabled));
 
     // The tooltip shows on the disabled button when the pointer rests on it.
@@ -782,8 +919,12 @@ void TestVondrelWindow::hide_button_follows_the_tray() {
 }
 
 void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
-    // A file where the autostart folder belongs: every new entry fails.
-    const QString blocker = home->path(".config/autostart");
+    // A file where the autostart folder belongs: every new entry fails, with a text (it names the
+    // folder) longer than the row keeps of it.
+    const QString config = home->path(QString(60, QChar(u'c')));
+    QVERIFY(QDir().mkpath(config));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString blocker = config + QStringLiteral("/autostart");
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a folder");
@@ -796,7 +937,7 @@ void TestVondrelWindow::autostart_failure_stays_until_a_change_goes_through() {
     settle(*w);
     QString text = row(*w, "r_loc")->v->text();
     QVERIFY2(text.startsWith(prefix), qPrintable(text));
-    QVERIFY(text.size() > prefix.size() && text.size() <= prefix.size() + 70);
+    QCOMPARE(text.size(), prefix.size() + 70);
     QVERIFY(!row(*w, "r_time")->v->text().contains("Autostart"));
     w->refresh();
     settle(*w);
@@ -906,7 +1047,7 @@ void TestVondrelWindow::settings_reset_is_told() {
     QVERIFY(QFileInfo::exists(path + ".bad") || QFileInfo(path + ".bad").isSymLink());
     QCOMPARE(row(*w, "r_loc")->v->text(), note);
     // The defaults look the position up; the failure keeps the note beside it.
-    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (the IP lookup failed too)"));
     QVERIFY2(row(*w, "r_loc")->v->text().endsWith(" | " + note), qPrintable(row(*w, "r_loc")->v->text()));
 
     // The widget's own saves (a found position, the window's place) go through and keep it.
@@ -942,7 +1083,7 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("Settings file unreadable"));
     QCOMPARE(WindowProbe::cfg(*w), default_config());
     // The defaults look the position up (and fail here); the user types coordinates meanwhile.
-    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (the IP lookup failed too)"));
     WindowProbe::cfg(*w)["latitude"] = "52.52";
     WindowProbe::cfg(*w)["longitude"] = "13.42";
     w->save_config();
@@ -954,6 +1095,261 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     w->move(140, 90);
     QTest::qWait(400);
     QCOMPARE(kit::io::read_whole(path).value(), big);
+}
+
+void TestVondrelWindow::location_failure_names_what_failed_last_data() {
+    QTest::addColumn<bool>("ip_fallback");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("loc");
+    QTest::newRow("location service only") << false << "Location failed (is the desktop's location service on?)"
+                                           << "Location service failed: no service";
+    QTest::newRow("then the IP services") << true << "Location failed (the IP lookup failed too)"
+                                          << "GeoClue: no service | IP: The requested URL returned error: 503";
+}
+
+void TestVondrelWindow::location_failure_names_what_failed_last() {
+    QFETCH(bool, ip_fallback);
+    QFETCH(QString, time);
+    QFETCH(QString, loc);
+    write_settings(ip_fallback ? R"({"allow_ip_fallback": true})" : R"({"allow_ip_fallback": false})");
+    auto w = make_window();
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), time);
+    QCOMPARE(row(*w, "r_loc")->v->text(), loc);
+    QCOMPARE(ip->request_count(), ip_fallback ? 3 : 0);
+}
+
+// A hand-edited value of the wrong type is told beside the coordinates, and its default serves:
+// the rows are made, in metric; nothing is registered at login.
+void TestVondrelWindow::wrong_type_settings_are_told() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "units": 5, "autostart": "yes",)"
+                   R"( "refresh_minutes": [10], "tray_popup_dx": "left"})");
+    auto w = make_window();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(row(*w, "r_loc")->v->text(),
+             QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): refresh_minutes, units, autostart, tray_popup_dx"));
+    QCOMPARE(row(*w, "r_sky")->v->text(), QStringLiteral("Mainly clear | Temp 2.4\u00b0C | Cloud 12%"));
+    QCOMPARE(timer(*w, "refreshTimer")->interval(), 5 * 60000);
+    QVERIFY(!QFileInfo::exists(autostart_folder() + "/vondrel.desktop"));
+    // The file keeps them until a change is saved; what the change puts right goes from the note.
+    QVERIFY(kit::io::read_whole(_config_path()).value().contains("\"units\": 5"));
+    w->toggle_autostart_from_popup(false);
+    QCOMPARE(row(*w, "r_loc")->v->text(),
+             QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): refresh_minutes, units, tray_popup_dx"));
+    QTimer::singleShot(0, [] { qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())->accept(); });
+    w->open_settings();
+    settle(*w);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): tray_popup_dx"));
+    const QByteArray saved = kit::io::read_whole(_config_path()).value();
+    QVERIFY(saved.contains("\"units\": \"metric\"") && saved.contains("\"refresh_minutes\": 5"));
+    QVERIFY(saved.contains("\"tray_popup_dx\": \"left\""));
+}
+
+// Coordinates typed into Settings stay: the automatic lookup goes off as they are typed, and no
+// lookup writes over them, now or at the next start.
+void TestVondrelWindow::typed_coordinates_are_kept() {
+    std::atomic<int> lookups{0};
+    LocationWorker::set_platform_source([&]() -> Coordinates {
+        ++lookups;
+        return {1.5, 2.5};
+    });
+    auto w = make_window();
+    QTRY_COMPARE(WindowProbe::cfg(*w)["latitude"], Value("1.500000"));
+    settle(*w);
+    QCOMPARE(lookups.load(), 1);
+    bool unticked_while_typing = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
+        auto* auto_loc = control<QCheckBox>(*d, "auto_loc");
+        QVERIFY(auto_loc->isChecked());
+        auto* lat = control<kit::NVLineEdit>(*d, "lat");
+        lat->selectAll();
+        QTest::keyClicks(lat, "48,137");
+        unticked_while_typing = !auto_loc->isChecked();
+        auto* lon = control<kit::NVLineEdit>(*d, "lon");
+        lon->setFocus();
+        lon->selectAll();
+        QTest::keyClicks(lon, "11.575");
+        QTest::keyClick(lon, Qt::Key_Return);
+    });
+    w->open_settings();
+    settle(*w);
+    QVERIFY(unticked_while_typing);
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("48.137"));
+    QCOMPARE(WindowProbe::cfg(*w)["longitude"], Value("11.575"));
+    QCOMPARE(WindowProbe::cfg(*w)["auto_location"], Value(false));
+    QVERIFY(forecast->requests().last().startsWith("/v1/forecast?latitude=48.137&longitude=11.575&"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("48.137, 11.575"));
+    QTest::qWait(100);
+    QCOMPARE(lookups.load(), 1);
+
+    // The next start keeps them.
+    w.reset();
+    w = make_window();
+    settle(*w);
+    QCOMPARE(lookups.load(), 1);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("48.137, 11.575"));
+
+    // A field set by the program is no typing; ticking the box again brings the lookup back.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
+        control<QCheckBox>(*d, "auto_loc")->click();
+        control<kit::NVLineEdit>(*d, "lat")->setText("48.2");
+        QVERIFY(control<QCheckBox>(*d, "auto_loc")->isChecked());
+        d->accept();
+    });
+    w->open_settings();
+    QTRY_COMPARE(lookups.load(), 2);
+    QTRY_COMPARE(WindowProbe::cfg(*w)["latitude"], Value("1.500000"));
+    QCOMPARE(WindowProbe::cfg(*w)["auto_location"], Value(true));
+}
+
+void TestVondrelWindow::settings_refuse_bad_coordinates_data() {
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    QTest::addColumn<QString>("error");  // "" when Save goes through
+    QTest::addColumn<QString>("stored_lat");
+    QTest::addColumn<QString>("stored_lon");
+    const QString bad_lat = QStringLiteral("Latitude must be a number from -90 to 90");
+    const QString bad_lon = QStringLiteral("Longitude must be a number from -180 to 180");
+    QTest::newRow("latitude 91") << "91" << "0" << bad_lat << "" << "";
+    QTest::newRow("latitude -90.5") << "-90.5" << "0" << bad_lat << "" << "";
+    QTest::newRow("longitude 181") << "0" << "181" << bad_lon << "" << "";
+    QTest::newRow("not a number") << "abc" << "0" << bad_lat << "" << "";
+    QTest::newRow("both wrong: latitude first") << "north" << "east" << bad_lat << "" << "";
+    QTest::newRow("nan") << "0" << "nan" << bad_lon << "" << "";
+    QTest::newRow("exponent") << "0" << "1e2" << bad_lon << "" << "";
+    QTest::newRow("two commas") << "1,2,3" << "0" << bad_lat << "" << "";
+    QTest::newRow("point and comma") << "48.1,5" << "0" << bad_lat << "" << "";
+    QTest::newRow("degree sign") << "48.1\u00b0" << "0" << bad_lat << "" << "";
+    QTest::newRow("decimal commas") << " 48,137 " << "-11,5" << "" << "48.137" << "-11.5";
+    QTest::newRow("edges") << "-90" << "+180.0" << "" << "-90" << "+180.0";
+    QTest::newRow("empty: not set") << "" << "  " << "" << "" << "";
+    QTest::newRow("short forms") << ".5" << "7." << "" << ".5" << "7.";
+}
+
+void TestVondrelWindow::settings_refuse_bad_coordinates() {
+    QFETCH(QString, lat);
+    QFETCH(QString, lon);
+    QFETCH(QString, error);
+    QFETCH(QString, stored_lat);
+    QFETCH(QString, stored_lon);
+    Settings cfg = default_config();
+    SettingsDialog d(nullptr, cfg);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QSignalSpy accepted(&d, &QDialog::accepted);
+    auto* lat_field = control<kit::NVLineEdit>(d, "lat");
+    auto* lon_field = control<kit::NVLineEdit>(d, "lon");
+    lat_field->setText(lat);
+    lon_field->setText(lon);
+    auto* message = control<QLabel>(d, "settingsError");
+    QVERIFY(message && message->isHidden());
+    QPushButton* save = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Save")) save = b;
+    QVERIFY(save);
+    save->click();
+    if (error.isEmpty()) {
+        QCOMPARE(accepted.size(), 1);
+        QVERIFY(message->isHidden());
+        const Settings v = d.get_values();
+        QCOMPARE(QString::fromStdString(v["latitude"].get<std::string>()), stored_lat);
+        QCOMPARE(QString::fromStdString(v["longitude"].get<std::string>()), stored_lon);
+        return;
+    }
+    // Refused inline: the dialog stays, names the field and puts the keyboard there.
+    QCOMPARE(accepted.size(), 0);
+    QVERIFY(d.isVisible());
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), error);
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    auto* wrong = error.startsWith("Latitude") ? lat_field : lon_field;
+    QTRY_COMPARE(d.focusWidget(), wrong);
+    QCOMPARE(wrong->selectedText(), wrong->text());
+    // The message goes as the user types; Return in another field asks again.
+    QTest::keyClick(wrong, Qt::Key_End);
+    QTest::keyClicks(wrong, "9");
+    QVERIFY(message->isHidden());
+    QTest::keyClick(wrong == lat_field ? lon_field : lat_field, Qt::Key_Return);
+    QCOMPARE(accepted.size(), 0);
+    QVERIFY(message->isVisible());
+    QVERIFY_NIGHT_VISION(&d, "settings dialog with its error");
+}
+
+// The dialogs for the keyboard: Settings starts in its first field, Return in any of its fields
+// saves, Esc closes it and the tray popup without saving, and no title-bar button takes the focus.
+void TestVondrelWindow::keyboard_in_the_dialogs() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    settle(*w);
+    const QByteArray before = kit::io::read_whole(_config_path()).value();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (QPushButton* b : title_buttons(*w)) QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+
+    // Esc in Settings, after an edit: closed, nothing saved.
+    QString focused_first;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
+        QTRY_VERIFY(d->focusWidget());
+        focused_first = d->focusWidget()->objectName();
+        auto* lat = control<kit::NVLineEdit>(*d, "lat");
+        QCOMPARE(lat->selectedText(), QStringLiteral("52.52"));
+        for (QPushButton* b : title_buttons(*d)) QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        // Tab goes round the fields and the two buttons, never through the title bar.
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            QVERIFY(!qobject_cast<TitleBar*>(d->focusWidget()->parentWidget()));
+        }
+        lat->setFocus();
+        QTest::keyClicks(lat, "9");
+        QTest::keyClick(lat, Qt::Key_Escape);
+    });
+    w->open_settings();
+    QCOMPARE(focused_first, QStringLiteral("lat"));
+    QCOMPARE(kit::io::read_whole(_config_path()).value(), before);
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("52.52"));
+
+    // Return saves from every field.
+    for (const char* name : {"lat", "lon", "auto_loc", "ip_fallback", "refresh", "units_metric", "units_imperial",
+                             "always_on_top", "autostart"}) {
+        Settings cfg = WindowProbe::cfg(*w);
+        SettingsDialog d(w.get(), cfg);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QSignalSpy accepted(&d, &QDialog::accepted);
+        QWidget* field = d.findChild<QWidget*>(QString::fromLatin1(name));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY2(accepted.size() == 1, name);
+    }
+
+    // Esc closes the tray popup; nothing is asked of the window.
+    TrayPopup* popup = WindowProbe::popup(*w);
+    QSignalSpy quit(popup, &TrayPopup::action_quit);
+    QSignalSpy shown(popup, &TrayPopup::action_toggle_show);
+    w->show_tray_popup();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    w->show_tray_popup();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    popup_button(*popup, 0)->setFocus();
+    QTest::keyClick(popup_button(*popup, 0), Qt::Key_Escape);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(quit.size() + shown.size(), 0);
+    QVERIFY(w->isVisible());
 }
 
 void TestVondrelWindow::settings_dialog_values_data() {
@@ -1132,6 +1528,28 @@ void TestVondrelWindow::clamps_with_the_shown_size() {
     QCOMPARE(w->pos(), QPoint(area.right() - w->width() - 10, area.bottom() - w->height() - 10));
 }
 
+void TestVondrelWindow::comes_back_whole_when_the_screens_change() {
+    write_settings(R"({"auto_location": false, "allow_ip_fallback": false, "window_x": 100, "window_y": 100})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    // Where a screen that has gone had it: a corner alone on this one, until the screens change.
+    w->move(area.bottomRight() - QPoint(60, 60));
+    emit screen->availableGeometryChanged(area);
+    QVERIFY(area.contains(w->frameGeometry()));
+    const QPoint brought = w->pos();
+    QCOMPARE(brought, QPoint(area.right() - w->width() - 10, area.bottom() - w->height() - 10));
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(WindowProbe::cfg(*w)["window_x"], Value(brought.x()));
+    // A window that lies whole on the screens stays where it is.
+    const QPoint put = area.topLeft() + QPoint(40, 50);
+    w->move(put);
+    emit screen->geometryChanged(screen->geometry());
+    QCOMPARE(w->pos(), put);
+}
+
 void TestVondrelWindow::context_menu_look() {
     auto w = make_window();
     Settings cfg = WindowProbe::cfg(*w);
@@ -1196,7 +1614,7 @@ void TestVondrelWindow::settings_of_many_keys_show_the_window_at_once() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const qint64 ms = timer.elapsed();
     // Minutes before the window showed, when each key was looked up among all before it.
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms").arg(ms)));
     settle(*w);
     QCOMPARE(row(*w, "r_loc")->v->text().left(12), QStringLiteral("52.52, 13.42"));
     QCOMPARE(int(WindowProbe::cfg(*w).size()), 14 + keys);

@@ -1,0 +1,201 @@
+// The real program started twice: the second start brings the first forward and ends within a
+// second, writing nothing; a widget killed without a chance to clean up does not stop the next.
+
+#include "window/launcher.h"
+
+#include "support/temp_home.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A second start ends within a second. A build under the address sanitizer starts several times
+// slower (its runtime maps its shadow memory first): there the bound is wider.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 SECOND_START_MS = 3000;
+#else
+constexpr qint64 SECOND_START_MS = 1000;
+#endif
+
+// Every file and folder below `root` with its size, change time and inode.
+QMap<QString, QString> snapshot(const QString& root) {
+    QMap<QString, QString> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
+        files.insert(path, QStringLiteral("%1 %2.%3 %4")
+                               .arg(qint64(st.st_size))
+                               .arg(qint64(st.st_ctim.tv_sec))
+                               .arg(qint64(st.st_ctim.tv_nsec))
+                               .arg(qulonglong(st.st_ino)));
+    }
+    return files;
+}
+
+bool has_socket(const QString& folder) {
+    QDirIterator it(folder, {QStringLiteral("*.socket")}, QDir::System);
+    return it.hasNext();
+}
+
+}  // namespace
+
+class TestOneVondrel : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void second_start_brings_the_first_forward();
+    void second_start_ends_when_nobody_answers();
+    void a_killed_widget_leaves_no_obstacle();
+
+private:
+    // A start of the program, ended (if it still runs) when the test ends.
+    QProcess* start(const QString& home_path = QString());
+    std::unique_ptr<testsupport::TempHome> home;
+    std::unique_ptr<QTemporaryDir> runtime;
+    std::vector<std::unique_ptr<QProcess>> running;
+};
+
+// No coordinates and no lookup: the widget asks no server for anything.
+void quiet_settings(const testsupport::TempHome& home) {
+    const QString settings = home.documents() + "/Quorvel/vondrel/vondrel_config.json";
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    QFile f(settings);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"auto_location": false, "allow_ip_fallback": false})");
+}
+
+void TestOneVondrel::init() {
+    home = std::make_unique<testsupport::TempHome>();
+    runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(QFile::setPermissions(runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    quiet_settings(*home);
+}
+
+void TestOneVondrel::cleanup() {
+    for (auto& p : running) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+    running.clear();
+    runtime.reset();
+    home.reset();
+}
+
+QProcess* TestOneVondrel::start(const QString& home_path) {
+    running.push_back(std::make_unique<QProcess>());
+    QProcess* p = running.back().get();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!home_path.isEmpty()) {
+        env.insert("HOME", home_path);
+        env.insert("XDG_CONFIG_HOME", home_path + "/.config");
+    }
+    env.insert("XDG_RUNTIME_DIR", runtime->path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "vondrel.instance.info=true");
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    p->start(QStringLiteral(VONDREL_EXE), {});
+    return p;
+}
+
+// Waits until a started widget answers later starts, and then until its first saves (made within
+// moments of its start) are done.
+void wait_until_settled(QProcess* widget, const QString& home, QByteArray* said) {
+    QTRY_VERIFY_WITH_TIMEOUT((*said += widget->readAllStandardError()).contains("answering later starts"), 30000);
+    QMap<QString, QString> before = snapshot(home);
+    QElapsedTimer calm;
+    calm.start();
+    while (calm.elapsed() < 800) {
+        QTest::qWait(100);
+        const QMap<QString, QString> now = snapshot(home);
+        if (now != before) {
+            before = now;
+            calm.restart();
+        }
+    }
+}
+
+void TestOneVondrel::second_start_brings_the_first_forward() {
+    auto first = start();
+    QByteArray first_said;
+    wait_until_settled(first, home->home(), &first_said);
+    if (QTest::currentTestFailed()) return;
+    QMap<QString, QString> before = snapshot(home->home());
+    auto second = start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(second->waitForFinished(5000));
+    const qint64 took = clock.elapsed();
+    const QByteArray said = second->readAllStandardError();
+    QVERIFY2(took < SECOND_START_MS, qPrintable(QString::number(took) + " ms: " + QString::fromLocal8Bit(said)));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second->exitCode() == 0, said.constData());
+    QVERIFY2(said.contains("already running: brought forward"), said.constData());
+    QTRY_VERIFY2((first_said += first->readAllStandardError()).contains("a later start: brought forward"), first_said.constData());
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(snapshot(home->home()), before);
+
+    // A widget of another settings folder (another home) is another widget.
+    testsupport::TempHome other_home;
+    quiet_settings(other_home);
+    auto other = start(other_home.home());
+    QVERIFY(!other->waitForFinished(1500));
+    QCOMPARE(other->state(), QProcess::Running);
+}
+
+// A widget that holds the claim but does not answer (hung, or still on its way): a later start
+// still ends at once, without writing anything.
+void TestOneVondrel::second_start_ends_when_nobody_answers() {
+    const QString lock_path = runtime->path() + '/' + vondrel::instance_name() + ".lock";
+    const int lock = ::open(QFile::encodeName(lock_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(lock >= 0);
+    QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
+    const QMap<QString, QString> before = snapshot(home->home());
+    auto second = start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(second->waitForFinished(5000));
+    QVERIFY2(clock.elapsed() < SECOND_START_MS, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(second->exitCode(), 1);
+    QVERIFY(second->readAllStandardError().contains("already running: no answer"));
+    QCOMPARE(snapshot(home->home()), before);
+    ::close(lock);
+}
+
+void TestOneVondrel::a_killed_widget_leaves_no_obstacle() {
+    auto first = start();
+    QByteArray first_said;
+    QTRY_VERIFY_WITH_TIMEOUT((first_said += first->readAllStandardError()).contains("answering later starts"), 30000);
+    first->kill();
+    QVERIFY(first->waitForFinished(5000));
+    // Its socket is still there; the next start is the widget all the same.
+    QVERIFY(has_socket(runtime->path()));
+    auto next = start();
+    QByteArray next_said;
+    QTRY_VERIFY_WITH_TIMEOUT((next_said += next->readAllStandardError()).contains("answering later starts"), 30000);
+    auto later = start();
+    QVERIFY(later->waitForFinished(5000));
+    QCOMPARE(later->exitCode(), 0);
+    QTRY_VERIFY2((next_said += next->readAllStandardError()).contains("a later start: brought forward"), next_said.constData());
+}
+
+QTEST_GUILESS_MAIN(TestOneVondrel)
+#include "test_one_vondrel.moc"
