@@ -34,6 +34,10 @@
 #
 # Environment: QUORVEL_BENCH_BUILD_DIR, QUORVEL_BENCH_RUNS, QUORVEL_BENCH_PORT, QUORVEL_BENCH_IDLE_S,
 # QUORVEL_BENCH_JOBS (parallel compile jobs, default: all cores).
+#
+# Whatever fails is named on stderr with the last lines it printed, and the script then exits with
+# status 1: a failed build or a program that does not start at once; an idle run or a benchmark
+# that crashes or reports an error after the table, in which its row says so.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUORVEL_BENCH_BUILD_DIR:-$here/build-bench}"
@@ -55,10 +59,6 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF \
-  -DQUORVEL_FORECAST_URL="http://127.0.0.1:$port" >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
-
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -68,6 +68,29 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# say_failed WHAT STATUS LOG: WHAT failed with exit status STATUS; the last lines of LOG follow.
+say_failed() {
+  local how="exit status $2"
+  (($2 > 128)) && how="killed by signal $(kill -l $(($2 - 128)) 2>/dev/null || echo $(($2 - 128)))"
+  echo "bench: $1 failed ($how); the last lines it printed:" >&2
+  tail -n 40 "$3" | sed 's/^/    /' >&2
+}
+
+# Every failure that does not stop the script at once: one line each, read again for the table.
+failed="$work/failed.txt"
+: >"$failed"
+
+# build_step WHAT COMMAND...: runs a step of the build; a failure ends the script.
+build_step() {
+  local what="$1" status=0
+  shift
+  "$@" >"$work/build.log" 2>&1 || status=$?
+  ((status == 0)) || { say_failed "$what" "$status" "$work/build.log"; exit 1; }
+}
+build_step "configuring $build" cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF -DQUORVEL_FORECAST_URL="http://127.0.0.1:$port"
+build_step "building $build" cmake --build "$build" -j "$jobs"
 
 # A private X display; its number goes to $display.
 start_display() {
@@ -107,14 +130,18 @@ make_home() {
   echo "$home"
 }
 
-# probe DISPLAY PROGRAM [probe options...]: one measured start, key=value lines on stdout.
+# probe DISPLAY PROGRAM [probe options...]: one measured start, key=value lines on stdout. When the
+# program dies or shows nothing, says so with what the probe and the program printed, and fails.
 probe() {
-  local display="$1" program="$2" home="$work/home.$2"
+  local display="$1" program="$2" home="$work/home.$2" err status=0
   shift 2
+  err="$(mktemp -p "$work" probe.XXXXXX)"
   env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$home" \
     XDG_RUNTIME_DIR="$home/.runtime" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
     XDG_DATA_HOME="$home/.local/share" \
-    "$build/bench/probe/startup_probe" "$@" -- "$(binary "$program")" 2>>"$work/probe.log"
+    "$build/bench/probe/startup_probe" "$@" -- "$(binary "$program")" 2>"$err" || status=$?
+  ((status == 0)) || { say_failed "$program under bench/probe/startup_probe" "$status" "$err"; return 1; }
+  cat "$err" >>"$work/probe.log"
 }
 
 results="$work/results.txt"
@@ -123,10 +150,11 @@ for p in "${programs[@]}"; do make_home "$p" >/dev/null; done
 
 echo "measuring start-up and memory: ${#programs[@]} programs, $runs runs each ..." >&2
 start_display
-for p in "${programs[@]}"; do probe "$display" "$p" >/dev/null; done
+for p in "${programs[@]}"; do probe "$display" "$p" >/dev/null || exit 1; done
 for ((r = 1; r <= runs; r++)); do
   for p in "${programs[@]}"; do
-    probe "$display" "$p" | sed "s/^/$p /" >>"$results"
+    out="$(probe "$display" "$p")" || exit 1
+    sed "s/^/$p /" <<<"$out" >>"$results"
   done
 done
 
@@ -135,7 +163,14 @@ idle_jobs=()
 for i in 1 2 3; do
   for p in bare_window vondrel; do
     start_display
-    (probe "$display" "$p" --idle-s "$idle_s" | grep idle_cpu_ms | sed "s/^/$p /" >"$work/idle.$p.$i") &
+    (if ! out="$(probe "$display" "$p" --idle-s "$idle_s")"; then
+       echo "idle $p" >>"$failed"
+     elif ! grep -q '^idle_cpu_ms=' <<<"$out"; then
+       echo "bench: the idle run of $p gave no figure" >&2
+       echo "idle $p" >>"$failed"
+     else
+       grep '^idle_cpu_ms=' <<<"$out" | sed "s/^/$p /" >"$work/idle.$p.$i"
+     fi) &
     idle_jobs+=($!)
   done
 done
@@ -143,10 +178,17 @@ done
 echo "running the benchmarks ..." >&2
 mapfile -t benches < <(find "$build/bench" -type f -executable -name 'bench_*' ! -name bench_forecast_server | sort)
 for b in "${benches[@]}"; do
+  name="$(basename "$b")"
+  status=0
   QT_QPA_PLATFORM=offscreen "$b" --benchmark_repetitions=5 --benchmark_format=json \
-    --benchmark_out="$work/$(basename "$b").json" --benchmark_out_format=json >/dev/null 2>&1
+    --benchmark_out="$work/$name.json" --benchmark_out_format=json >"$work/$name.log" 2>&1 || status=$?
+  if ((status != 0)); then
+    say_failed "$name" "$status" "$work/$name.log"
+    rm -f "$work/$name.json"  # what it wrote before it died
+    echo "benchmark $name" >>"$failed"
+  fi
 done
-for j in "${idle_jobs[@]}"; do wait "$j"; done
+for j in "${idle_jobs[@]}"; do wait "$j" || true; done
 cat "$work"/idle.* >>"$results" 2>/dev/null || true
 
 if [ -s "$work/probe.log" ] && grep -q startup_probe "$work/probe.log"; then
@@ -154,10 +196,11 @@ if [ -s "$work/probe.log" ] && grep -q startup_probe "$work/probe.log"; then
   grep startup_probe "$work/probe.log" >&2
 fi
 
-python3 - "$results" "$work" "$idle_s" <<'EOF'
+python3 - "$results" "$work" "$idle_s" "$failed" <<'EOF'
 import glob, json, os, statistics, sys
 
-results, work, idle_s = sys.argv[1], sys.argv[2], sys.argv[3]
+results, work, idle_s, failed = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+failures = [line.split() for line in open(failed) if line.strip()]
 values = {}
 for line in open(results):
     program, kv = line.split()
@@ -184,6 +227,9 @@ for key, what, unit in (("startup_ms", "start-up to first frame", "ms"), ("peak_
 idle = median("idle_cpu_ms", "vondrel")
 add(f"idle CPU over {idle_s} s", "vondrel", idle, "ms", median("idle_cpu_ms", "bare_window"), "< 50 ms",
     None if idle is None else idle < 50)
+for program in sorted({name for kind, name in failures if kind == "idle"}):
+    runs = sum(1 for f in failures if f == ["idle", program])
+    rows.append((f"idle CPU over {idle_s} s", program, f"{runs} of 3 runs FAILED", "—", "—", "—", "NO"))
 
 goals = {"BM_refresh_work": 2000.0,  # microseconds
          "BM_json_read_many_keys": 50000.0,
@@ -191,17 +237,31 @@ goals = {"BM_refresh_work": 2000.0,  # microseconds
          "BM_json_read_deep_nesting": 50000.0,
          "BM_memory_add_line/0/iterations:300": 2000.0,
          "BM_memory_add_line/5000/iterations:300": 2000.0}
-for path in sorted(glob.glob(os.path.join(work, "bench_*.json"))):
-    data = json.load(open(path))
+crashed = {name for kind, name in failures if kind == "benchmark"}
+errors = set()
+ran = {os.path.basename(path)[:-5] for path in glob.glob(os.path.join(work, "bench_*.json"))}
+for bench in sorted(ran | crashed):
+    if bench in crashed:
+        rows.append((bench, "(all)", "CRASHED", "—", "—", "—", "NO"))
+        continue
+    data = json.load(open(os.path.join(work, bench + ".json")))
     for b in data["benchmarks"]:
+        name = b.get("run_name", b["name"])
+        if b.get("error_occurred"):
+            if name not in errors:  # once, not once a repetition
+                errors.add(name)
+                message = b.get("error_message", "")
+                rows.append((bench, name, "ERROR: " + message, "—", "—", "—", "NO"))
+                print(f"bench: {name} failed: {message}", file=sys.stderr)
+                open(failed, "a").write(f"error {name}\n")
+            continue
         if b.get("aggregate_name") != "median":
             continue
-        name = b["run_name"]
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
         us = b["real_time"] * scale
         goal = goals.get(name)
         figure = f"{us / 1000:.2f} ms" if us >= 1000 else f"{us:.2f} µs"
-        rows.append((os.path.basename(path)[:-5], name, figure, "—", "—",
+        rows.append((bench, name, figure, "—", "—",
                      f"< {goal / 1000:g} ms" if goal else "—", "—" if goal is None else ("yes" if us < goal else "NO")))
 
 head = ("measure", "program", "median", "bare window", "ratio", "goal", "met")
@@ -212,3 +272,8 @@ print("|" + "|".join("-" * (w + 2) for w in width) + "|")
 for r in rows:
     print(fmt(r))
 EOF
+
+if [ -s "$failed" ]; then
+  echo "bench: failed: $(cut -d' ' -f2 "$failed" | sort -u | paste -sd' ' -)" >&2
+  exit 1
+fi

@@ -1,5 +1,17 @@
 # Shared compile settings and the program helper.
 
+set(QUORVEL_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+# _quorvel_lists_file(<var>): the calling folder's CMakeLists.txt, from the top of the source tree.
+function(_quorvel_lists_file var)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(folder)
+    set(${var} "${folder}/CMakeLists.txt" PARENT_SCOPE)
+  else()
+    set(${var} "CMakeLists.txt" PARENT_SCOPE)
+  endif()
+endfunction()
+
 add_library(quorvel_flags INTERFACE)
 target_compile_options(quorvel_flags INTERFACE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 if(QUORVEL_WERROR)
@@ -97,13 +109,23 @@ function(quorvel_add_test name)
   endforeach()
 endfunction()
 
-# quorvel_pure_library(TARGET SOURCES <files>... [FORBID <header names>...]): marks TARGET as a layer
-# without widgets. Before it builds, its files are checked for includes of Qt Gui or Widgets, of the
-# kit's widgets or window-bound platform layer, or of a program's window (a `window/` folder or one of
-# the FORBID names), however the path is written; at the end of configuration its link closure is
-# checked for Qt Gui and Widgets (quorvel_check_pure_links).
+# quorvel_pure_library(TARGET SOURCES <files>... [FORBID <header names>...] [LISTED_IN <text>]
+#                      [WINDOW_LIBRARY <library>]): marks TARGET as a layer without widgets. Before it
+# builds, its files are checked for includes of Qt Gui or Widgets, of the kit's widgets or
+# window-bound platform layer, or of a program's window (a `window/` folder or one of the FORBID
+# names), however the path is written; at the end of configuration its link closure is checked for
+# Qt Gui and Widgets (quorvel_check_pure_links). A failed check says what to do: LISTED_IN names where
+# a new pure file is listed (by default this call's SOURCES in the calling CMakeLists.txt),
+# WINDOW_LIBRARY where code that needs widgets goes.
 function(quorvel_pure_library target)
-  cmake_parse_arguments(L "" "" "SOURCES;FORBID" ${ARGN})
+  cmake_parse_arguments(L "" "LISTED_IN;WINDOW_LIBRARY" "SOURCES;FORBID" ${ARGN})
+  if(NOT L_LISTED_IN)
+    _quorvel_lists_file(lists)
+    set(L_LISTED_IN "the SOURCES of quorvel_pure_library(${target} SOURCES ...) in ${lists}")
+  endif()
+  if(NOT L_WINDOW_LIBRARY)
+    set(L_WINDOW_LIBRARY "a library with widgets")
+  endif()
   set_property(GLOBAL APPEND PROPERTY QUORVEL_PURE_TARGETS ${target})
   set(files "")
   foreach(file IN LISTS L_SOURCES)
@@ -119,8 +141,9 @@ function(quorvel_pure_library target)
   string(REPLACE ";" "|" forbid_arg "${L_FORBID}")
   add_custom_command(OUTPUT "${stamp}"
     COMMAND ${CMAKE_COMMAND} "-DFILES=${file_arg}" "-DFORBID=${forbid_arg}" "-DSTAMP=${stamp}"
-            -P "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
-    DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/IncludeLayerCheck.cmake"
+            "-DTARGET=${target}" "-DLISTED_IN=${L_LISTED_IN}" "-DWINDOW_LIBRARY=${L_WINDOW_LIBRARY}"
+            -P "${QUORVEL_CMAKE_DIR}/IncludeLayerCheck.cmake"
+    DEPENDS ${files} "${QUORVEL_CMAKE_DIR}/IncludeLayerCheck.cmake"
     COMMENT "Checking that ${target} includes no window or widget header"
     VERBATIM)
   add_custom_target(${target}_include_layer DEPENDS "${stamp}")
@@ -249,7 +272,8 @@ endfunction()
 # quorvel_add_core(PROGRAM [BASE <files>...]): the program's pure part, the BASE files, in the static
 # library <program>_base on Qt Core and the kit's base; every other source file of the calling folder
 # but main.cpp in <program>_core (the window, on top of <program>_base); the executable <program> from
-# main.cpp with its icon. The BASE files may include none of the window's headers.
+# main.cpp with its icon. The BASE files may include none of the window's headers: a header of the
+# folder that is not listed in BASE is one of them.
 function(quorvel_add_core program)
   cmake_parse_arguments(C "" "" "BASE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -274,7 +298,10 @@ function(quorvel_add_core program)
   add_library(${program}_base STATIC ${base})
   target_include_directories(${program}_base PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${program}_base PUBLIC nightvision_base Qt6::Core PRIVATE quorvel_flags)
-  quorvel_pure_library(${program}_base SOURCES ${base} FORBID ${window_headers})
+  _quorvel_lists_file(lists)
+  quorvel_pure_library(${program}_base SOURCES ${base} FORBID ${window_headers}
+    LISTED_IN "the BASE files of quorvel_add_core(${program} BASE ...) in ${lists}"
+    WINDOW_LIBRARY ${program}_core)
 
   add_library(${program}_core STATIC ${sources})
   target_include_directories(${program}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

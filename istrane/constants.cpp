@@ -12,6 +12,7 @@ namespace {
 QString block_rule(const QString& selector, const QStringList& decls, int first) {
     return kit::sheet_block(selector, {decls.mid(0, first), decls.mid(first)});
 }
+QString block_rule(const kit::SheetRule& rule, int first) { return block_rule(rule.selector, rule.decls, first); }
 
 }  // namespace
 
@@ -24,21 +25,19 @@ QString compose_stylesheet() {
     const QString dark = QString::fromLatin1(C_RED_DARK);
     const QString fade = QString::fromLatin1(C_FADE);
     const QString consolas = QStringLiteral("font-family: \"Consolas\", monospace");
+    const kit::ChromeRules chrome = kit::chrome_rules();
 
     QString s = QStringLiteral("\n");
     s += block_rule("QWidget", {"background-color: " + bg, "color: " + red,
                                 "font-family: \"Segoe UI\", Arial, sans-serif", "font-size: 10pt"}, 2);
-    s += kit::sheet_line("QLabel", {"background: transparent", "color: " + red});
-    s += kit::sheet_line("QLabel:disabled", {"color: " + dim});
+    s += kit::sheet_line(chrome.label) + kit::sheet_line(chrome.label_disabled);
     s += kit::sheet_line("QLabel#status", {"color: " + dim, "background: transparent", "font-size: 9pt"});
     s += kit::sheet_line("QLabel#memtitle", {"color: " + red, "font-weight: bold", "font-size: 13pt",
                                        "background: transparent"});
     s += "\n";
-    s += block_rule("QToolTip", {"color: " + red, "background-color: " + bg, "border: 1px solid " + red,
-                                 "padding: 3px 6px", "font-size: 11px"}, 2);
+    s += block_rule(chrome.tooltip, 2);
     s += "\n";
-    s += kit::sheet_line("QFrame#rim", {"background: " + red});
-    s += kit::sheet_line("QFrame#inner, QFrame#titlebar", {"background: " + bg});
+    s += kit::sheet_line(chrome.rim) + kit::sheet_line(chrome.inner);
     s += kit::sheet_line("QFrame#display", {"background: " + bg, "border: 1px solid " + red, "border-radius: 3px"});
     s += "\n";
     s += block_rule("QLineEdit#entry", {"color: " + red, "background: " + bg, "border: none",
@@ -52,15 +51,9 @@ QString compose_stylesheet() {
     s += kit::sheet_line("QPushButton#key", {consolas, "font-size: 14pt", "min-height: 42px"});
     s += kit::sheet_line("QPushButton#toggle", {consolas, "font-size: 10pt", "padding: 5px 10px"});
     s += "\n";
-    s += block_rule("QPushButton#titlebtn", {"background: " + bg, "color: " + red, "border: none",
-                                             "border-radius: 0px", "font-weight: bold", "font-size: 14px",
-                                             "min-width: 30px", "padding: 0px"}, 4);
-    s += kit::sheet_line("QPushButton#titlebtn:hover", {"background: #330000", "color: " + hot});
+    s += block_rule(chrome.title_button, 4) + kit::sheet_line(chrome.title_button_hover);
     s += "\n";
-    s += kit::sheet_line("QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px",
-                                        "background: transparent"});
-    s += block_rule("QLabel#verbadge", {"background: " + bg, "color: " + red, "font-weight: bold",
-                                        "border: 1px solid " + red, "padding: 1px 8px", "border-radius: 2px"}, 3);
+    s += kit::sheet_line(chrome.title_text) + block_rule(chrome.version_badge, 3);
     s += "\n";
     // One pixel of padding inside the border at rest, taken by the focus frame's second pixel: the
     // lines keep their width and wrap the same with the focus in the list or not.

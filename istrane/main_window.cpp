@@ -118,12 +118,12 @@ void MainWindow::_build_ui() {
     setCentralWidget(chrome.rim);
 }
 
-std::function<void()> MainWindow::_command(const KeySpec& spec) {
-    const QString label = QString::fromUtf8(spec.label);
-    switch (spec.command) {
+std::function<void()> MainWindow::_command(const KeySpec& key) {
+    const QString label = QString::fromUtf8(key.label);
+    switch (key.command) {
     case KeyCommand::Function: return [this, label] { _insert(label + QLatin1Char('(')); };
     case KeyCommand::Insert: {
-        const QString text = QString::fromUtf8(spec.text);
+        const QString text = QString::fromUtf8(key.text);
         return [this, text] { _insert(text); };
     }
     case KeyCommand::Fact: return [this] { _fact(); };
@@ -201,8 +201,8 @@ QVBoxLayout* MainWindow::_build_left() {
     sci->setContentsMargins(0, 0, 0, 0);
     sci->setSpacing(6);
     for (int c = 0; c < 5; ++c) sci->setColumnStretch(c, 1);
-    for (const KeySpec& spec : sci_buttons)
-        sci->addWidget(_key(QString::fromUtf8(spec.label), _command(spec)), spec.row, spec.column);
+    for (const KeySpec& key : sci_buttons)
+        sci->addWidget(_key(QString::fromUtf8(key.label), _command(key)), key.row, key.column);
     col->addWidget(sci_container);
 
     auto* padw = new QWidget;
@@ -211,8 +211,8 @@ QVBoxLayout* MainWindow::_build_left() {
     pad->setSpacing(6);
     for (int c = 0; c < 4; ++c) pad->setColumnStretch(c, 1);
     for (int r = 0; r < 5; ++r) pad->setRowStretch(r, 1);
-    for (const KeySpec& spec : pad_buttons)
-        pad->addWidget(_key(QString::fromUtf8(spec.label), _command(spec)), spec.row, spec.column);
+    for (const KeySpec& key : pad_buttons)
+        pad->addWidget(_key(QString::fromUtf8(key.label), _command(key)), key.row, key.column);
     col->addWidget(padw, 1);
 
     connect(display, &QLineEdit::returnPressed, this, &MainWindow::equals);

@@ -69,7 +69,7 @@ private:
     void _build_ui();
     QVBoxLayout* _build_left();
     QVBoxLayout* _build_right();
-    std::function<void()> _command(const KeySpec& spec);
+    std::function<void()> _command(const KeySpec& key);
     void _hold(QPointer<QPropertyAnimation>& slot, QPropertyAnimation* next);
 
     // The two halves of the latest keypad-switch crossfade.

@@ -1,10 +1,7 @@
 #pragma once
-// The planner's identity, colours and application style sheet.
+// The planner's identity and the name of its data folder.
 
 #include "version.h"
-#include "widgets/colours.h"
-
-#include <QString>
 
 namespace pelcora {
 
@@ -13,16 +10,5 @@ inline constexpr const char* VERSION = kit::SUITE_VERSION;
 inline constexpr const char* TITLE_TEXT = "Quorvel \u2014 Pelcora";
 inline constexpr const char* ICON_FILE = "pelcora.ico";
 inline constexpr const char* DATA_DIRNAME = "Quorvel";
-
-inline constexpr const char* C_BG = kit::C_BG;
-inline constexpr const char* C_RED = kit::C_RED;
-inline constexpr const char* C_RED_HOT = kit::C_RED_HOT;
-inline constexpr const char* C_RED_DIM = kit::C_RED_DIM;
-inline constexpr const char* C_SEL = kit::C_SEL;
-inline constexpr const char* C_RED_DARK = kit::C_RED_DARK;
-
-// The application style sheet, composed from the colours above.
-QString compose_stylesheet();
-extern const QString STYLESHEET;
 
 }  // namespace pelcora

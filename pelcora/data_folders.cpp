@@ -1,7 +1,7 @@
 #include "data_folders.h"
 
 #include "constants.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFileInfo>

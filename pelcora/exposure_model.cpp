@@ -15,65 +15,60 @@ namespace pelcora {
 InputRangeError::InputRangeError(QString key_, QString must_)
     : ModelError((key_ + QStringLiteral(" ") + must_).toStdString()), key(std::move(key_)), must(std::move(must_)) {}
 
-std::optional<QString> lookup(const TextPairs& pairs, QStringView key) {
-    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
-        if (it->first == key) return it->second;
-    return std::nullopt;
-}
-
 namespace {
 
 using kit::text::IntegerText;
 using kit::text::qfixed;
 
 // A refused input, named with what it must be.
-[[noreturn]] void refuse(QStringView key, const char* must) {
-    throw InputRangeError(key.toString(), QLatin1String(must));
-}
+[[noreturn]] void refuse(Input input, const QString& must) { throw InputRangeError(key(input).toString(), must); }
+[[noreturn]] void refuse(Input input, const char* must) { refuse(input, QString::fromLatin1(must)); }
 
 [[noreturn]] void fail(const char* why) { throw ModelError(why); }
 
-QString read_text(const TextPairs& inp, QStringView key) {
-    auto text = lookup(inp, key);
-    if (!text) refuse(key, "is missing.");
+std::optional<QString> find_text(const TextPairs& inp, Input input) { return lookup(inp, key(input)); }
+
+QString read_text(const TextPairs& inp, Input input) {
+    auto text = find_text(inp, input);
+    if (!text) refuse(input, "is missing.");
     return *text;
 }
 
-double to_number(const QString& text, QStringView key) {
+double to_number(const QString& text, Input input) {
     auto value = kit::text::parse_number(text);
-    if (!value) refuse(key, "must be a number.");
+    if (!value) refuse(input, "must be a number.");
     return *value;
 }
 
-double read_number(const TextPairs& inp, QStringView key) { return to_number(read_text(inp, key), key); }
+double read_number(const TextPairs& inp, Input input) { return to_number(read_text(inp, input), input); }
 
 // NaN and the infinities are numbers to the grammar but no value of a real input.
-double finite(double value, QStringView key) {
-    if (!std::isfinite(value)) refuse(key, "must be a finite number.");
+double finite(double value, Input input) {
+    if (!std::isfinite(value)) refuse(input, "must be a finite number.");
     return value;
 }
 
-double positive(double value, QStringView key) {
-    if (!(finite(value, key) > 0.0)) refuse(key, "must be greater than 0.");
+double positive(double value, Input input) {
+    if (!(finite(value, input) > 0.0)) refuse(input, "must be greater than 0.");
     return value;
 }
 
-double read_finite(const TextPairs& inp, QStringView key) { return finite(read_number(inp, key), key); }
-double read_positive(const TextPairs& inp, QStringView key) { return positive(read_number(inp, key), key); }
+double read_finite(const TextPairs& inp, Input input) { return finite(read_number(inp, input), input); }
+double read_positive(const TextPairs& inp, Input input) { return positive(read_number(inp, input), input); }
 
-IntegerText read_integer(const TextPairs& inp, QStringView key) {
-    auto value = kit::text::parse_integer_text(read_text(inp, key));
-    if (!value) refuse(key, "must be a whole number.");
+IntegerText read_integer(const TextPairs& inp, Input input) {
+    auto value = kit::text::parse_integer_text(read_text(inp, input));
+    if (!value) refuse(input, "must be a whole number.");
     return *value;
 }
 
 // The integer as the nearest double (ties to even). An integer beyond the double range cannot
 // take part in double arithmetic and fails the run, naming the input it came from.
-double to_double(const IntegerText& integer, QStringView key) {
+double to_double(const IntegerText& integer, Input input) {
     double value = 0.0;
     const std::string& d = integer.digits;
     auto res = std::from_chars(d.data(), d.data() + d.size(), value);
-    if (res.ec != std::errc() || res.ptr != d.data() + d.size()) refuse(key, "is too large.");
+    if (res.ec != std::errc() || res.ptr != d.data() + d.size()) refuse(input, "is too large.");
     return integer.negative ? -value : value;
 }
 
@@ -124,51 +119,106 @@ const QString FILTER_HA = QStringLiteral("H\u03b1");
 const QString FILTER_OIII = QStringLiteral("OIII");
 const QString FILTER_SII = QStringLiteral("SII");
 
+// A figure with `decimals` decimals, or nothing for a figure that is none or zero.
+QString fixed_or_blank(const std::optional<double>& value, int decimals) {
+    return value && *value != 0.0 ? qfixed(*value, decimals) : QString();
+}
+
+// The recommended sub as minutes and seconds, the seconds rounded ties to even. A sub that is not a
+// number fails the run.
+QString minutes_seconds(double rec_exp) {
+    const double sec_rounded = std::nearbyint(rec_exp);
+    if (!std::isfinite(sec_rounded)) fail("recommended sub is not a number");
+    const auto sec_i = static_cast<std::int64_t>(sec_rounded);
+    const std::int64_t mm = kit::text::floor_div(sec_i, std::int64_t{60});
+    const std::int64_t ss = sec_i - 60 * mm;
+    return QString::number(mm) + u':' + QStringLiteral("%1").arg(ss, 2, 10, QLatin1Char('0'));
+}
+
+// One figure of the results panel: its name (the row's label and the key in result files) and its
+// display text.
+struct ResultRow {
+    QStringView name;
+    QString (*text)(const ExposureFigures& f);
+};
+
+// The figures in display order.
+constexpr std::array RESULT_ROWS{
+    ResultRow{u"Aperture (mm)", [](const ExposureFigures& f) { return qfixed(f.aper, 2); }},
+    ResultRow{u"Effective Focal Length (mm)", [](const ExposureFigures& f) { return qfixed(f.fl_eff, 1); }},
+    ResultRow{u"Effective Focal Ratio",
+              [](const ExposureFigures& f) { return QStringLiteral("f/") + qfixed(f.fratio_eff, 2); }},
+    ResultRow{u"Field of View Width (deg)", [](const ExposureFigures& f) { return qfixed(f.fov_w, 3); }},
+    ResultRow{u"Field of View Height (deg)", [](const ExposureFigures& f) { return qfixed(f.fov_h, 3); }},
+    ResultRow{u"Pixel Scale (arcsec/px)", [](const ExposureFigures& f) { return qfixed(f.pix_scale, 2); }},
+    ResultRow{u"FWHM (arcsec)", [](const ExposureFigures& f) { return fixed_or_blank(f.fwhm, 2); }},
+    ResultRow{u"FWHM (px)", [](const ExposureFigures& f) { return fixed_or_blank(f.fwhm_px, 1); }},
+    ResultRow{u"Sky-Limited Sub (sec)",
+              [](const ExposureFigures& f) { return qfixed(f.sky_limited_exp, f.sky_limited_exp < 60.0 ? 1 : 0); }},
+    ResultRow{u"Recommended Sub Exposure (sec)", [](const ExposureFigures& f) { return qfixed(f.rec_exp, 0); }},
+    ResultRow{u"Recommended Sub Exposure (mm:ss)",
+              [](const ExposureFigures& f) { return minutes_seconds(f.rec_exp); }},
+    ResultRow{u"Sky Brightness Used (mag/arcsec\u00b2)",
+              [](const ExposureFigures& f) { return qfixed(f.mu_sky, 2); }},
+    ResultRow{u"Limiting Mag (Visual)", [](const ExposureFigures& f) { return qfixed(f.lim_vis, 1); }},
+    ResultRow{u"Limiting Mag (Dynamic Exposure)",
+              [](const ExposureFigures& f) { return f.lim_exp ? qfixed(*f.lim_exp, 1) : QStringLiteral("N/A"); }},
+};
+
+constexpr std::array<QStringView, RESULT_ROWS.size()> RESULT_NAMES = [] {
+    std::array<QStringView, RESULT_ROWS.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = RESULT_ROWS[i].name;
+    return names;
+}();
+
 }  // namespace
 
 ExposureInputs parse_inputs(const TextPairs& inp) {
     ExposureInputs in;
 
     // Optics and sensor.
-    in.focal_length = read_positive(inp, u"Focal Length (mm)");
-    in.barlow = read_positive(inp, u"Barlow Multiplier");
-    in.sensor_width = read_positive(inp, u"Sensor Width (mm)");
-    in.sensor_height = read_positive(inp, u"Sensor Height (mm)");
-    in.pixel_size = read_positive(inp, u"Pixel Size (\u00b5m)");
-    in.f_stop = read_positive(inp, u"F-Stop");
+    in.focal_length = read_positive(inp, Input::FocalLength);
+    in.barlow = read_positive(inp, Input::Barlow);
+    in.sensor_width = read_positive(inp, Input::SensorWidth);
+    in.sensor_height = read_positive(inp, Input::SensorHeight);
+    in.pixel_size = read_positive(inp, Input::PixelSize);
+    in.f_stop = read_positive(inp, Input::FStop);
     // A focal length and Barlow so small that their product is zero leave no field of view to
     // divide by; the run stops here, before any later input is read.
-    if (in.focal_length * in.barlow == 0.0) refuse(u"Focal Length (mm)", "times Barlow Multiplier must be greater than 0.");
+    if (in.focal_length * in.barlow == 0.0)
+        refuse(Input::FocalLength, QStringLiteral("times ") + field(Input::Barlow).shown_label().toString() +
+                                       QStringLiteral(" must be greater than 0."));
 
     // Seeing.
-    const QString seeing = lookup(inp, u"Seeing").value_or(QStringLiteral("Unknown"));
-    if (seeing != u"Unknown") in.seeing = positive(to_number(seeing, u"Seeing"), u"Seeing");
+    const QString seeing = find_text(inp, Input::Seeing).value_or(QStringLiteral("Unknown"));
+    if (seeing != u"Unknown") in.seeing = positive(to_number(seeing, Input::Seeing), Input::Seeing);
 
     // Classes and types.
-    in.bortle = read_integer(inp, u"Bortle");
-    const IntegerText binning = read_integer(inp, u"Binning");
-    if (binning.negative || binning.digits == "0") refuse(u"Binning", "must be at least 1.");
-    in.filter = read_text(inp, u"Filter Type");
-    const QString camera = lookup(inp, u"Camera Type").value_or(QStringLiteral("Monochrome"));
+    in.bortle = read_integer(inp, Input::Bortle);
+    const IntegerText binning = read_integer(inp, Input::Binning);
+    if (binning.negative || binning.digits == "0") refuse(Input::Binning, "must be at least 1.");
+    in.filter = read_text(inp, Input::FilterType);
+    const QString camera = find_text(inp, Input::CameraType).value_or(QStringLiteral("Monochrome"));
     in.is_color = camera.toLower().startsWith(u"color");
 
     // Band width (nm): the filter's, or the broadband passband of the sensor type.
     if (in.filter != FILTER_NONE)
-        in.filter_bandwidth = read_positive(inp, u"Filter Bandwidth");
+        in.filter_bandwidth = read_positive(inp, Input::FilterBandwidth);
     else
         in.filter_bandwidth = in.is_color ? 100.0 : 300.0;
-    in.binning = to_double(binning, u"Binning");
+    in.binning = to_double(binning, Input::Binning);
 
     // Noise figures.
-    in.read_noise = read_finite(inp, u"Read Noise");
-    in.throughput = read_finite(inp, u"Throughput");
-    in.dark_current = read_finite(inp, u"Dark Current");
-    const QString sky_override = lookup(inp, u"Sky Brightness Override").value_or(QString());
+    in.read_noise = read_finite(inp, Input::ReadNoise);
+    in.throughput = read_finite(inp, Input::Throughput);
+    in.dark_current = read_finite(inp, Input::DarkCurrent);
+    const QString sky_override = find_text(inp, Input::SkyBrightnessOverride).value_or(QString());
     const QStringView measured = kit::text::trimmed(sky_override);
     if (!measured.isEmpty())
-        in.sky_brightness = finite(to_number(measured.toString(), u"Sky Brightness Override"), u"Sky Brightness Override");
-    in.snr_threshold = read_finite(inp, u"SNR Threshold");
-    in.sky_read_factor = read_finite(inp, u"Sky/Read Factor");
+        in.sky_brightness =
+            finite(to_number(measured.toString(), Input::SkyBrightnessOverride), Input::SkyBrightnessOverride);
+    in.snr_threshold = read_finite(inp, Input::SnrThreshold);
+    in.sky_read_factor = read_finite(inp, Input::SkyReadFactor);
     return in;
 }
 
@@ -210,7 +260,7 @@ ExposureFigures model_exposure(const ExposureInputs& in) {
     const double band_photons = divide(f.bw_m, H_PLANCK * f.lam_m);
     // Only a measured brightness can lie so far beyond any sky that its flux leaves the double range.
     const double sky_scale = std::pow(10.0, -0.4 * f.mu_sky);
-    if (std::isinf(sky_scale)) refuse(u"Sky Brightness Override", "is out of range.");
+    if (std::isinf(sky_scale)) refuse(Input::SkyBrightnessOverride, "is out of range.");
     const double fnu_sky = FNU0 * sky_scale;
     const double photon_rate = fnu_sky * band_photons;
     const double half_d = f.aper / 1000.0 / 2.0;
@@ -240,7 +290,7 @@ ExposureFigures model_exposure(const ExposureInputs& in) {
     f.rec_exp = at_most(at_least(f.sky_limited_exp, 15.0), f.practical_max);
 
     // Visual limiting magnitude; the Bortle class counts even under a brightness override.
-    f.lim_vis = (2 + 5 * std::log10(f.aper)) - 0.3 * to_double(less_one_at_least_zero(in.bortle), u"Bortle");
+    f.lim_vis = (2 + 5 * std::log10(f.aper)) - 0.3 * to_double(less_one_at_least_zero(in.bortle), Input::Bortle);
 
     // Star footprint.
     const double fwhm_used = f.fwhm && *f.fwhm != 0.0 ? *f.fwhm : 2.5;
@@ -320,36 +370,12 @@ ExposureResults format_results(const ExposureInputs& in, const ExposureFigures& 
                          QStringLiteral(" signal is typically weaker than H\u03b1 -- plan MORE total integration "
                                         "(more subs), not necessarily longer subs.");
 
-    // Minutes and seconds, ties to even.
-    const double sec_rounded = std::nearbyint(f.rec_exp);
-    if (!std::isfinite(sec_rounded)) fail("recommended sub is not a number");
-    const auto sec_i = static_cast<std::int64_t>(sec_rounded);
-    const std::int64_t mm = kit::text::floor_div(sec_i, std::int64_t{60});
-    const std::int64_t ss = sec_i - 60 * mm;
-
-    auto optional_text = [](const std::optional<double>& v, int decimals) {
-        return v && *v != 0.0 ? qfixed(*v, decimals) : QString();
-    };
-    const QString texts[RESULT_NAMES.size()] = {
-        qfixed(f.aper, 2),
-        qfixed(f.fl_eff, 1),
-        QStringLiteral("f/") + qfixed(f.fratio_eff, 2),
-        qfixed(f.fov_w, 3),
-        qfixed(f.fov_h, 3),
-        qfixed(f.pix_scale, 2),
-        optional_text(f.fwhm, 2),
-        optional_text(f.fwhm_px, 1),
-        qfixed(f.sky_limited_exp, f.sky_limited_exp < 60.0 ? 1 : 0),
-        qfixed(f.rec_exp, 0),
-        QString::number(mm) + u':' + QStringLiteral("%1").arg(ss, 2, 10, QLatin1Char('0')),
-        qfixed(f.mu_sky, 2),
-        qfixed(f.lim_vis, 1),
-        f.lim_exp ? qfixed(*f.lim_exp, 1) : QStringLiteral("N/A"),
-    };
-    out.values.reserve(RESULT_NAMES.size());
-    for (size_t i = 0; i < RESULT_NAMES.size(); ++i) out.values.emplace_back(RESULT_NAMES[i].toString(), texts[i]);
+    out.values.reserve(RESULT_ROWS.size());
+    for (const ResultRow& row : RESULT_ROWS) out.values.emplace_back(row.name.toString(), row.text(f));
     return out;
 }
+
+std::span<const QStringView> result_names() { return RESULT_NAMES; }
 
 ExposureResults compute_results(const TextPairs& inp) {
     const ExposureInputs in = parse_inputs(inp);

@@ -7,6 +7,8 @@
 // the clear aperture of the native optics and the system throughput. A Barlow or reducer scales the
 // effective focal length and focal ratio, never the aperture.
 
+#include "form_fields.h"
+
 #include "text/number_text.h"
 
 #include <QString>
@@ -15,20 +17,15 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace pelcora {
 
-// An ordered mapping of key texts to value texts. Lookups take the last entry of a key, as a mapping
-// built by assigning the pairs in order would hold it.
-using TextPairs = std::vector<std::pair<QString, QString>>;
-
-// The value of `key`, or nothing when the key is absent.
-std::optional<QString> lookup(const TextPairs& pairs, QStringView key);
-
-// What one run returns: the fourteen display texts in display order, and zero to five notes.
+// What one run returns: the display texts of the results panel in display order, and zero to five
+// notes.
 struct ExposureResults {
     TextPairs values;
     QStringList notes;
@@ -145,22 +142,8 @@ inline constexpr std::array<std::pair<int, double>, 9> BORTLE_MU{{
 }};
 inline constexpr double BORTLE_MU_DEFAULT = 20.1;
 
-// The names of the display texts, in display order (the rows of the results panel).
-inline constexpr std::array<QStringView, 14> RESULT_NAMES{
-    u"Aperture (mm)",
-    u"Effective Focal Length (mm)",
-    u"Effective Focal Ratio",
-    u"Field of View Width (deg)",
-    u"Field of View Height (deg)",
-    u"Pixel Scale (arcsec/px)",
-    u"FWHM (arcsec)",
-    u"FWHM (px)",
-    u"Sky-Limited Sub (sec)",
-    u"Recommended Sub Exposure (sec)",
-    u"Recommended Sub Exposure (mm:ss)",
-    u"Sky Brightness Used (mag/arcsec\u00b2)",
-    u"Limiting Mag (Visual)",
-    u"Limiting Mag (Dynamic Exposure)",
-};
+// The names of the display texts, in display order: the rows of the results panel and the keys
+// of result files.
+std::span<const QStringView> result_names();
 
 }  // namespace pelcora

@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "constants.h"
+#include "look.h"
 #include "data_folders.h"
 #include "exposure_model.h"
 #include "profile_combo.h"
@@ -9,7 +9,6 @@
 #include "text_edit.h"
 
 #include "io/atomic_file.h"
-#include "text/number_text.h"
 #include "widgets/combo_box.h"
 #include "widgets/first_show.h"
 #include "widgets/fitted_label.h"
@@ -40,43 +39,6 @@ namespace pelcora {
 
 namespace {
 
-struct FieldRow {
-    const char* key;  // also the label text for the telescope fields
-    const char* label;
-    const char* def;
-    const char* tip;
-};
-
-const FieldRow TELESCOPE_FIELDS[] = {
-    {"Focal Length (mm)", nullptr, "350", "Effective focal length of your optical setup (mm)."},
-    {"Barlow Multiplier", nullptr, "1.0",
-     "Barlow (>1) or reducer (<1) factor R. Scales focal length and f-ratio; the physical aperture is unchanged."},
-    {"Sensor Width (mm)", nullptr, "17.7", "Physical sensor width (mm)."},
-    {"Sensor Height (mm)", nullptr, "13.4", "Physical sensor height (mm)."},
-    {"Resolution Width (px)", nullptr, "4656", "Sensor pixel columns."},
-    {"Resolution Height (px)", nullptr, "3522", "Sensor pixel rows."},
-    {"Pixel Size (\u00b5m)", nullptr, "3.8", "Physical pixel pitch (micrometres)."},
-    {"F-Stop", nullptr, "4.9",
-     "NATIVE focal ratio (f-number), without Barlow/reducer. Aperture = Focal Length / F-Stop; effective f-ratio = R x "
-     "F-Stop."},
-};
-
-const FieldRow NOISE_FIELDS[] = {
-    {"Read Noise", "Read Noise (e- RMS)", "1.2",
-     "Camera read noise (e- RMS) at the chosen gain/ISO. ~0.8-2.0 cooled CMOS, 2-5 DSLR."},
-    {"Throughput", "Throughput (0-1)", "0.50", "End-to-end system throughput (optics x QE x filter)."},
-    {"Dark Current", "Dark Current (e-/s/pix)", "0.0024", "Dark current per pixel (strongly temperature dependent)."},
-    {"Sky Brightness Override", "Sky Brightness Override (mag/arcsec\u00b2)", "",
-     "Optional measured SQM (mag/arcsec\u00b2). Blank = estimate from Bortle."},
-    {"SNR Threshold", "SNR Threshold (Lim Mag)", "5.0",
-     "Detection SNR for limiting magnitude. 3 = lenient, 5 = standard."},
-    {"Sky/Read Factor", "Sky/Read Noise Factor", "3.0",
-     "Sets sky shot-noise = k x read noise per pixel. k=3 => ~5% noise penalty (rule of thumb). Higher k = longer subs "
-     "/ lower penalty. Typical 3-5."},
-};
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
 // The status line's height at most, in lines of text.
 constexpr int STATUS_LINES = 3;
 
@@ -84,9 +46,6 @@ constexpr int CALC_NOTES_MIN_H = 70;
 
 // The profile box asks for room for this many letters; a longer name is cut inside it.
 constexpr int PROFILE_BOX_CHARS = 7;
-
-// The keys of the five choice inputs, in the order they are gathered.
-const char* const CHOICE_KEYS[] = {"Camera Type", "Bortle", "Binning", "Filter Type", "Seeing"};
 
 // How long after a first Esc with unsaved changes a second one closes the window.
 constexpr int CLOSE_QUESTION_MS = 3000;
@@ -145,12 +104,6 @@ QPushButton* button(const QString& text, const QString& tip) {
 
 }  // namespace
 
-QStringList seeing_items() {
-    QStringList items{"Unknown"};
-    for (int i = 1; i <= 20; ++i) items << kit::text::qshortest(i / 2.0);
-    return items;
-}
-
 MainWindow::MainWindow() {
     _build_ui();
     _apply_cursors();
@@ -175,8 +128,8 @@ void MainWindow::_build_ui() {
     setCentralWidget(chrome.rim);
     // Any change of an input leaves the figures shown behind.
     for (const auto& [key, edit] : inputs) connect(edit, &QLineEdit::textChanged, this, [this] { _inputs_edited(); });
-    for (const char* key : CHOICE_KEYS)
-        connect(choice(key), &QComboBox::currentTextChanged, this, [this] { _inputs_edited(); });
+    for (const auto& [key, combo] : choices)
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { _inputs_edited(); });
 }
 
 void MainWindow::_arrange_form(int columns) {
@@ -276,42 +229,30 @@ QVBoxLayout* MainWindow::_build_left_column() {
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
 
+    // The inputs' groups, filled row by row from the table of fields.
     auto [scope_frame, scope] = _group("Telescope & Sensor");
-    _form_parts[0] = scope_frame;
-    int row = 0;
-    for (const FieldRow& f : TELESCOPE_FIELDS) {
-        const QString key = u8(f.key);
-        inputs.emplace_back(key, _add_line(scope, row++, key, u8(f.def), u8(f.tip)));
-    }
-    column->addWidget(scope_frame);
-
     auto [sky_frame, sky] = _group("Camera & Sky Parameters");
-    row = 0;
-    cmb_camera = _add_combo(sky, row++, "Camera Type", {"Color (Bayer)", "Monochrome"}, "Monochrome",
-                            "Sensor type. Mono enables Gain/Offset; Color enables ISO. Also sets the broadband "
-                            "(Filter=None) sky passband: ~100nm per Bayer channel vs ~300nm mono luminance.");
-    connect(cmb_camera, &QComboBox::currentTextChanged, this, [this] { _update_camera_fields(); });
-    inputs.emplace_back("ISO", _add_line(sky, row++, "ISO (Color)", "1600", "Colour-sensor ISO (color cameras only)."));
-    inputs.emplace_back("Gain", _add_line(sky, row++, "Gain (Mono)", "120", "Mono-sensor gain (mono cameras only)."));
-    inputs.emplace_back("Offset",
-                        _add_line(sky, row++, "Offset (Mono)", "60", "Mono-sensor offset (mono cameras only)."));
-    QStringList bortle_items;
-    for (int i = 1; i <= 9; ++i) bortle_items << QString::number(i);
-    cmb_bortle = _add_combo(sky, row++, "Bortle Scale", bortle_items, "3",
-                            "Sky-quality class (1 darkest .. 9 inner city).");
-    cmb_binning = _add_combo(sky, row++, "Binning", {"1", "2", "3", "4"}, "1",
-                             "NxN pixel binning (affects pixel scale + sky/px).");
-    cmb_filter = _add_combo(sky, row++, "Filter Type", {"None", u8("H\u03b1"), "OIII", "SII"}, "OIII",
-                            "Narrowband filters set the band wavelength + practical sub caps. OIII/SII usually need "
-                            "MORE total integration than H\u03b1, not longer subs.");
-    connect(cmb_filter, &QComboBox::currentTextChanged, this, [this] { _update_filter_field(); });
-    inputs.emplace_back("Filter Bandwidth", _add_line(sky, row++, "Filter Bandwidth (nm)", "7",
-                                                      "Narrowband filter FWHM bandwidth (nm)."));
-    cmb_seeing = _add_combo(sky, row++, "Seeing (arcsec)", seeing_items(), "2.0",
-                            "Atmospheric FWHM (arcsec). Sets FWHM(px) + limiting mag.");
-    for (const FieldRow& f : NOISE_FIELDS) {
-        inputs.emplace_back(u8(f.key), _add_line(sky, row++, u8(f.label), u8(f.def), u8(f.tip)));
+    int scope_rows = 0, sky_rows = 0;
+    for (const FormField& f : FORM_FIELDS) {
+        const bool telescope = f.group == FormGroup::Telescope;
+        QGridLayout* grid = telescope ? scope : sky;
+        const int row = telescope ? scope_rows++ : sky_rows++;
+        const QString key = f.key.toString(), label = f.shown_label().toString();
+        if (f.is_choice())
+            choices.emplace_back(key, _add_combo(grid, row, label, f.item_texts(), f.def.toString(), f.tip.toString()));
+        else
+            inputs.emplace_back(key, _add_line(grid, row, label, f.def.toString(), f.tip.toString()));
     }
+    cmb_camera = choice(Input::CameraType);
+    cmb_bortle = choice(Input::Bortle);
+    cmb_binning = choice(Input::Binning);
+    cmb_filter = choice(Input::FilterType);
+    cmb_seeing = choice(Input::Seeing);
+    // The enable rules follow the choices from here on; the constructor runs both once the form is whole.
+    connect(cmb_camera, &QComboBox::currentTextChanged, this, [this] { _update_camera_fields(); });
+    connect(cmb_filter, &QComboBox::currentTextChanged, this, [this] { _update_filter_field(); });
+    column->addWidget(scope_frame);
+    _form_parts[0] = scope_frame;
     column->addWidget(sky_frame);
     _form_parts[1] = sky_frame;
 
@@ -370,14 +311,14 @@ QVBoxLayout* MainWindow::_build_right_column() {
     QFont value_font("Consolas");
     value_font.setBold(true);
     int i = 0;
-    for (QStringView result : RESULT_NAMES) {
+    for (QStringView result : result_names()) {
         const QString name = result.toString();
         grid->addWidget(new QLabel(name + ":"), i, 0, Qt::AlignLeft);
         QLabel* value = value_cell(value_font);
         grid->addWidget(value, i++, 1);
         result_labels.emplace_back(name, value);
     }
-    const int n = int(RESULT_NAMES.size());
+    const int n = int(result_labels.size());
     auto* calc_title = new QLabel("Calculation Notes");
     calc_title->setObjectName("groupTitle");
     grid->addWidget(calc_title, n, 0, 1, 2);
@@ -433,13 +374,13 @@ void MainWindow::_apply_cursors() { setCursor(kit::red_arrow_cursor()); }
 
 void MainWindow::_update_camera_fields() {
     const bool mono = cmb_camera->currentText() == QLatin1String("Monochrome");
-    input("ISO")->setEnabled(!mono);
-    input("Gain")->setEnabled(mono);
-    input("Offset")->setEnabled(mono);
+    input(Input::Iso)->setEnabled(!mono);
+    input(Input::Gain)->setEnabled(mono);
+    input(Input::Offset)->setEnabled(mono);
 }
 
 void MainWindow::_update_filter_field() {
-    input("Filter Bandwidth")->setEnabled(cmb_filter->currentText() != QLatin1String("None"));
+    input(Input::FilterBandwidth)->setEnabled(cmb_filter->currentText() != QLatin1String("None"));
 }
 
 kit::NVLineEdit* MainWindow::input(const QString& key) const {
@@ -449,22 +390,18 @@ kit::NVLineEdit* MainWindow::input(const QString& key) const {
 }
 
 kit::NoScrollComboBox* MainWindow::choice(const QString& key) const {
-    const std::pair<const char*, kit::NoScrollComboBox*> combos[] = {
-        {"Camera Type", cmb_camera}, {"Bortle", cmb_bortle}, {"Binning", cmb_binning},
-        {"Filter Type", cmb_filter}, {"Seeing", cmb_seeing}};
-    for (const auto& [k, combo] : combos)
-        if (key == QLatin1String(k)) return combo;
+    for (const auto& [k, combo] : choices)
+        if (k == key) return combo;
     return nullptr;
 }
 
+kit::NVLineEdit* MainWindow::input(Input which) const { return input(key(which).toString()); }
+
+kit::NoScrollComboBox* MainWindow::choice(Input which) const { return choice(key(which).toString()); }
+
 QString MainWindow::form_label(const QString& key) const {
-    QWidget* field = input(key);
-    if (!field) field = choice(key);
-    if (field) {
-        for (QLabel* label : findChildren<QLabel*>())
-            if (label->buddy() == field) return label->text().chopped(label->text().endsWith(u':') ? 1 : 0);
-    }
-    return key;
+    const FormField* f = field_with_key(key);
+    return f ? f->shown_label().toString() : key;
 }
 
 QLabel* MainWindow::result_label(const QString& name) const {
@@ -475,8 +412,9 @@ QLabel* MainWindow::result_label(const QString& name) const {
 
 Record MainWindow::_gather_inputs() const {
     Record out;
-    for (const auto& [key, edit] : inputs) out.emplace_back(key, edit->text());
-    for (const char* key : CHOICE_KEYS) out.emplace_back(key, choice(key)->currentText());
+    for (Input which : GATHERED_INPUTS)
+        out.emplace_back(key(which).toString(), field(which).is_choice() ? choice(which)->currentText()
+                                                                         : input(which)->text());
     return out;
 }
 
@@ -638,14 +576,13 @@ void MainWindow::load_profile() {
         auto it = obj.find(key.toStdString());
         if (it != obj.end()) edit->setText(value_as_text(*it));
     }
-    for (const char* key : CHOICE_KEYS) {
-        auto it = obj.find(key);
+    for (const auto& [key, combo] : choices) {
+        auto it = obj.find(key.toStdString());
         if (it == obj.end() || it->is_null()) continue;
-        kit::NoScrollComboBox* combo = choice(key);
         const int i = combo->findText(value_as_text(*it));
         if (i >= 0) combo->setCurrentIndex(i);
     }
-    auto notes = obj.find("Notes");
+    auto notes = obj.find(NOTES_KEY);
     user_notes->setPlainText(notes == obj.end() ? QString() : value_as_text(*notes));
     _update_camera_fields();
     _update_filter_field();
@@ -675,7 +612,7 @@ void MainWindow::save_results() {
     Record results;
     for (const auto& [key, label] : result_labels) results.emplace_back(key, label->text());
     const QString notes = user_notes->toPlainText().trimmed();
-    if (!notes.isEmpty()) results.emplace_back("Notes", notes);
+    if (!notes.isEmpty()) results.emplace_back(NOTES_KEY, notes);
     const QByteArray bytes = result_file_bytes(ext, results, _gather_inputs());
     if (auto written = kit::io::write_atomic_no_follow(path, bytes); !written) {
         _set_status("Save error: " + written.error(), true);
@@ -687,7 +624,7 @@ void MainWindow::save_results() {
 
 Record MainWindow::_form_as_saved() const {
     Record form = _gather_inputs();
-    form.emplace_back(QStringLiteral("Notes"), user_notes->toPlainText().trimmed());
+    form.emplace_back(NOTES_KEY, user_notes->toPlainText().trimmed());
     return form;
 }
 
@@ -704,8 +641,8 @@ void MainWindow::_watch_for_answers() {
     // An edit of the form or of the profile's name comes between a question and its answer.
     for (const auto& [key, edit] : inputs)
         connect(edit, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
-    for (const char* key : CHOICE_KEYS)
-        connect(choice(key), &QComboBox::currentTextChanged, this, [this] { _withdraw_question(); });
+    for (const auto& [key, combo] : choices)
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { _withdraw_question(); });
     connect(user_notes, &QTextEdit::textChanged, this, [this] { _withdraw_question(); });
     connect(profile_name, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
 }
@@ -816,12 +753,14 @@ void MainWindow::_fit_calc_notes() {
     // The longest notes a run gives: four at once (the red-band airglow of a dark site, a short
     // sky-limited time, a Barlow, a weak line), as the model words them.
     Record longest = _gather_inputs();
-    const std::pair<const char*, const char*> four_notes[] = {
-        {"Filter Type", "SII"}, {"Bortle", "1"}, {"Barlow Multiplier", "0.85"}, {"Read Noise", "0.1"},
-        {"Sky/Read Factor", "0.1"}};
-    for (const auto& [key, text] : four_notes)
+    const std::pair<Input, const char*> four_notes[] = {{Input::FilterType, "SII"},
+                                                        {Input::Bortle, "1"},
+                                                        {Input::Barlow, "0.85"},
+                                                        {Input::ReadNoise, "0.1"},
+                                                        {Input::SkyReadFactor, "0.1"}};
+    for (const auto& [which, text] : four_notes)
         for (auto& [k, v] : longest)
-            if (k == QLatin1String(key)) v = QString::fromLatin1(text);
+            if (k == key(which)) v = QString::fromLatin1(text);
     QString text;
     try {
         text = notes_text(compute_results(longest).notes);

@@ -2,6 +2,7 @@
 // The planner window: input form on the left, results, notes and status line on the right, and
 // the profile and result-file controls.
 
+#include "form_fields.h"
 #include "records.h"
 
 #include "io/result.h"
@@ -88,6 +89,8 @@ private:
     void _apply_cursors();
     void _update_camera_fields();
     void _update_filter_field();
+    kit::NVLineEdit* input(Input which) const;
+    kit::NoScrollComboBox* choice(Input which) const;
     // Lays the form's groups out in one column or in two beside the results.
     void _arrange_form(int columns);
     // Runs the model on the form and shows its figures and notes. On failure shows nothing new,
@@ -135,6 +138,7 @@ private:
     void _withdraw_question();
 
     Fields<kit::NVLineEdit> inputs;
+    Fields<kit::NoScrollComboBox> choices;  // the five choice inputs, in form order
     Fields<QLabel> result_labels;
     kit::NoScrollComboBox* cmb_camera = nullptr;
     kit::NoScrollComboBox* cmb_bortle = nullptr;
@@ -167,8 +171,5 @@ private:
     QGridLayout* _results_grid = nullptr;
     QString _profile_tip;  // the profile box's own tooltip, under the current name
 };
-
-// "Unknown" and 0.5 .. 10.0 in steps of 0.5.
-QStringList seeing_items();
 
 }  // namespace pelcora

@@ -41,7 +41,7 @@ std::vector<ProfileEntry> list_profiles(const QString& folder) {
 
 QByteArray profile_bytes(const Record& inputs, const QString& notes) {
     kit::json::Value obj = record_object(inputs);
-    obj["Notes"] = notes.toStdString();
+    obj[NOTES_KEY] = notes.toStdString();
     return QByteArray::fromStdString(kit::json::write(obj, 4));
 }
 

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "constants.h"
+#include "look.h"
 #include "main_window.h"
 
 #include "platform/paths.h"

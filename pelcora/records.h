@@ -13,6 +13,9 @@ namespace pelcora {
 
 using Record = TextPairs;
 
+// The key of the session notes in profiles and result files, after the inputs.
+inline constexpr char NOTES_KEY[] = "Notes";
+
 // The record as a JSON object of strings, in its order.
 kit::json::Value record_object(const Record& record);
 

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto it = read->find("Notes"); it != read->end()) notes = pelcora::value_as_text(*it);
     try {
         const pelcora::ExposureResults results = pelcora::compute_results(form);
-        if (results.values.size() != 14) std::abort();
+        if (results.values.size() != pelcora::result_names().size()) std::abort();
     } catch (const pelcora::ModelError&) {
     }
     // A profile too large to be loaded again is not saved, and says which text is too long.

@@ -3,6 +3,8 @@
 #include "palette.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -23,6 +25,15 @@ void NoScrollComboBox::wheelEvent(QWheelEvent* event) {
 }
 
 void NoScrollComboBox::showPopup() {
+    // The open list's margins above and below its entries come from the box's padding, which the
+    // focus frame narrows by a pixel. Qt reads them into the list when it makes it and reads them
+    // again when it sizes it at each opening, so a list made before its box had the focus (at
+    // start, as every list is) opened two pixels short of its entries: the last whole one, or the
+    // first, hid behind a scroll arrow. The list reads them again here for the box as it is now.
+    if (QWidget* list_window = view()->parentWidget()) {
+        QEvent restyle(QEvent::StyleChange);
+        QCoreApplication::sendEvent(list_window, &restyle);
+    }
     QComboBox::showPopup();
     _apply_popup_cursor();
 }

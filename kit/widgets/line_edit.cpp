@@ -1,6 +1,7 @@
 #include "line_edit.h"
 
 #include "colours.h"
+#include "native_caret.h"
 #include "palette.h"
 #include "text/floor_math.h"
 
@@ -92,9 +93,9 @@ void NVLineEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void NVLineEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
-    if (!(hasFocus() && isEnabled() && !isReadOnly() && _caret_on)) return;
     QPainter p(this);
-    p.fillRect(caret_rect(), QColor(C_RED));
+    erase_native_caret(p, cursorRect());
+    if (hasFocus() && isEnabled() && !isReadOnly() && _caret_on) p.fillRect(caret_rect(), QColor(C_RED));
     p.end();
 }
 

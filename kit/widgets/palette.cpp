@@ -2,7 +2,9 @@
 
 #include "colours.h"
 
+#include <QAbstractItemView>
 #include <QColor>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QPolygon>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionMenuItem>
 
 #include <algorithm>
 
@@ -133,6 +136,25 @@ NVProxyStyle::NVProxyStyle(const QString& key) : QProxyStyle(key) {}
 int NVProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (metric == PM_TextCursorWidth) return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void NVProxyStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    // A drop-down list that opens over its box draws its entries as menu entries of the box itself,
+    // and the style sheet hands them the box's own colours: its black ground as the highlight, so
+    // the current entry and the one under the pointer looked like all the others. They take the
+    // selection colours of the list (the sheet's rule for the box's item view) instead.
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    const auto* entry = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuItem && combo && entry && combo->view()) {
+        QStyleOptionMenuItem marked(*entry);
+        const QPalette& list = combo->view()->palette();
+        marked.palette.setBrush(QPalette::Highlight, list.brush(QPalette::Highlight));
+        marked.palette.setBrush(QPalette::HighlightedText, list.brush(QPalette::HighlightedText));
+        QProxyStyle::drawControl(element, &marked, painter, widget);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 void NVProxyStyle::polish(QWidget* widget) {

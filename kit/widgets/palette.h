@@ -25,13 +25,16 @@ const QCursor& red_ibeam_cursor();
 // Proxy over "Fusion" that gives every native text caret zero width. It also dresses every widget it
 // polishes: each window without a cursor of its own (menus, popups, dialogs, tooltips, Qt's standard
 // context menus included) takes the red arrow, and Return or Enter on a focused push button clicks
-// it, as Space does (buttons of a dialog keep Qt's default-button handling).
+// it, as Space does (buttons of a dialog keep Qt's default-button handling). The entries of a drop-
+// down list are marked, current and under the pointer, in the list's own selection colours.
 class NVProxyStyle : public QProxyStyle {
     Q_OBJECT
 public:
     explicit NVProxyStyle(const QString& key = QStringLiteral("Fusion"));
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
     void polish(QWidget* widget) override;

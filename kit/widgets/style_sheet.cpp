@@ -16,6 +16,8 @@ QString sheet_block(const QString& selector, const QList<QStringList>& lines) {
     return out + QStringLiteral("}\n");
 }
 
+QString sheet_line(const SheetRule& rule) { return sheet_line(rule.selector, rule.decls); }
+
 namespace {
 
 // One rule: selector and its declarations, each "property: value".
@@ -28,31 +30,25 @@ QString rule(const QString& selector, std::initializer_list<QString> declaration
 
 QString c(const char* colour) { return QLatin1String(colour); }
 
-QString label_rules() {
-    return rule("QLabel", {"background: transparent", "color: " + c(C_RED)}) +
-           rule("QLabel:disabled", {"color: " + c(C_RED_DIM)});
-}
-
-QString tooltip_and_frame_rules() {
-    return rule("QToolTip", {"color: " + c(C_RED), "background-color: " + c(C_BG),
-                             "border: 1px solid " + c(C_RED), "padding: 3px 6px", "font-size: 11px"}) +
-           rule("QFrame#rim", {"background: " + c(C_RED)}) +
-           rule("QFrame#inner, QFrame#titlebar", {"background: " + c(C_BG)});
-}
-
-QString title_rules() {
-    return rule("QPushButton#titlebtn",
-                {"background: " + c(C_BG), "color: " + c(C_RED), "border: none", "border-radius: 0px",
-                 "font-weight: bold", "font-size: 14px", "min-width: 30px", "padding: 0px"}) +
-           rule("QPushButton#titlebtn:hover", {"background: #330000", "color: " + c(C_RED_HOT)}) +
-           rule("QLabel#titletext", {"color: " + c(C_RED), "font-weight: bold", "font-size: 13px",
-                                     "background: transparent"}) +
-           rule("QLabel#verbadge",
-                {"background: " + c(C_BG), "color: " + c(C_RED), "font-weight: bold",
-                 "border: 1px solid " + c(C_RED), "padding: 1px 8px", "border-radius: 2px"});
-}
-
 }  // namespace
+
+ChromeRules chrome_rules() {
+    const QString bg = c(C_BG), red = c(C_RED);
+    return {
+        {"QLabel", {"background: transparent", "color: " + red}},
+        {"QLabel:disabled", {"color: " + c(C_RED_DIM)}},
+        {"QToolTip", {"color: " + red, "background-color: " + bg, "border: 1px solid " + red, "padding: 3px 6px",
+                      "font-size: 11px"}},
+        {"QFrame#rim", {"background: " + red}},
+        {"QFrame#inner, QFrame#titlebar", {"background: " + bg}},
+        {"QPushButton#titlebtn", {"background: " + bg, "color: " + red, "border: none", "border-radius: 0px",
+                                  "font-weight: bold", "font-size: 14px", "min-width: 30px", "padding: 0px"}},
+        {"QPushButton#titlebtn:hover", {"background: #330000", "color: " + c(C_RED_HOT)}},
+        {"QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px", "background: transparent"}},
+        {"QLabel#verbadge", {"background: " + bg, "color: " + red, "font-weight: bold", "border: 1px solid " + red,
+                             "padding: 1px 8px", "border-radius: 2px"}},
+    };
+}
 
 QString menu_rules() {
     return rule("QMenu", {"background: " + c(C_BG), "color: " + c(C_RED), "border: 1px solid " + c(C_RED),
@@ -101,14 +97,13 @@ QString combo_arrow_rule() {
                  "border-right: 4px solid " + c(C_BG), "border-top: 6px solid " + c(C_RED)});
 }
 
-QString shared_chrome_rules() { return label_rules() + tooltip_and_frame_rules() + title_rules(); }
-
 QString kit_stylesheet() {
+    const ChromeRules k = chrome_rules();
     QString s;
     s += rule("QWidget", {"background-color: " + c(C_BG), "color: " + c(C_RED),
                           "font-family: \"Segoe UI\", Arial, sans-serif", "font-size: 10pt"});
-    s += label_rules();
-    s += tooltip_and_frame_rules();
+    s += sheet_line(k.label) + sheet_line(k.label_disabled);
+    s += sheet_line(k.tooltip) + sheet_line(k.rim) + sheet_line(k.inner);
     s += rule("QLineEdit", {"color: " + c(C_RED), "border: 1px solid " + c(C_RED), "border-radius: 2px",
                             "padding: 3px 6px", "selection-background-color: " + c(C_SEL),
                             "selection-color: " + c(C_RED)});
@@ -135,7 +130,8 @@ QString kit_stylesheet() {
               {"background: " + c(C_RED), "color: " + c(C_BG), "border-color: " + c(C_RED_HOT)});
     s += rule("QPushButton#accent:pressed",
               {"background: " + c(C_BG), "color: " + c(C_RED), "border-color: " + c(C_RED)});
-    s += title_rules();
+    s += sheet_line(k.title_button) + sheet_line(k.title_button_hover) + sheet_line(k.title_text) +
+         sheet_line(k.version_badge);
     s += focus_frame_rules(5, 14, 6, 18);
     s += rule("QLabel#result", {"color: " + c(C_RED), "font-weight: bold", "background: transparent"});
     return s;

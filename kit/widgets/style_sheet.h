@@ -9,16 +9,34 @@
 
 namespace kit {
 
+// A rule as data, for each program to lay out in its own sheet's form: the selector and its
+// declarations, each "property: value".
+struct SheetRule {
+    QString selector;
+    QStringList decls;
+};
+
 // One rule on one line: "sel { a; b; }".
 QString sheet_line(const QString& selector, const QStringList& decls);
+QString sheet_line(const SheetRule& rule);
 
 // One rule over several lines: the selector line, each group of declarations on a line of its own
 // indented by four, then the closing brace on its own line.
 QString sheet_block(const QString& selector, const QList<QStringList>& lines);
 
-// Rules every kit program carries with the same declarations: labels, disabled labels, tooltips,
-// rim, inner frame and title bar, title-bar buttons, caption and version badge.
-QString shared_chrome_rules();
+// The chrome every kit program carries with the same declarations, whatever the form of its sheet.
+struct ChromeRules {
+    SheetRule label;               // QLabel
+    SheetRule label_disabled;      // QLabel:disabled
+    SheetRule tooltip;             // QToolTip
+    SheetRule rim;                 // QFrame#rim
+    SheetRule inner;               // QFrame#inner, QFrame#titlebar
+    SheetRule title_button;        // QPushButton#titlebtn
+    SheetRule title_button_hover;  // QPushButton#titlebtn:hover
+    SheetRule title_text;          // QLabel#titletext
+    SheetRule version_badge;       // QLabel#verbadge
+};
+ChromeRules chrome_rules();
 
 // Menus (above all the text fields' context menus): a red border, the entry under the pointer or
 // keyboard on the selection red, unavailable entries dimmed, thin dim separators.

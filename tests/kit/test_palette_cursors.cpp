@@ -168,10 +168,12 @@ void TestPaletteCursors::style_sheet_rules() {
                                        "border-left: 4px solid #000000; border-right: 4px solid "
                                        "#000000; border-top: 6px solid #ff2b2b; }"));
     QVERIFY(!sheet.contains(QStringLiteral("scroll"), Qt::CaseInsensitive));
-    // Every shared chrome rule appears in the sheet with the same declarations.
-    for (const QString& rule : kit::shared_chrome_rules().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        QVERIFY2(lines.contains(rule), qPrintable(rule));
-    QCOMPARE(kit::shared_chrome_rules().count(QLatin1Char('\n')), 9);
+    // Every chrome rule appears in the sheet with the same declarations.
+    const kit::ChromeRules k = kit::chrome_rules();
+    const QList<kit::SheetRule> chrome = {k.label, k.label_disabled, k.tooltip, k.rim, k.inner, k.title_button,
+                                          k.title_button_hover, k.title_text, k.version_badge};
+    for (const kit::SheetRule& rule : chrome)
+        QVERIFY2(lines.contains(kit::sheet_line(rule).chopped(1)), qPrintable(rule.selector));
 
     // Qt parses the whole sheet without complaint.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("parse|stylesheet"),

@@ -4,13 +4,12 @@
 
 #include "brenholt/main_window.h"
 #include "brenholt/program_info.h"
-#include "conditions/settings_file.h"
 #include "istrane/program.h"
 #include "pelcora/main_window.h"
 #include "pelcora/program.h"
 #include "pelcora/text_edit.h"
+#include "program_windows.h"
 #include "window/dialogs.h"
-#include "window/style_sheet.h"
 
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
@@ -129,24 +128,11 @@ PointerImage pointer_over_menu(QWidget* target, const QPoint& local, QString* er
     return seen;
 }
 
-void show_active(QWidget* w) {
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
 struct MenuTarget {
     QString what;
     std::function<std::unique_ptr<QWidget>()> make;  // the shown window
     std::function<std::pair<QWidget*, QPoint>(QWidget*)> where;
 };
-
-std::unique_ptr<QWidget> kit_window(const kit::ProgramInfo& info) {
-    kit::set_program(info);
-    testsupport::install_night_look(info.stylesheet);
-    return std::unique_ptr<QWidget>(info.make_window());
-}
 
 }  // namespace
 
@@ -180,37 +166,31 @@ void TestCursorImages::red_arrow_over_every_context_menu_data() {
     QTest::addColumn<MenuTarget>("target");
     auto at_field = [](QWidget* field) { return std::pair<QWidget*, QPoint>(field, QPoint(5, 5)); };
     QTest::newRow("brenholt focal length")
-        << MenuTarget{"brenholt focal length", [] { return kit_window(brenholt::program_info()); },
+        << MenuTarget{"brenholt focal length", [] { return wmtest::kit_window(brenholt::program_info()); },
                       [=](QWidget* w) { return at_field(w->findChild<kit::NVLineEdit*>()); }};
     QTest::newRow("pelcora line edit")
-        << MenuTarget{"pelcora line edit", [] { return kit_window(pelcora::program_info()); },
+        << MenuTarget{"pelcora line edit", [] { return wmtest::kit_window(pelcora::program_info()); },
                       [=](QWidget* w) { return at_field(static_cast<pelcora::MainWindow*>(w)->input("Focal Length (mm)")); }};
     QTest::newRow("pelcora session notes")
-        << MenuTarget{"pelcora session notes", [] { return kit_window(pelcora::program_info()); },
+        << MenuTarget{"pelcora session notes", [] { return wmtest::kit_window(pelcora::program_info()); },
                       [=](QWidget* w) { return at_field(w->findChild<pelcora::NVTextEdit*>("user_notes")->viewport()); }};
     QTest::newRow("pelcora calculation notes")
-        << MenuTarget{"pelcora calculation notes", [] { return kit_window(pelcora::program_info()); },
+        << MenuTarget{"pelcora calculation notes", [] { return wmtest::kit_window(pelcora::program_info()); },
                       [=](QWidget* w) { return at_field(w->findChild<pelcora::NVTextEdit*>("calc_notes")->viewport()); }};
     QTest::newRow("istrane entry")
-        << MenuTarget{"istrane entry", [] { return kit_window(istrane::program_info()); },
+        << MenuTarget{"istrane entry", [] { return wmtest::kit_window(istrane::program_info()); },
                       [](QWidget* w) {
                           auto* entry = w->findChild<QLineEdit*>(QStringLiteral("entry"));
                           return std::pair<QWidget*, QPoint>(entry, entry->rect().center());
                       }};
     QTest::newRow("vondrel settings field")
         << MenuTarget{"vondrel settings field",
-                      [] {
-                          kit::set_program(kit::ProgramInfo{});  // the kit's own variants, as vondrel's
-                          testsupport::install_night_look(vondrel::NIGHT_QSS());
-                          static const vondrel::Settings cfg = vondrel::default_config();
-                          return std::unique_ptr<QWidget>(new vondrel::SettingsDialog(nullptr, cfg));
-                      },
+                      wmtest::vondrel_settings,
                       [=](QWidget* w) { return at_field(vondreltest::control<kit::NVLineEdit>(*w, "lat")); }};
     QTest::newRow("vondrel about link")
         << MenuTarget{"vondrel about link",
                       [] {
-                          kit::set_program(kit::ProgramInfo{});
-                          testsupport::install_night_look(vondrel::NIGHT_QSS());
+                          wmtest::vondrel_look();
                           return std::unique_ptr<QWidget>(new vondrel::AboutDialog);
                       },
                       [](QWidget* w) {
@@ -229,7 +209,7 @@ void TestCursorImages::red_arrow_over_every_context_menu_data() {
 void TestCursorImages::red_arrow_over_every_context_menu() {
     QFETCH(MenuTarget, target);
     std::unique_ptr<QWidget> window = target.make();
-    show_active(window.get());
+    wmtest::show_active(window.get());
     if (QTest::currentTestFailed()) return;
     const auto [field, local] = target.where(window.get());
     QVERIFY2(field, "no field to open the menu on");

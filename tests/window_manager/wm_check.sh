@@ -10,6 +10,8 @@
 #      "-" hides the widget into it; when the tray quits, the widget comes back and "-" is disabled.
 #   4. vondrel started again while it runs hidden in the tray: the widget comes forward, the second
 #      start ends within a second, and one widget stays.
+#   5. The pointer over the context menus (cursor_check.sh), and the text fields and drop-down lists
+#      as the screen shows them at every scale (fields_check.sh).
 # Every wait polls with a deadline. Ends with "wmtest: N passed, N failed".
 #
 # usage: wm_check.sh BUILD_DIR
@@ -244,7 +246,33 @@ kill "$tray_pid" 2>/dev/null || true
 wait "$tray_pid" 2>/dev/null || true
 tray_pid=""
 
+# qt_test_at_scales NAME SCALE...: the Qt Test executable NAME of this folder on the X server, once at
+# each QT_SCALE_FACTOR given; adds its results to the stage's counts.
+qt_test_at_scales() {
+  local name="$1" exe="$build/tests/window_manager/$1" scale status totals
+  shift
+  if [ ! -x "$exe" ]; then
+    fail "$name is not built"
+    return
+  fi
+  for scale in "$@"; do
+    set +e
+    (cd "$work" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$exe") | tee "$work/$name-$scale.log"
+    status=${PIPESTATUS[0]}
+    set -e
+    totals="$(grep -E '^Totals:' "$work/$name-$scale.log" | tail -n1)"
+    if [[ "$totals" =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+      passed=$((passed + BASH_REMATCH[1]))
+      failed=$((failed + BASH_REMATCH[2]))
+    fi
+    if [ "$status" -ne 0 ] && [[ ! "$totals" =~ [1-9][0-9]*\ failed ]]; then
+      fail "$name at scale $scale ended with status $status"
+    fi
+  done
+}
+
 . "$(dirname "${BASH_SOURCE[0]}")/cursor_check.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/fields_check.sh"
 
 echo "wmtest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

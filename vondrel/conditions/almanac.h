@@ -17,15 +17,10 @@
 
 #include <optional>
 
-#ifndef VONDREL_ALMANAC
-#define VONDREL_ALMANAC 1
-#endif
-
 namespace vondrel {
 
-// True when the almanac is built into the program (a build with VONDREL_ALMANAC=0 leaves the sun
-// and moon times out).
-inline constexpr bool ALMANAC_OK = VONDREL_ALMANAC != 0;
+// True when the almanac is there. libnova is linked into every build, so a program that runs has it.
+inline constexpr bool ALMANAC_OK = true;
 
 // The four times of a day, each "HH:MM" in the site's zone or an em dash.
 struct SunMoonTimes {

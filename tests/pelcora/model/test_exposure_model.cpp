@@ -236,8 +236,8 @@ void TestExposureModel::runs() {
     } catch (const pelcora::ModelError& e) {
         QFAIL(e.what());
     }
-    QCOMPARE(r.values.size(), pelcora::RESULT_NAMES.size());
-    for (size_t i = 0; i < r.values.size(); ++i) QCOMPARE(r.values[i].first, pelcora::RESULT_NAMES[i].toString());
+    QCOMPARE(r.values.size(), pelcora::result_names().size());
+    for (size_t i = 0; i < r.values.size(); ++i) QCOMPARE(r.values[i].first, pelcora::result_names()[i].toString());
     for (const auto& [name, text] : expected) QCOMPARE(text_of(r, name), text);
     QCOMPARE(r.notes, notes);
     QVERIFY(t.snr_evaluations <= 72);

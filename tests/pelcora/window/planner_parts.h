@@ -60,7 +60,7 @@ inline PlannerParts parts(const pelcora::MainWindow& w) {
 // The value cells of the results panel with their names, in display order.
 inline std::vector<std::pair<QString, QLabel*>> result_rows(const pelcora::MainWindow& w) {
     std::vector<std::pair<QString, QLabel*>> rows;
-    for (QStringView name : pelcora::RESULT_NAMES) rows.emplace_back(name.toString(), w.result_label(name.toString()));
+    for (QStringView name : pelcora::result_names()) rows.emplace_back(name.toString(), w.result_label(name.toString()));
     return rows;
 }
 

@@ -2,7 +2,7 @@
 // What the planner's window tests share: the program's values and look, installed once, and a
 // fresh temporary home for each test function with the planner's two folders under it.
 
-#include "constants.h"
+#include "look.h"
 #include "program.h"
 
 #include "support/pixel_check.h"

@@ -3,7 +3,6 @@
 // show dimmed until the next Calculate; a results file holds the figures of the very inputs it
 // lists; Load names a profiles folder it cannot use.
 
-#include "constants.h"
 #include "main_window.h"
 #include "planner_parts.h"
 #include "planner_window_test.h"

@@ -2,6 +2,7 @@
 // the three result formats, the style sheet text and the first-show placement.
 
 #include "constants.h"
+#include "look.h"
 #include "data_folders.h"
 #include "main_window.h"
 #include "profiles.h"
@@ -196,7 +197,8 @@ void TestPelcoraFiles::profile_list_sorted_and_filtered() {
 
 void TestPelcoraFiles::profile_bytes_exact() {
     Record inputs = testfixture::initial_form();
-    inputs[21].second = u"H\u03b1"_qs;
+    for (auto& [key, text] : inputs)
+        if (key == "Filter Type") text = u"H\u03b1"_qs;
     const QByteArray bytes = profile_bytes(inputs, "line 1\nsays \"hi\" \\ /");
     const QByteArray expected =
         "{\r\n"

@@ -3,6 +3,7 @@
 // Results, the fourteen figures and the status line are in view together, without scrolling. On a
 // screen too small even for that, the body scrolls and every control can be scrolled into view.
 
+#include "form_fields.h"
 #include "main_window.h"
 #include "planner_parts.h"
 #include "program.h"
@@ -238,7 +239,12 @@ void TestLaptopScreen::tab_runs_down_each_column() {
     QVERIFY(calc_at > 0);
     // Spread, Calculate stands under the sky group; in one column, under the files group.
     if (w.form_columns() == 2) {
-        QCOMPARE(order[calc_at - 1], static_cast<QWidget*>(w.input("Sky/Read Factor")));
+        const pelcora::FormField* last = nullptr;
+        for (const pelcora::FormField& f : pelcora::FORM_FIELDS)
+            if (f.group == pelcora::FormGroup::Sky) last = &f;
+        QVERIFY(last);
+        const QString key = last->key.toString();
+        QCOMPARE(order[calc_at - 1], last->is_choice() ? static_cast<QWidget*>(w.choice(key)) : w.input(key));
     } else {
         auto* before = qobject_cast<QPushButton*>(order[calc_at - 1]);
         QVERIFY(before);

@@ -1,7 +1,6 @@
 // The planner window as a user meets it: the form, Calculate and the status line, profiles, result
 // files, the note fields, the combo boxes and the first show.
 
-#include "constants.h"
 #include "data_folders.h"
 #include "main_window.h"
 #include "planner_parts.h"
@@ -18,6 +17,7 @@
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 
+#include "text/number_text.h"
 #include "widgets/combo_box.h"
 #include "widgets/first_show.h"
 #include "widgets/line_edit.h"
@@ -111,6 +111,8 @@ private slots:
     void profile_load_failures();
     void result_files_three_formats();
     void result_file_names();
+    void saved_files_byte_for_byte_data();
+    void saved_files_byte_for_byte();
     void caret_bar_geometry_data();
     void caret_bar_geometry();
     void caret_follows_focus();
@@ -178,6 +180,7 @@ void TestPelcoraWindow::form_fields_and_defaults() {
     QCOMPARE(seeing.first(), QString("Unknown"));
     QCOMPARE(seeing.mid(1, 3), (QStringList{"0.5", "1.0", "1.5"}));
     QCOMPARE(seeing.last(), QString("10.0"));
+    for (int i = 1; i <= 20; ++i) QCOMPARE(seeing[i], kit::text::qshortest(i / 2.0));
     QCOMPARE(items_of(parts(w).result_fmt), (QStringList{".txt", ".csv", ".json"}));
     QCOMPARE(parts(w).result_fmt->currentText(), QString(".txt"));
     QCOMPARE(parts(w).cmb_seeing->currentText(), QString("2.0"));
@@ -188,7 +191,14 @@ void TestPelcoraWindow::form_fields_and_defaults() {
         QVERIFY(label->text().isEmpty());
         QCOMPARE(label->objectName(), QString("value"));
     }
-    QCOMPARE(rows.size(), 14);
+    // A row for every figure of the model, in its order, with the two note headings below them.
+    QStringList figures, labels;
+    for (const auto& [name, text] : compute_results(testfixture::initial_form()).values) {
+        figures << name;
+        labels << name + ":";
+    }
+    QCOMPARE(rows, figures);
+    QCOMPARE(grid_labels(result_rows(w).front().second), labels << "Calculation Notes" << "Session Notes");
     QCOMPARE(rows[11], u"Sky Brightness Used (mag/arcsec\u00b2)"_qs);
     QCOMPARE(parts(w).status->text(), QString("Ready."));
     QVERIFY(parts(w).calc_notes->isReadOnly());
@@ -235,7 +245,7 @@ void TestPelcoraWindow::enable_rules() {
     // Disabled fields keep their text and are still gathered.
     parts(w).cmb_filter->setCurrentText("None");
     w.input("Filter Bandwidth")->setText("abc");
-    QCOMPARE(w._gather_inputs()[11].second, QString("abc"));
+    QCOMPARE(lookup(w._gather_inputs(), u"Filter Bandwidth"), QString("abc"));
 }
 
 void TestPelcoraWindow::combo_default_not_among_items() {
@@ -548,7 +558,8 @@ void TestPelcoraWindow::profile_load_partial_and_typed_values() {
     const Record before = w._gather_inputs();
     w.load_profile();
     Record expected = before;
-    expected[19].second = "5";
+    for (auto& [key, text] : expected)
+        if (key == "Bortle") text = "5";
     QCOMPARE(w._gather_inputs(), expected);
     QCOMPARE(parts(w).user_notes->toPlainText(), QString());
 
@@ -680,6 +691,57 @@ void TestPelcoraWindow::result_file_names() {
     w.save_results();
     QVERIFY(parts(w).status->text().startsWith("Save error: "));
     QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
+}
+
+// The files a night's work leaves, in every byte as earlier builds wrote them (tests/pelcora/
+// window/saved/): the first form, and one that sets every choice and field away from its default.
+void TestPelcoraWindow::saved_files_byte_for_byte_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("first form") << "first" << false;
+    QTest::newRow("every input changed") << "changed" << true;
+}
+
+void TestPelcoraWindow::saved_files_byte_for_byte() {
+    QFETCH(QString, name);
+    QFETCH(bool, changed);
+    MainWindow w;
+    if (changed) {
+        const std::pair<const char*, const char*> texts[] = {
+            {"Focal Length (mm)", " 800 "}, {"Barlow Multiplier", "0.8"}, {"Sensor Width (mm)", "23.5"},
+            {"Sensor Height (mm)", "15.6"}, {"Resolution Width (px)", "6024"}, {"Resolution Height (px)", "4024"},
+            {"Pixel Size (\u00b5m)", "3.9"}, {"F-Stop", "5.6"}, {"ISO", "800"}, {"Gain", "0"}, {"Offset", "10"},
+            {"Filter Bandwidth", "12"}, {"Read Noise", "2.5"}, {"Throughput", "0.35"}, {"Dark Current", "0.01"},
+            {"Sky Brightness Override", " 19.5 "}, {"SNR Threshold", "3"}, {"Sky/Read Factor", "4"}};
+        for (const auto& [key, text] : texts) {
+            kit::NVLineEdit* edit = w.input(QString::fromUtf8(key));
+            QVERIFY2(edit, key);
+            edit->setText(QString::fromUtf8(text));
+        }
+        parts(w).cmb_camera->setCurrentText("Color (Bayer)");
+        parts(w).cmb_bortle->setCurrentText("7");
+        parts(w).cmb_binning->setCurrentText("2");
+        parts(w).cmb_filter->setCurrentText(u"H\u03b1"_qs);
+        parts(w).cmb_seeing->setCurrentText("Unknown");
+        parts(w).user_notes->setPlainText(u"  guiding, \"poor\"\nM42 at 40\u00b0 \u2014 dew \U0001F52D  "_qs);
+    }
+    parts(w).profile_name->setText(name);
+    w.save_profile();
+    QCOMPARE(parts(w).status->text(), "Profile saved: " + name);
+    const QString saved = QStringLiteral(QUORVEL_SOURCE_DIR "/tests/pelcora/window/saved/");
+    QStringList written{profiles() + "/" + name + ".json"};
+    for (const QString ext : {".txt", ".csv", ".json"}) {
+        parts(w).result_name->setText(name);
+        parts(w).result_fmt->setCurrentText(ext);
+        w.save_results();
+        written << results() + "/" + name + ext;
+        QCOMPARE(parts(w).status->text(), "Results saved: " + QDir::toNativeSeparators(written.last()));
+    }
+    for (const QString& path : written) {
+        const QString kept = saved + (path.startsWith(profiles()) ? "profile-" : "results-") + QFileInfo(path).fileName();
+        QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+        QCOMPARE(file_bytes(path), file_bytes(kept));
+    }
 }
 
 void TestPelcoraWindow::caret_bar_geometry_data() {

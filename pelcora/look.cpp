@@ -1,4 +1,4 @@
-#include "constants.h"
+#include "look.h"
 
 #include "widgets/style_sheet.h"
 
@@ -19,16 +19,15 @@ QString block(const QString& selector, const QStringList& decls) {
 
 QString compose_stylesheet() {
     const QString bg = C_BG, red = C_RED, hot = C_RED_HOT, dim = C_RED_DIM, sel = C_SEL, dark = C_RED_DARK;
+    const kit::ChromeRules chrome = kit::chrome_rules();
     QString s = "\n";
     s += block("QWidget", {"background-color: " + bg, "color: " + red,
                            "font-family: \"Segoe UI\", Arial, sans-serif", "font-size: 12px"});
-    s += kit::sheet_line("QLabel", {"background: transparent", "color: " + red});
-    s += kit::sheet_line("QLabel:disabled", {"color: " + dim});
-    s += "\n" + block("QToolTip", {"color: " + red, "background-color: " + bg, "border: 1px solid " + red,
-                                   "padding: 3px 6px", "font-size: 11px"});
-    s += "\n" + kit::sheet_line("QFrame#rim", {"background: " + red});
-    s += kit::sheet_line("QFrame#inner", {"background: " + bg});
-    s += kit::sheet_line("QFrame#titlebar", {"background: " + bg});
+    s += kit::sheet_line(chrome.label) + kit::sheet_line(chrome.label_disabled);
+    s += "\n" + block(chrome.tooltip.selector, chrome.tooltip.decls);
+    s += "\n" + kit::sheet_line(chrome.rim);
+    // The inner frame and the title bar, each under a rule of its own.
+    s += kit::sheet_line("QFrame#inner", chrome.inner.decls) + kit::sheet_line("QFrame#titlebar", chrome.inner.decls);
     s += "\n" + block("QFrame#group", {"background: " + bg, "border: 1px solid " + red, "border-radius: 3px"});
     s += block("QLabel#groupTitle", {"color: " + red, "font-weight: bold", "background: " + bg});
     s += "\n" + block("QLineEdit", {"color: " + red, "border: 1px solid " + red, "border-radius: 2px",
@@ -55,10 +54,8 @@ QString compose_stylesheet() {
                                              "font-weight: bold", "padding: 6px 20px"});
     s += kit::sheet_line("QPushButton#accent:hover", {"background: #b52222", "border-color: " + hot});
     s += kit::sheet_line("QPushButton#accent:pressed", {"background: " + bg, "color: " + red, "border-color: " + red});
-    s += "\n" + block("QPushButton#titlebtn", {"background: " + bg, "color: " + red, "border: none",
-                                               "border-radius: 0px", "font-weight: bold", "font-size: 14px",
-                                               "min-width: 30px", "padding: 0px"});
-    s += kit::sheet_line("QPushButton#titlebtn:hover", {"background: #330000", "color: " + hot});
+    s += "\n" + block(chrome.title_button.selector, chrome.title_button.decls);
+    s += kit::sheet_line(chrome.title_button_hover);
     s += "\n" + block("QTextEdit", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                     "border-radius: 2px", "font-family: Consolas, \"Courier New\", monospace",
                                     "font-size: 11px", "selection-background-color: " + sel,
@@ -68,10 +65,9 @@ QString compose_stylesheet() {
                                         "border-radius: 2px", "padding: 5px 8px"});
     s += block("QLabel#value", {"color: " + red, "font-family: Consolas, \"Courier New\", monospace",
                                 "font-weight: bold", "background: transparent"});
-    s += kit::sheet_line("QLabel#titletext", {"color: " + red, "font-weight: bold", "font-size: 13px", "background: transparent"});
-    s += kit::sheet_block("QLabel#verbadge", {{"background: " + bg, "color: " + red, "font-weight: bold"},
-                                         {"border: 1px solid " + red},
-                                         {"padding: 1px 8px", "border-radius: 2px"}});
+    s += kit::sheet_line(chrome.title_text);
+    const QStringList& badge = chrome.version_badge.decls;
+    s += kit::sheet_block(chrome.version_badge.selector, {badge.mid(0, 3), badge.mid(3, 1), badge.mid(4)});
     s += "\n/* Scrollbars -- black track, dim-red handle, no white anywhere (incl. popups) */\n";
     s += kit::scroll_bar_rules(Qt::Vertical) + kit::scroll_bar_rules(Qt::Horizontal);
     // Context menus of the text fields, and the frame of the focused button.

@@ -1,0 +1,3 @@
+#include "tables.h"
+
+int table_rows() { return TABLE_ROWS; }

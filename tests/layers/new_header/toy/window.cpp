@@ -1,0 +1,3 @@
+#include "window.h"
+
+int window_rows() { return 1; }

@@ -1,0 +1,145 @@
+#include "drop_down_check.h"
+
+#include "pixel_check.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCursor>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cmath>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int DEADLINE_MS = 5000;
+
+QImage grab_list(QWidget* list_window, GrabFrom from) {
+    if (from == GrabFrom::Widget) return list_window->grab().toImage();
+    const QRect g = list_window->geometry();
+    return list_window->screen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+}
+
+// The colour at a point given in the list window's own (logical) pixels.
+QRgb colour_at(const QImage& image, QPointF logical) {
+    const QPoint p = (logical * image.devicePixelRatio()).toPoint();
+    return image.rect().contains(p) ? image.pixel(p) : 0;
+}
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+struct Row {
+    int index = 0;
+    QRect rect;  // in the list window's coordinates
+    bool whole = false;
+};
+
+QList<Row> rows_of(QComboBox* combo) {
+    QAbstractItemView* view = combo->view();
+    QWidget* list_window = view->window();
+    const QRect port = view->viewport()->rect();
+    QList<Row> rows;
+    for (int i = 0; i < combo->count(); ++i) {
+        // An entry spans the list's width; whether it is whole is a matter of its top and bottom.
+        QRect r = view->visualRect(combo->model()->index(i, combo->modelColumn(), view->rootIndex()));
+        r.setLeft(port.left());
+        r.setRight(port.right());
+        if (!r.intersects(port)) continue;
+        rows.append({i, QRect(view->viewport()->mapTo(list_window, r.topLeft()), r.size()), port.contains(r)});
+    }
+    return rows;
+}
+
+// Every entry in view is black on its ground except `marked`, which is on the selection colour.
+void check_marks(QComboBox* combo, int marked, GrabFrom from, const QString& what, QStringList* faults) {
+    const QImage image = grab_list(combo->view()->window(), from);
+    const QString dark = night_vision_error(image, what);
+    if (!dark.isEmpty()) faults->append(dark);
+    const QRgb selection = qRgb(0x55, 0x11, 0x11);
+    for (const Row& row : rows_of(combo)) {
+        // Right of the entry's text lies its ground.
+        const QRgb ground = colour_at(image, QPointF(row.rect.right() - 3, row.rect.center().y()));
+        const bool is_marked = near(ground, selection, 3);
+        const bool is_black = near(ground, qRgb(0, 0, 0), 8);
+        if (row.index == marked && !is_marked)
+            faults->append(QStringLiteral("%1: the entry \"%2\" is not marked (its ground is %3, not #551111)")
+                               .arg(what, combo->itemText(row.index), QColor(ground).name()));
+        if (row.index != marked && !is_black)
+            faults->append(QStringLiteral("%1: the entry \"%2\" is not black beside the marked \"%3\" (%4)")
+                               .arg(what, combo->itemText(row.index), combo->itemText(marked), QColor(ground).name()));
+    }
+}
+
+}  // namespace
+
+QString drop_down_error(QComboBox* combo, const QString& what, GrabFrom from) {
+    if (!combo || combo->count() == 0) return what + QStringLiteral(": no entries to show");
+    combo->setFocus(Qt::MouseFocusReason);
+    if (!combo->hasFocus()) return what + QStringLiteral(": the box takes no focus (is its window active?)");
+    combo->showPopup();
+    QWidget* list_window = combo->view()->window();
+    if (!QTest::qWaitFor([&] { return list_window->isVisible(); }, DEADLINE_MS) ||
+        !QTest::qWaitForWindowExposed(list_window))
+        return what + QStringLiteral(": the list does not open");
+    // What the window system shows lags a moment behind.
+    QTest::qWait(from == GrabFrom::Screen ? 150 : 0);
+
+    QStringList faults;
+    if (combo->count() <= combo->maxVisibleItems()) {
+        for (const Row& row : rows_of(combo))
+            if (!row.whole) faults.append(QStringLiteral("%1: the entry \"%2\" is cut").arg(what, combo->itemText(row.index)));
+        if (rows_of(combo).size() != combo->count())
+            faults.append(QStringLiteral("%1: %2 of %3 entries in view")
+                              .arg(what)
+                              .arg(rows_of(combo).size())
+                              .arg(combo->count()));
+        for (QWidget* child : list_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != combo->view() && child->isVisible())
+                faults.append(QStringLiteral("%1: a %2 shows beside the entries (a scroll arrow)")
+                                  .arg(what, QLatin1String(child->metaObject()->className())));
+        const QRect screen = list_window->screen()->geometry();
+        if (!screen.contains(list_window->geometry()))
+            faults.append(QStringLiteral("%1: the list reaches off the screen").arg(what));
+    }
+
+    const int current = combo->currentIndex();
+    check_marks(combo, current, from, what + QStringLiteral(" (current entry)"), &faults);
+
+    // The pointer onto the entry farthest from the current one.
+    const QList<Row> rows = rows_of(combo);
+    if (rows.isEmpty()) return what + QStringLiteral(": no entry in view");
+    const Row target = std::abs(rows.first().index - current) >= std::abs(rows.last().index - current) ? rows.first()
+                                                                                                      : rows.last();
+    if (target.index != current) {
+        QWidget* port = combo->view()->viewport();
+        const QPoint at = port->mapFrom(list_window, target.rect.center());
+        // Two moves, so the pointer moves even where an earlier list left it on the very spot.
+        for (const QPoint& p : {at + QPoint(2, 0), at}) {
+            if (from == GrabFrom::Screen)
+                QCursor::setPos(port->mapToGlobal(p));
+            else
+                QTest::mouseMove(port, p);
+            QTest::qWait(20);
+        }
+        if (!QTest::qWaitFor([&] { return combo->view()->currentIndex().row() == target.index; }, DEADLINE_MS))
+            faults.append(QStringLiteral("%1: the pointer over \"%2\" does not make it the current entry")
+                              .arg(what, combo->itemText(target.index)));
+        QTest::qWait(from == GrabFrom::Screen ? 150 : 0);
+        check_marks(combo, target.index, from, what + QStringLiteral(" (entry under the pointer)"), &faults);
+    }
+
+    combo->hidePopup();
+    if (!QTest::qWaitFor([&] { return !list_window->isVisible(); }, DEADLINE_MS))
+        faults.append(what + QStringLiteral(": the list does not close"));
+    // Closing the list by code keeps the entry it had; the pointer only moved the highlight.
+    combo->setCurrentIndex(current);
+    return faults.join(QLatin1Char('\n'));
+}
+
+}  // namespace testsupport
