@@ -516,6 +516,22 @@ void assign_members(Value& target, const Value& source) {
     }
 }
 
+QString value_text(const Value& value, NullText null_text, NestedText nested) {
+    using T = Value::value_t;
+    switch (value.type()) {
+    case T::null: return null_text == NullText::None ? QStringLiteral("None") : QString();
+    case T::string: return QString::fromStdString(value.get_ref<const std::string&>());
+    case T::boolean: return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    case T::number_integer: return QString::number(value.get<std::int64_t>());
+    case T::number_unsigned: return QString::number(value.get<std::uint64_t>());
+    case T::number_float: return text::qshortest(value.get<double>());
+    default:
+        // A lone surrogate read from a file is kept as its three-byte form: the dump replaces it.
+        return QString::fromStdString(
+            value.dump(-1, ' ', nested == NestedText::AsciiEscapes, Value::error_handler_t::replace));
+    }
+}
+
 std::string write(const Value& value, int indent, std::string_view newline) {
     std::string out;
     write_value(out, value, indent, newline, 0);

@@ -28,6 +28,8 @@ private slots:
     void repeated_keys_data();
     void repeated_keys();
     void assigns_members_in_place();
+    void value_text_data();
+    void value_text();
     void round_trip();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_keeps_old_file();
@@ -268,6 +270,42 @@ void TestJsonFiles::assigns_members_in_place() {
     QCOMPARE(target["b"], Value::array({1}));
     QCOMPARE(target["c"], Value(3));
     QVERIFY(target["d"].is_null());
+}
+
+// A value as text in the two forms the programs use: vondrel's settings and replies (null empty,
+// lists in ASCII) and pelcora's profiles (null "None", lists as they are).
+void TestJsonFiles::value_text_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("settings_text");
+    QTest::addColumn<QString>("profile_text");
+    QTest::newRow("null") << QByteArray("null") << "" << "None";
+    QTest::newRow("text as it stands") << QByteArray(R"(" 52,5\u00b0 ")") << u" 52,5\u00b0 "_qs << u" 52,5\u00b0 "_qs;
+    QTest::newRow("integers") << QByteArray("[-2, 18446744073709551615]") << "[-2,18446744073709551615]"
+                              << "[-2,18446744073709551615]";
+    QTest::newRow("unsigned beyond int64") << QByteArray("18446744073709551615") << "18446744073709551615"
+                                           << "18446744073709551615";
+    QTest::newRow("integral real keeps .0") << QByteArray("350.0") << "350.0" << "350.0";
+    QTest::newRow("large real") << QByteArray("1e16") << "1e+16" << "1e+16";
+    QTest::newRow("true") << QByteArray("true") << "True" << "True";
+    QTest::newRow("list outside ASCII") << QByteArray(R"(["H\u03b1", 1])") << R"(["H\u03b1",1])" << u"[\"H\u03b1\",1]"_qs;
+    QTest::newRow("object") << QByteArray(R"({"a": null})") << R"({"a":null})" << R"({"a":null})";
+    // A lone surrogate is read as its three bytes, which are no UTF-8: each byte shows replaced, and
+    // nothing is thrown.
+    QTest::newRow("lone surrogate") << QByteArray(R"("a\ud800")") << u"a\ufffd\ufffd\ufffd"_qs << u"a\ufffd\ufffd\ufffd"_qs;
+    QTest::newRow("lone surrogate in a list") << QByteArray(R"(["\ud800"])") << R"(["\ufffd\ufffd\ufffd"])"
+                                              << u"[\"\ufffd\ufffd\ufffd\"]"_qs;
+}
+
+void TestJsonFiles::value_text() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, settings_text);
+    QFETCH(QString, profile_text);
+    const auto v = kit::json::parse(json);
+    QVERIFY(v.ok());
+    using kit::json::NestedText;
+    using kit::json::NullText;
+    QCOMPARE(kit::json::value_text(*v, NullText::Empty, NestedText::AsciiEscapes), settings_text);
+    QCOMPARE(kit::json::value_text(*v, NullText::None, NestedText::AsIs), profile_text);
 }
 
 void TestJsonFiles::round_trip() {
