@@ -1,5 +1,7 @@
 #include "main_window_shell.h"
 
+#include <QCoreApplication>
+
 #include "colours.h"
 #include "platform/platform.h"
 #include "program.h"
@@ -63,6 +65,9 @@ BodyScrollArea* ShellWindow::_scroll_body() {
     inner_layout->removeWidget(_chrome.body);
     _body_scroll = new BodyScrollArea(_chrome.body, _chrome.inner);
     inner_layout->insertWidget(at, _body_scroll, 1);
+    // The lower height travels up the nested layouts one posted request at a time; let it arrive
+    // now, so the window's minimum height is the scrolling body's and not the whole body's.
+    for (int depth = 0; depth < 8; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout* own = layout()) own->activate();
     const int need = minimumSizeHint().width();
     if (need > width()) {
