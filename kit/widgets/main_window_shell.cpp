@@ -30,9 +30,17 @@ BodyScrollArea::BodyScrollArea(QWidget* body, QWidget* parent) : QScrollArea(par
     setWidget(body);
 }
 
+void BodyScrollArea::scroll_sideways() {
+    if (_sideways) return;
+    _sideways = true;
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setStyleSheet(scroll_bar_rules(Qt::Horizontal));
+    updateGeometry();
+}
+
 QSize BodyScrollArea::minimumSizeHint() const {
     const QSize own = QScrollArea::minimumSizeHint();
-    if (!widget()) return own;
+    if (!widget() || _sideways) return own;
     const int bar = verticalScrollBar()->sizeHint().width();
     return QSize(std::max(own.width(), widget()->minimumSizeHint().width() + bar), own.height());
 }

@@ -31,8 +31,16 @@ class BodyScrollArea : public QScrollArea {
 public:
     explicit BodyScrollArea(QWidget* body, QWidget* parent = nullptr);
 
+    // For a screen narrower than the body: from now on the body also scrolls sideways, under a red
+    // bar of its own, and the area asks for no more width than its bars need.
+    void scroll_sideways();
+    bool scrolls_sideways() const { return _sideways; }
+
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+
+private:
+    bool _sideways = false;
 };
 
 class ShellWindow : public QMainWindow {
