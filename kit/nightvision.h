@@ -8,6 +8,7 @@
 #include "text/floor_math.h"
 #include "text/number_text.h"
 #include "text/plain_text.h"
+#include "widgets/body_scroll_area.h"
 #include "widgets/colours.h"
 #include "widgets/combo_box.h"
 #include "widgets/fitted_label.h"

@@ -3,7 +3,6 @@
 #include "colours.h"
 #include "platform/platform.h"
 #include "program.h"
-#include "style_sheet.h"
 #include "text/floor_math.h"
 #include "title_bar.h"
 
@@ -13,43 +12,11 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace kit {
-
-BodyScrollArea::BodyScrollArea(QWidget* body, QWidget* parent) : QScrollArea(parent) {
-    setObjectName(QStringLiteral("bodyScroll"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalScrollBar()->setStyleSheet(scroll_bar_rules(Qt::Vertical));
-    setWidget(body);
-}
-
-void BodyScrollArea::scroll_sideways() {
-    if (_sideways) return;
-    _sideways = true;
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    horizontalScrollBar()->setStyleSheet(scroll_bar_rules(Qt::Horizontal));
-    updateGeometry();
-}
-
-QSize BodyScrollArea::minimumSizeHint() const {
-    const QSize own = QScrollArea::minimumSizeHint();
-    if (!widget() || _sideways) return own;
-    const int bar = verticalScrollBar()->sizeHint().width();
-    return QSize(std::max(own.width(), widget()->minimumSizeHint().width() + bar), own.height());
-}
-
-QSize BodyScrollArea::sizeHint() const {
-    if (!widget()) return QScrollArea::sizeHint();
-    const QSize body = widget()->sizeHint();
-    return QSize(body.width() + verticalScrollBar()->sizeHint().width(), body.height());
-}
 
 ShellWindow::ShellWindow() : QMainWindow(nullptr) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);

@@ -3,8 +3,9 @@
 // chrome around the program's body, first-show placement, the 260 ms fade-in, the taskbar-minimise
 // step and Esc to close.
 
+#include "body_scroll_area.h"
+
 #include <QMainWindow>
-#include <QScrollArea>
 
 #include <memory>
 
@@ -21,26 +22,6 @@ struct Chrome {
     TitleBar* title_bar = nullptr;
     QFrame* separator = nullptr;  // 2 px red line under the title bar
     QWidget* body = nullptr;      // the program's controls go here (stretch 1)
-};
-
-// The window body when the screen is too short for it: it scrolls vertically under the title bar,
-// with red scroll bars whatever the program's own sheet says, and asks for the body's whole width
-// plus its scroll bar, so nothing is ever cut at the side.
-class BodyScrollArea : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit BodyScrollArea(QWidget* body, QWidget* parent = nullptr);
-
-    // For a screen narrower than the body: from now on the body also scrolls sideways, under a red
-    // bar of its own, and the area asks for no more width than its bars need.
-    void scroll_sideways();
-    bool scrolls_sideways() const { return _sideways; }
-
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override;
-
-private:
-    bool _sideways = false;
 };
 
 class ShellWindow : public QMainWindow {

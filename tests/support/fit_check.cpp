@@ -78,11 +78,17 @@ QString reach_error(QWidget* control, const QString& what) {
         bring_into_view(area->verticalScrollBar(), in_body.top(), in_body.height(), seen.top(), seen.height());
         bring_into_view(area->horizontalScrollBar(), in_body.left(), in_body.width(), seen.left(), seen.width());
     }
+    return view_error(control, what);
+}
+
+QString view_error(QWidget* control, const QString& what) {
+    if (!control) return what + QStringLiteral(": no widget");
     QCoreApplication::processEvents();
     if (!control->isVisible()) return what + QStringLiteral(": not visible");
     const QRect whole = global_rect(control);
     QRect shown = whole;
-    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) {
+    // Up to its window: a dialog's parent is another window, which cuts nothing of it.
+    for (QWidget* p = control; !p->isWindow() && (p = p->parentWidget());) {
         const QRect before = shown;
         shown &= global_rect(p);
         if (shown != before)

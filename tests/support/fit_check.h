@@ -28,6 +28,9 @@ QString without_spaces(const QString& text);
 // of its window's screen. An empty string when it can; else what is wrong.
 QString reach_error(QWidget* control, const QString& what);
 
+// The same as it stands, without scrolling: whether the user sees the whole of `control` now.
+QString view_error(QWidget* control, const QString& what);
+
 }  // namespace testsupport
 
 #define QVERIFY_REACHABLE(control, what)                                        \

@@ -1,9 +1,11 @@
 #include "dialogs.h"
 
+#include "placement.h"
 #include "style_sheet.h"
 #include "title_bar.h"
 
 #include "conditions/endpoints.h"
+#include "widgets/body_scroll_area.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
@@ -11,9 +13,14 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -42,6 +49,9 @@ bool dialog_units_imperial(const kit::json::Value& units) {
 
 namespace {
 
+constexpr int DIALOG_SPACING = 10;
+constexpr int BAR_GAP = 4;
+
 QFrame* dialog_frame(QDialog* dialog) {
     dialog->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     dialog->setAttribute(Qt::WA_TranslucentBackground, true);
@@ -54,11 +64,38 @@ QFrame* dialog_frame(QDialog* dialog) {
 QVBoxLayout* frame_layout(QDialog* dialog, QFrame* frame) {
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(14, 12, 14, 12);
-    inner->setSpacing(10);
+    inner->setSpacing(DIALOG_SPACING);
     auto* outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
     return inner;
+}
+
+// The settings' fields, scrolling between the title bar and the buttons where the screen is too
+// short for them. The keys stay the fields' and the dialog's: the view follows the focus, and an
+// arrow key that a field leaves alone moves nothing, as it did before the fields could scroll.
+class FieldsScrollArea : public kit::BodyScrollArea {
+public:
+    FieldsScrollArea(QWidget* fields, QWidget* parent) : kit::BodyScrollArea(fields, parent) {
+        setObjectName(QStringLiteral("settingsFields"));
+        setFocusPolicy(Qt::NoFocus);
+        set_room(QWIDGETSIZE_MAX);
+        // A scroll bar, where one shows, keeps a little way off the fields' borders.
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [this](int, int most) { setViewportMargins(0, 0, most > 0 ? BAR_GAP : 0, 0); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
+// The available area of the screen `dialog` stands on: where its centre is, else its parent
+// window's screen (where Qt opens it), else its own.
+QRect available_area(const QDialog* dialog, bool opening) {
+    const QScreen* s = opening ? nullptr : QGuiApplication::screenAt(dialog->frameGeometry().center());
+    if (!s && dialog->parentWidget()) s = dialog->parentWidget()->window()->screen();
+    if (!s) s = dialog->screen();
+    return s ? s->availableGeometry() : QRect();
 }
 
 }  // namespace
@@ -85,7 +122,11 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     autostart = new QCheckBox(QStringLiteral("Start at login"));
     autostart->setChecked(setting_flag(cfg, Key::Autostart));
 
-    auto* form = new QFormLayout();
+    auto* fields = new QWidget();
+    auto* form = new QFormLayout(fields);
+    // Spaced as the dialog's own layout spaces its rows.
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(DIALOG_SPACING);
     form->addRow(QStringLiteral("Latitude:"), lat);
     form->addRow(QStringLiteral("Longitude:"), lon);
     // What is wrong with a coordinate shows under the two fields, hidden while all is well.
@@ -144,7 +185,8 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
 
     QVBoxLayout* layout = frame_layout(this, frame);
     layout->addWidget(bar);
-    layout->addLayout(form);
+    _fields = new FieldsScrollArea(fields, frame);
+    layout->addWidget(_fields);
     layout->addLayout(buttons);
     // The names the controls are found by.
     const std::pair<QWidget*, const char*> named[] = {
@@ -163,6 +205,34 @@ SettingsDialog::SettingsDialog(QWidget* parent, const Settings& cfg_) : QDialog(
     // The keyboard starts in the first field.
     lat->setFocus(Qt::OtherFocusReason);
     lat->selectAll();
+}
+
+void SettingsDialog::showEvent(QShowEvent* event) {
+    const QRect area = available_area(this, true);
+    if (!event->spontaneous() && !area.isEmpty()) {
+        // Shown, it is laid out at the height its fields need: as much of that as the screen has
+        // room for.
+        const int around_fields = height() - _fields->height();
+        _fields->set_room(area.height() - around_fields);
+        _fields->lay_out_window();
+        if (height() > area.height()) resize(width(), std::max(area.height(), minimumHeight()));
+    }
+    // Qt then places it over its parent window, and keeps one that fits on the screen.
+    QDialog::showEvent(event);
+}
+
+void SettingsDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const QRect area = available_area(this, false);
+    if (!isVisible() || area.isEmpty()) return;
+    const QPoint p = clamp_into(pos(), frameGeometry().size(), area, 0);
+    if (p != pos()) move(p);
+}
+
+bool SettingsDialog::focusNextPrevChild(bool next) {
+    if (!QDialog::focusNextPrevChild(next)) return false;
+    _fields->show_focus();
+    return true;
 }
 
 std::optional<QString> SettingsDialog::_typed(const kit::NVLineEdit* field) const {
@@ -184,6 +254,9 @@ void SettingsDialog::accept() {
         _show_error(QString::fromLatin1(message));
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
+        // The message and the field it speaks of, in view.
+        _fields->bring_into_view(_error);
+        _fields->bring_into_view(field);
         return;
     }
     _show_error(QString());

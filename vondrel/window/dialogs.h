@@ -15,6 +15,7 @@ class QFormLayout;
 class QLabel;
 
 namespace kit {
+class BodyScrollArea;
 class NVLineEdit;
 }
 
@@ -42,6 +43,17 @@ public:
     // dialog stays open and says which field is wrong.
     void accept() override;
 
+protected:
+    // As it opens (where Qt puts it, over its parent window): as tall as its fields need, or as the
+    // available area of the screen has room for, and then the fields scroll between the title bar
+    // and the buttons.
+    void showEvent(QShowEvent* event) override;
+    // Whenever its size changes (a message under the fields), it stays whole on the screen.
+    void resizeEvent(QResizeEvent* event) override;
+    // Tab brings the whole field it goes to into view, also from the buttons back to the first
+    // field (Qt's own step among the fields shows only a text field's caret).
+    bool focusNextPrevChild(bool next) override;
+
 private:
     // A field's text to store, or none when it is no coordinate.
     std::optional<QString> _typed(const kit::NVLineEdit* field) const;
@@ -58,6 +70,7 @@ private:
     QButtonGroup* _units_group = nullptr;
     QLabel* _error = nullptr;
     QFormLayout* _form = nullptr;
+    kit::BodyScrollArea* _fields = nullptr;
     // Says what is wrong under the coordinates ("" hides the line).
     void _show_error(const QString& text);
 };

@@ -10,6 +10,7 @@
 
 #include "io/atomic_file.h"
 #include "support/pelcora/initial_form.h"
+#include "support/time_bounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ using testfixture::parts;
 namespace {
 
 // The longest a window may take over a file or a text it accepts.
-constexpr qint64 WAIT_BOUND_MS = 1000;
+const qint64 WAIT_BOUND_MS = testsupport::wait_bound_ms(1000);
 
 QString ms_text(qint64 ms) { return QStringLiteral("%1 ms").arg(ms); }
 

@@ -2,6 +2,7 @@
 #include "conditions/http_client.h"
 
 #include "support/http_server.h"
+#include "support/time_bounds.h"
 #include "support/vondrel/forecast_fixture.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QtTest>
+
+#include <ctime>
 
 using kit::json::Value;
 using namespace vondrel;
@@ -74,7 +77,7 @@ void TestForecastRows::reply_of_many_keys_costs_moments() {
     QCOMPARE(rows.pres, expected.pres);
     QCOMPARE(rows.wind, expected.wind);
     // Over a minute of one core for each reply when every key was looked up among all before it.
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 void TestForecastRows::recorded_reply_in_both_unit_systems() {
@@ -351,5 +354,12 @@ void TestForecastRows::a_silent_service_is_given_up() {
     QCOMPARE(server.request_count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestForecastRows)
+int main(int argc, char** argv) {
+    // "local" in a reply without a zone is the computer's zone: Berlin's, as in the recorded reply.
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    QCoreApplication app(argc, argv);
+    TestForecastRows test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_forecast_rows.moc"

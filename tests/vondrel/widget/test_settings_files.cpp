@@ -5,6 +5,7 @@
 #include "io/atomic_file.h"
 #include "support/file_limits.h"
 #include "support/temp_home.h"
+#include "support/time_bounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -716,7 +717,7 @@ void TestSettingsFiles::many_keys_load_in_linear_time() {
     const Settings cfg = load_or_create_config(path, QString());
     const qint64 ms = timer.elapsed();
     // Reading this took minutes when each key was looked up among all before it.
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms").arg(ms)));
     QCOMPARE(int(cfg.size()), 14 + keys);
     QCOMPARE(cfg["units"], Value("imperial"));
     QCOMPARE(std::next(cfg.begin(), 14).key(), std::string("k0"));

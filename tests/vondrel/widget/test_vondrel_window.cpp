@@ -12,6 +12,7 @@
 #include "conditions/forecast.h"
 #include "conditions/scheduling.h"
 
+#include "support/time_bounds.h"
 #include "support/vondrel/forecast_fixture.h"
 #include "io/atomic_file.h"
 #include "support/file_limits.h"
@@ -1613,7 +1614,7 @@ void TestVondrelWindow::settings_of_many_keys_show_the_window_at_once() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const qint64 ms = timer.elapsed();
     // Minutes before the window showed, when each key was looked up among all before it.
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms").arg(ms)));
     settle(*w);
     QCOMPARE(row(*w, "r_loc")->v->text().left(12), QStringLiteral("52.52, 13.42"));
     QCOMPARE(int(WindowProbe::cfg(*w).size()), 14 + keys);
