@@ -847,6 +847,11 @@ void MainWindow::_reserve_status_lines() {
 
 void MainWindow::_fit_status_lines() {
     if (!isVisible()) return;
+    // A scrolling body grows inside its scroll area for every line, and the window stays as it is.
+    if (body_scroll()) {
+        status->set_max_lines(STATUS_MAX_LINES);
+        return;
+    }
     // What the results group can spare (the Session Notes' height over their minimum), with what the
     // status line now takes beyond its own room.
     const int room = status->height() + std::max(0, -_results_short_by());

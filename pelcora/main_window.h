@@ -118,7 +118,8 @@ private:
     // above it or changes the window's size.
     void _reserve_status_lines();
     // A message longer than that takes further lines from the Session Notes' height above their
-    // minimum, as far as it goes; only the rest is cut, and reads whole in the status line's tooltip.
+    // minimum, as far as it goes (in a scrolling body, the body grows for them); only the rest is
+    // cut, and reads whole in the status line's tooltip.
     void _fit_status_lines();
     // Spread over two columns, the window is widened, as far as the screen allows, until the results
     // column is as wide as it was in one column (`results_width`), so the notes and the status line
