@@ -47,6 +47,14 @@ QPushButton* button(const MainWindow& w, const QString& text) {
 // height it asks for, or out of reach on the screen; empty when there is none.
 QString squeeze_error(const MainWindow& w) {
     auto* body_scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    // What the view cannot hold has a bar the user can drag to it.
+    if (body_scroll) {
+        const QSize body = body_scroll->widget()->size(), view = body_scroll->viewport()->size();
+        if (body.width() > view.width() && !body_scroll->horizontalScrollBar()->isVisible())
+            return QStringLiteral("the body is %1 px wide in a view of %2, with no bar to scroll it sideways").arg(body.width()).arg(view.width());
+        if (body.height() > view.height() && !body_scroll->verticalScrollBar()->isVisible())
+            return QStringLiteral("the body is %1 px high in a view of %2, with no bar to scroll it").arg(body.height()).arg(view.height());
+    }
     for (QWidget* c : w.findChildren<QWidget*>()) {
         if (!c->isVisibleTo(&w)) continue;
         const bool shown_part = qobject_cast<QLabel*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
