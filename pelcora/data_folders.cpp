@@ -21,11 +21,7 @@ kit::Result<QString> made_folder(const QString& path) {
 }  // namespace
 
 QString _documents_dir() {
-    if (auto docs = kit::platform::documents_folder()) return *docs;
-    const QString home = kit::platform::home_folder();
-    const QString candidate = QDir(home).filePath(QStringLiteral("Documents"));
-    if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) return candidate;
-    return home;
+    return kit::platform::documents_folder(kit::platform::DocumentsFallback::HomeDocumentsEntry);
 }
 
 QString _data_dir() { return QDir(_documents_dir()).filePath(QString::fromUtf8(DATA_DIRNAME)); }

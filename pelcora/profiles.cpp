@@ -74,16 +74,7 @@ kit::Result<kit::json::Value> read_profile(const QString& path) {
 }
 
 QString value_as_text(const kit::json::Value& value) {
-    using T = kit::json::Value::value_t;
-    switch (value.type()) {
-    case T::string: return QString::fromStdString(value.get_ref<const std::string&>());
-    case T::number_integer: return QString::number(value.get<std::int64_t>());
-    case T::number_unsigned: return QString::number(value.get<std::uint64_t>());
-    case T::number_float: return kit::text::qshortest(value.get<double>());
-    case T::boolean: return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
-    case T::null: return QStringLiteral("None");
-    default: return QString::fromStdString(value.dump(-1, ' ', false, kit::json::Value::error_handler_t::replace));
-    }
+    return kit::json::value_text(value, kit::json::NullText::None, kit::json::NestedText::AsIs);
 }
 
 }  // namespace pelcora

@@ -5,15 +5,30 @@
 #include "widgets/palette.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include <algorithm>
 
 namespace pelcora {
+
+namespace {
+
+// Texts shorter than this lay out in moments whatever their words.
+constexpr qsizetype LONG_TEXT = 20000;
+// A word of more characters is wider than any line a screen holds, so either wrap mode breaks it
+// within itself.
+constexpr qsizetype ENDLESS_WORD = 1000;
+// Paragraphs of more characters keep their glyphs once laid out.
+constexpr int LONG_PARAGRAPH = 4096;
+
+}  // namespace
 
 void _force_red_text_role(QWidget* widget) {
     QPalette pal = widget->palette();
@@ -57,36 +72,78 @@ NVTextEdit::NVTextEdit(QWidget* parent) : QTextEdit(parent) {
     connect(this, &QTextEdit::textChanged, _caret, &RedCaret::sync);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, _caret, &RedCaret::sync);
     viewport()->setCursor(kit::red_ibeam_cursor());
-    // Before the layout of every edit: typing, pasting, dropping.
-    connect(document(), &QTextDocument::contentsChange, this, [this] { _fit_wrap_mode(toPlainText()); });
+    // Before the layout of every edit: typing, pasting, dropping, undoing.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        _keep_glyphs(from, added);
+        if (!_wrap_mode_chosen) _fit_wrap_mode(document()->characterCount() > LONG_TEXT ? toPlainText() : QString());
+    });
 }
 
-namespace {
-
-// Texts shorter than this lay out in moments in either wrap mode.
-constexpr qsizetype LONG_TEXT = 20000;
-
-}  // namespace
-
-bool NVTextEdit::no_word_boundaries(const QString& text, qsizetype from_length) {
+bool NVTextEdit::has_endless_word(const QString& text, qsizetype from_length) {
     if (text.size() <= from_length) return false;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-    for (qsizetype at = breaks.toNextBoundary(); at >= 0 && at < text.size(); at = breaks.toNextBoundary()) {
-        // A paragraph's end is no place to wrap within it.
-        const QChar before = text.at(at - 1);
-        if (before != u'\n' && before != QChar::ParagraphSeparator && before != QChar::LineSeparator) return false;
+    qsizetype word_start = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        if (at - word_start > ENDLESS_WORD) return true;
+        word_start = at;
     }
-    return true;
+    return false;
+}
+
+QTextOption::WrapMode NVTextEdit::_wrap_mode_for(const QString& text) {
+    return has_endless_word(text, LONG_TEXT) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
 void NVTextEdit::_fit_wrap_mode(const QString& text) {
-    const auto mode = no_word_boundaries(text, LONG_TEXT) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const auto mode = _wrap_mode_for(text);
     if (wordWrapMode() != mode) setWordWrapMode(mode);
 }
 
+void NVTextEdit::_keep_glyphs(int from, int added) {
+    const QTextBlock last = document()->findBlock(std::min(from + added, document()->characterCount() - 1));
+    for (QTextBlock block = document()->findBlock(from); block.isValid(); block = block.next()) {
+        if (block.length() > LONG_PARAGRAPH) block.layout()->setCacheEnabled(true);
+        if (block == last) break;
+    }
+}
+
+bool NVTextEdit::_show_bar_before(qsizetype incoming) {
+    if (incoming <= LONG_TEXT || !isVisible() || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded
+        || verticalScrollBar()->isVisible())
+        return false;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return true;
+}
+
 void NVTextEdit::setPlainText(const QString& text) {
-    _fit_wrap_mode(text);
+    const bool bar = _show_bar_before(text.size());
+    const auto mode = _wrap_mode_for(text);
+    if (wordWrapMode() != mode) {
+        // A change of wrap mode lays out what the field holds: a long text there goes first.
+        if (document()->characterCount() > LONG_TEXT) QTextEdit::clear();
+        setWordWrapMode(mode);
+    }
+    // Qt empties the field first: the wrap mode for the new text stays.
+    _wrap_mode_chosen = true;
     QTextEdit::setPlainText(text);
+    _wrap_mode_chosen = false;
+    // Where the text does not fill the field after all, the bar goes and Qt lays it out again.
+    if (bar) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void NVTextEdit::insertFromMimeData(const QMimeData* source) {
+    const QString incoming = source ? source->text() : QString();
+    const bool bar = _show_bar_before(incoming.size());
+    if (incoming.size() > LONG_TEXT) {
+        const QTextCursor cursor = textCursor();
+        QString text = toPlainText();
+        text.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), incoming);
+        _fit_wrap_mode(text);
+        _wrap_mode_chosen = true;
+    }
+    QTextEdit::insertFromMimeData(source);
+    _wrap_mode_chosen = false;
+    if (bar) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void NVTextEdit::focusInEvent(QFocusEvent* event) {

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QRect>
 #include <QTextEdit>
+#include <QTextOption>
+
+class QMimeData;
 
 namespace pelcora {
 
@@ -38,10 +41,10 @@ public:
     // Replaces the text, with the wrap mode chosen for the new text before it is laid out.
     void setPlainText(const QString& text);
 
-    // Whether no paragraph of `text` has a place to wrap at a word boundary, so that wrapping
-    // anywhere lays it out exactly as wrapping at word boundaries (or anywhere, where a word is
-    // wider than the field) does. Only texts longer than `from_length` are looked at.
-    static bool no_word_boundaries(const QString& text, qsizetype from_length);
+    // Whether `text` holds a word (a run without a place to wrap at a word boundary) too long for
+    // any line, so that wrapping anywhere lays it out as wrapping at word boundaries does, and
+    // words around it may wrap within themselves. Only texts longer than `from_length` are looked at.
+    static bool has_endless_word(const QString& text, qsizetype from_length);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -51,13 +54,24 @@ protected:
     // Qt's own caret still paints pixels of its own beside the bar (at fractional scales): taken out.
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A long paste is prepared for as a long text set by the program is.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // Qt measures a word to its end before it breaks it, once for every line the word fills, so
-    // a paragraph of one endless word (a pasted blob) took minutes to lay out. Where the text has
-    // no word boundary at all the two wrap modes lay it out alike, and wrapping anywhere costs the
-    // same per character at any length.
+    // notes holding one endless word (a pasted blob) took minutes to lay out. Where the text holds
+    // such a word the field wraps anywhere, which costs the same per character at any length.
+    static QTextOption::WrapMode _wrap_mode_for(const QString& text);
     void _fit_wrap_mode(const QString& text);
+    // Qt lays out a paragraph whole, and throws its glyphs away after each layout, so each paint and
+    // each caret move of a long paragraph shaped all of it again; changed long paragraphs keep them.
+    void _keep_glyphs(int from, int added);
+    // Qt lays out a text again, twice, when the text makes the vertical scroll bar appear. Before a
+    // long text comes in, the bar is shown already (until the text is in), so that the text is
+    // laid out once at its final width. Returns whether it showed the bar.
+    bool _show_bar_before(qsizetype incoming);
+    // While a text chosen for comes in, edits leave the wrap mode alone.
+    bool _wrap_mode_chosen = false;
 };
 
 }  // namespace pelcora

@@ -3,11 +3,10 @@
 
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
+#include "conditions/placement.h"
 #include "conditions/scheduling.h"
+#include "conditions/settings_file.h"
 #include "conditions/settings_values.h"
-#include "window/dialogs.h"
-#include "window/placement.h"
-#include "window/settings_file.h"
 
 #include "io/atomic_file.h"
 

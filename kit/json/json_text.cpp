@@ -2,10 +2,17 @@
 
 #include "../text/number_text.h"
 
+#include <QByteArrayView>
+#include <QHashFunctions>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -42,6 +49,14 @@ unsigned decode(std::string_view s, size_t& i) {
 void write_string(std::string& out, std::string_view s) {
     out += '"';
     for (size_t i = 0; i < s.size();) {
+        // Printable ASCII but the quote and the backslash stands as it is, in one piece.
+        size_t plain = i;
+        while (plain < s.size() && s[plain] >= 0x20 && s[plain] <= 0x7E && s[plain] != '"' && s[plain] != '\\') ++plain;
+        if (plain > i) {
+            out.append(s.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
         unsigned cp = decode(s, i);
         switch (cp) {
         case '"': out += "\\\""; continue;
@@ -124,6 +139,15 @@ bool valid_utf8(const QByteArray& b) {
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
     const qsizetype n = b.size();
     for (qsizetype i = 0; i < n;) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         unsigned c = p[i];
         if (c < 0x80) { ++i; continue; }
         int len = 0;
@@ -156,42 +180,125 @@ void encode(std::string& out, unsigned cp) {
 }
 
 using Members = Value::object_t::Container;
+using Member = Members::value_type;
 
-// Makes `members` an object where a key given twice keeps its first place and takes its last value.
-// Duplicates are found by sorting, not by the ordered object's own lookup, which scans every key
-// before it and made a large object quadratic to read.
-void drop_repeated_keys(Members& members) {
-    const size_t n = members.size();
-    if (n < 2) return;
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return members[a].first < members[b].first; });
-    std::vector<bool> dropped;
-    for (size_t g = 0; g < n;) {
-        size_t e = g + 1;
-        while (e < n && members[order[e]].first == members[order[g]].first) ++e;
-        if (e - g > 1) {
-            if (dropped.empty()) dropped.assign(n, false);
-            members[order[g]].second = std::move(members[order[e - 1]].second);
-            for (size_t k = g + 1; k < e; ++k) dropped[order[k]] = true;
+// Arrays and objects nested deeper than this fail to read.
+constexpr int max_depth = 500;
+
+// Finds every member of `list` whose key an earlier member has, gives that earlier member the
+// later value and marks the later member in `dropped`: a key given twice keeps its first place and
+// takes its later value. Returns how many members were dropped. Small objects compare every pair.
+// Large ones look each key up once in a table keyed by Qt's per-process random hash seed, so that
+// whoever chooses the keys (a forecast server, a hand-edited file) cannot choose them to collide;
+// before, each key was looked up among all before it, which made a large object quadratic.
+size_t mark_repeated_keys(Member* list, size_t n, std::vector<bool>& dropped) {
+    size_t count = 0;
+    const auto drop = [&](size_t keep, size_t later) {
+        if (dropped.empty()) dropped.assign(n, false);
+        list[keep].second = std::move(list[later].second);
+        dropped[later] = true;
+        ++count;
+    };
+    constexpr size_t small = 16;
+    if (n <= small) {
+        for (size_t i = 1; i < n; ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                if (list[j].first == list[i].first && (dropped.empty() || !dropped[j])) {
+                    drop(j, i);
+                    break;
+                }
+            }
         }
-        g = e;
+        return count;
     }
-    if (dropped.empty()) return;
-    Members kept;
-    kept.reserve(n);
+    // Open addressing at most half full; a slot holds a member's index + 1, or 0 when empty. An object
+    // cannot have 2^31 members: each takes 48 bytes.
+    size_t capacity = 64;
+    while (capacity < 2 * n) capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<std::uint32_t> table(capacity, 0);
+    const size_t seed = QHashSeed::globalSeed();
     for (size_t i = 0; i < n; ++i) {
-        if (!dropped[i]) kept.emplace_back(std::move(const_cast<std::string&>(members[i].first)), std::move(members[i].second));
+        const std::string& key = list[i].first;
+        size_t at = qHash(QByteArrayView(key.data(), qsizetype(key.size())), seed) & mask;
+        while (table[at] != 0 && list[table[at] - 1].first != key) at = (at + 1) & mask;
+        if (table[at] == 0) table[at] = std::uint32_t(i + 1);
+        else drop(table[at] - 1, i);
     }
-    members.swap(kept);
+    return count;
 }
 
+// The number of members or elements of each large object and array, by the order in which they
+// open: the reader gives each its room at once instead of growing it member by member, which moves
+// every member again at each growth. Only a count for room: for text that is no JSON the counts
+// may be wrong, and the reader then finds what is wrong.
+class ContainerSizes {
+public:
+    explicit ContainerSizes(std::string_view s) {
+        scan(s);
+        // They close inner first; the reader asks in the order they open.
+        std::sort(large_.begin(), large_.end());
+    }
+
+    // The room for the next object or array that opens (0 for a small one).
+    size_t next() {
+        const std::uint64_t ordinal = opened_++;
+        if (at_ < large_.size() && (large_[at_] >> 32) == ordinal) return size_t(large_[at_++] & UINT32_MAX);
+        return 0;
+    }
+
+private:
+    void scan(std::string_view s) {
+        struct Open {
+            std::uint64_t ordinal;
+            std::uint64_t commas;
+        };
+        // On the stack: a large allocation here would make the allocator tidy up all its free
+        // memory first, and every allocation of the reader after it slower.
+        std::array<Open, max_depth> open;
+        size_t depth = 0;
+        std::uint64_t ordinal = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            switch (s[i]) {
+            case '"':
+                for (++i; i < s.size() && s[i] != '"'; ++i) {
+                    if (s[i] == '\\') ++i;
+                }
+                break;
+            case '[':
+            case '{':
+                if (depth == open.size()) return;
+                open[depth++] = Open{ordinal++, 0};
+                break;
+            case ']':
+            case '}':
+                if (depth == 0) return;
+                --depth;
+                if (open[depth].commas + 1 >= large) large_.push_back((open[depth].ordinal << 32) | std::min<std::uint64_t>(open[depth].commas + 1, UINT32_MAX));
+                break;
+            case ',':
+                if (depth > 0) ++open[depth - 1].commas;
+                break;
+            default: break;
+            }
+        }
+    }
+
+    // Smaller ones grow a few times at most.
+    static constexpr std::uint64_t large = 8;
+    std::vector<std::uint64_t> large_;  // ordinal << 32 | size
+    std::uint64_t opened_ = 0;
+    size_t at_ = 0;
+};
+
 struct Parser {
+    explicit Parser(std::string_view text) : s(text), sizes(text) {}
+
     const std::string_view s;
     size_t pos = 0;
     QString error;
-    static constexpr int max_depth = 500;
+    ContainerSizes sizes;
+    std::vector<bool> dropped;
 
     bool fail(const char* what) {
         if (error.isEmpty()) error = QStringLiteral("%1 at char %2").arg(QLatin1String(what)).arg(pos);
@@ -221,11 +328,19 @@ struct Parser {
     bool string(std::string& out) {
         ++pos;  // opening quote
         while (true) {
+            // The plain characters up to the next quote, escape or control character, in one piece.
+            size_t plain = pos;
+            while (plain < s.size()) {
+                const unsigned char c = (unsigned char)s[plain];
+                if (c == '"' || c == '\\' || c < 0x20) break;
+                ++plain;
+            }
+            out.append(s.data() + pos, plain - pos);
+            pos = plain;
             if (pos >= s.size()) return fail("Unterminated string");
             unsigned char c = (unsigned char)s[pos];
             if (c == '"') { ++pos; return true; }
             if (c < 0x20) return fail("Invalid control character");
-            if (c != '\\') { out += char(c); ++pos; continue; }
             ++pos;
             if (pos >= s.size()) return fail("Unterminated string");
             char e = s[pos++];
@@ -293,6 +408,23 @@ struct Parser {
         out = *d;
         return true;
     }
+    // Leaves each key of the object once, at its first place, with its last value.
+    void drop_repeated_keys(Members& members) {
+        dropped.clear();
+        const size_t repeated = mark_repeated_keys(members.data(), members.size(), dropped);
+        if (repeated == 0) return;
+        // Closes the gaps in place: a member is replaced by the next one kept (keys are const, so a
+        // kept key is copied), and the moved-from tail is cut off.
+        size_t kept = size_t(std::find(dropped.begin(), dropped.end(), true) - dropped.begin());
+        for (size_t i = kept + 1; i < members.size(); ++i) {
+            if (dropped[i]) continue;
+            std::destroy_at(&members[kept]);
+            std::construct_at(&members[kept], members[i].first, std::move(members[i].second));
+            ++kept;
+        }
+        while (members.size() > kept) members.pop_back();
+    }
+
     // `depth` is the number of arrays and objects around the value.
     bool value(Value& out, int depth) {
         ws();
@@ -301,10 +433,12 @@ struct Parser {
         if (c == '{') {
             if (depth >= max_depth) return fail("Nesting too deep");
             ++pos;
+            out = Value(Value::value_t::object);
+            const size_t members_room = sizes.next();
             ws();
-            if (pos < s.size() && s[pos] == '}') { ++pos; out = Value::object(); return true; }
-            out = Value::object();
+            if (pos < s.size() && s[pos] == '}') { ++pos; return true; }
             auto& members = static_cast<Members&>(out.get_ref<Value::object_t&>());
+            members.reserve(members_room);
             while (true) {
                 ws();
                 if (pos >= s.size() || s[pos] != '"') return fail("Expecting property name enclosed in double quotes");
@@ -313,9 +447,8 @@ struct Parser {
                 ws();
                 if (pos >= s.size() || s[pos] != ':') return fail("Expecting ':' delimiter");
                 ++pos;
-                Value v;
-                if (!value(v, depth + 1)) return false;
-                members.emplace_back(std::move(key), std::move(v));
+                // Read in place: what the value holds is its own, so `members` does not change meanwhile.
+                if (!value(members.emplace_back(std::move(key), nullptr).second, depth + 1)) return false;
                 ws();
                 if (pos < s.size() && s[pos] == ',') { ++pos; continue; }
                 if (pos < s.size() && s[pos] == '}') {
@@ -329,13 +462,14 @@ struct Parser {
         if (c == '[') {
             if (depth >= max_depth) return fail("Nesting too deep");
             ++pos;
-            out = Value::array();
+            out = Value(Value::value_t::array);
+            const size_t elements_room = sizes.next();
             ws();
             if (pos < s.size() && s[pos] == ']') { ++pos; return true; }
+            auto& elements = out.get_ref<Value::array_t&>();
+            elements.reserve(elements_room);
             while (true) {
-                Value v;
-                if (!value(v, depth + 1)) return false;
-                out.push_back(std::move(v));
+                if (!value(elements.emplace_back(), depth + 1)) return false;
                 ws();
                 if (pos < s.size() && s[pos] == ',') { ++pos; continue; }
                 if (pos < s.size() && s[pos] == ']') { ++pos; return true; }
@@ -382,6 +516,22 @@ void assign_members(Value& target, const Value& source) {
     }
 }
 
+QString value_text(const Value& value, NullText null_text, NestedText nested) {
+    using T = Value::value_t;
+    switch (value.type()) {
+    case T::null: return null_text == NullText::None ? QStringLiteral("None") : QString();
+    case T::string: return QString::fromStdString(value.get_ref<const std::string&>());
+    case T::boolean: return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    case T::number_integer: return QString::number(value.get<std::int64_t>());
+    case T::number_unsigned: return QString::number(value.get<std::uint64_t>());
+    case T::number_float: return text::qshortest(value.get<double>());
+    default:
+        // A lone surrogate read from a file is kept as its three-byte form: the dump replaces it.
+        return QString::fromStdString(
+            value.dump(-1, ' ', nested == NestedText::AsciiEscapes, Value::error_handler_t::replace));
+    }
+}
+
 std::string write(const Value& value, int indent, std::string_view newline) {
     std::string out;
     write_value(out, value, indent, newline, 0);
@@ -391,7 +541,7 @@ std::string write(const Value& value, int indent, std::string_view newline) {
 Result<Value> parse(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return Error{QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig)")};
     if (!valid_utf8(bytes)) return Error{QStringLiteral("'utf-8' codec can't decode the file: invalid byte sequence")};
-    Parser p{std::string_view(bytes.constData(), size_t(bytes.size())), 0, QString()};
+    Parser p(std::string_view(bytes.constData(), size_t(bytes.size())));
     Value v;
     if (!p.value(v, 0)) return Error{p.error};
     p.ws();

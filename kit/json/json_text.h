@@ -32,6 +32,17 @@ std::string quote(std::string_view utf8);
 // sorting target's keys once, however many members either has.
 void assign_members(Value& target, const Value& source);
 
+// What value_text gives for null: the empty text, or "None".
+enum class NullText { Empty, None };
+// How value_text writes a list or an object: compact JSON with every character outside ASCII as a
+// \u escape, or with those characters as they are.
+enum class NestedText { AsciiEscapes, AsIs };
+
+// A value as the text a field or a row shows: a text as it stands, an integer in decimal, a real in
+// its shortest round-trip form keeping ".0", True/False, null as `null_text` says, lists and objects
+// as their compact JSON text as `nested` says. Text that is no UTF-8 shows U+FFFD in its place.
+QString value_text(const Value& value, NullText null_text, NestedText nested);
+
 // Strict reader: the bytes must be UTF-8 (an invalid sequence fails), with no byte-order mark, and hold
 // exactly one JSON value with optional white space around it. Accepts the literals NaN, Infinity and
 // -Infinity; a key given twice in one object keeps its first place and takes the later value. Integers

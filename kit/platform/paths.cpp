@@ -36,23 +36,21 @@ void settle_home() {
     qputenv("HOME", QByteArray(entry->pw_dir));
 }
 
-std::optional<QString> documents_folder() {
-    settle_home();
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty()) return std::nullopt;
-    QFileInfo info(docs);
-    if (!info.isDir()) return std::nullopt;
-    return info.absoluteFilePath();
-}
-
 QString home_folder() {
     settle_home();
     return QFileInfo(QDir::homePath()).absoluteFilePath();
 }
 
-QString data_root() {
-    if (auto docs = documents_folder()) return *docs;
-    return home_folder();
+QString documents_folder(DocumentsFallback fallback) {
+    settle_home();
+    const QString named = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!named.isEmpty() && QFileInfo(named).isDir()) return QFileInfo(named).absoluteFilePath();
+    const QString home = home_folder();
+    if (fallback == DocumentsFallback::HomeDocumentsEntry) {
+        const QString entry = QDir(home).filePath(QStringLiteral("Documents"));
+        if (QFileInfo::exists(entry) || QFileInfo(entry).isSymLink()) return entry;
+    }
+    return home;
 }
 
 void prefer_movable_windows() {

@@ -1,6 +1,6 @@
 #pragma once
 // The part of the platform layer that needs Qt Core alone: the running executable and its folder,
-// the home, Documents and data folders, and the choice of windowing platform. Each function has the
+// the home and Documents folders, and the choice of windowing platform. Each function has the
 // Linux counterpart behind it and never reports a failure by throwing.
 
 #include <QString>
@@ -23,15 +23,22 @@ QString program_folder();
 // folder functions below call it too.
 void settle_home();
 
-// The user's Documents folder when the desktop names one that exists, else nothing.
-std::optional<QString> documents_folder();
-
 // The user's home folder (absolute).
 QString home_folder();
 
-// Folder that holds the suite's data: the Documents folder, or the home folder when there is no
-// Documents folder. Always an absolute path.
-QString data_root();
+// What stands in for the Documents folder when the desktop names none that exists.
+enum class DocumentsFallback {
+    // The home folder itself.
+    Home,
+    // ~/Documents whenever an entry of that name stands in the home folder, a link to a folder that
+    // is not there (a drive not mounted) included, so that files are never saved into the home
+    // folder in its place; else the home folder.
+    HomeDocumentsEntry,
+};
+
+// The user's Documents folder: the one the desktop names (the XDG Documents folder) when it
+// exists, else `fallback`. Always an absolute path; nothing is created.
+QString documents_folder(DocumentsFallback fallback);
 
 // On a Wayland session a program cannot place or move its own window; the launchers ask for the
 // X11 platform (XWayland) unless the user chose a platform. Call before the application object.

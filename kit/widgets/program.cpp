@@ -22,12 +22,6 @@ ProgramInfo& current_program() {
 void set_program(const ProgramInfo& info) { current_program() = info; }
 const ProgramInfo& program() { return current_program(); }
 
-QString application_id(const QString& tool_name, const QString& version) {
-    QString v = version;
-    v.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("pelnor.") + tool_name + QLatin1Char('.') + v;
-}
-
 void _set_windows_app_id() {
     const ProgramInfo& info = program();
     platform::set_application_id(application_id(info.tool_name, info.version));

@@ -3,6 +3,8 @@
 // the kit widgets it uses. The launcher records it process-wide, so every kit function reads the
 // values of the program it is linked into; tests call set_program themselves.
 
+#include "platform/application_id.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -47,9 +49,6 @@ const ProgramInfo& program();
 // The launcher: application id, application object, name, version, style, palette, style sheet,
 // icons, the main window, the event loop. Returns the loop's result.
 int main(int argc, char** argv, const ProgramInfo& info);
-
-// "pelnor." + tool name + "." + version with every "." replaced by "_".
-QString application_id(const QString& tool_name, const QString& version);
 
 void _set_windows_app_id();
 bool _is_frozen();

@@ -1,8 +1,9 @@
 #include "saved_files.h"
 
+#include "conditions/settings_file.h"
+
 #include "profiles.h"
 #include "result_files.h"
-#include "window/settings_file.h"
 
 #include "io/atomic_file.h"
 

@@ -8,8 +8,8 @@
 #include "conditions/forecast.h"
 #include "conditions/http_client.h"
 #include "conditions/location_worker.h"
-#include "window/settings_file.h"
-#include "window/title_bar.h"
+#include "conditions/settings_file.h"
+#include "window/key_value_row.h"
 #include "window/vondrel_window.h"
 
 #include "io/atomic_file.h"

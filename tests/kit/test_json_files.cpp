@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <map>
 #include <unistd.h>
 
 using kit::json::Value;
@@ -24,7 +25,11 @@ private slots:
     void nesting_bound_data();
     void nesting_bound();
     void large_objects_read_in_linear_time();
+    void repeated_keys_data();
+    void repeated_keys();
     void assigns_members_in_place();
+    void value_text_data();
+    void value_text();
     void round_trip();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_keeps_old_file();
@@ -191,6 +196,69 @@ void TestJsonFiles::large_objects_read_in_linear_time() {
     }
 }
 
+void TestJsonFiles::repeated_keys_data() {
+    QTest::addColumn<int>("distinct");
+    QTest::addColumn<int>("members");
+    // Objects of a few members are looked through pair by pair, larger ones through a table: both
+    // sides of where one gives way to the other, and keys given three times and more.
+    QTest::newRow("one key twice") << 1 << 2;
+    QTest::newRow("small, all distinct") << 16 << 16;
+    QTest::newRow("small, repeated") << 9 << 16;
+    QTest::newRow("just large, repeated") << 9 << 17;
+    QTest::newRow("large, all distinct") << 300 << 300;
+    QTest::newRow("large, each key many times") << 40 << 400;
+}
+
+// Each key given twice keeps its first place and takes its last value, in objects of any size,
+// with keys that differ only late, only in length or in a NUL, and in objects nested inside each
+// other (each keeps its own keys).
+void TestJsonFiles::repeated_keys() {
+    QFETCH(int, distinct);
+    QFETCH(int, members);
+    const std::string shared(40, 'k');
+    const auto key = [&](int k) {
+        switch (k % 4) {
+        case 0: return shared + std::to_string(k);
+        case 1: return std::to_string(k);
+        case 2: return std::string("n\\u0000") + std::to_string(k);
+        default: return std::string(size_t(k % 7), 'x') + std::to_string(k);
+        }
+    };
+    const auto stored = [&](int k) {
+        std::string text = key(k);
+        if (k % 4 == 2) text.replace(1, 6, std::string(1, '\0'));
+        return text;
+    };
+    quint32 state = 12345;
+    std::vector<int> order;  // the key of each member, in the order given
+    const auto random = [&state](int below) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % quint32(below));
+    };
+    for (int i = 0; i < members; ++i) order.push_back(i < distinct ? i : random(distinct));
+    // Repeated keys anywhere, not only after the last new one.
+    for (int i = members - 1; i > 0; --i) std::swap(order[size_t(i)], order[size_t(random(i + 1))]);
+    std::vector<int> first_places;
+    std::map<int, int> last_value;
+    QByteArray text = "{";
+    for (int i = 0; i < members; ++i) {
+        if (!last_value.count(order[size_t(i)])) first_places.push_back(order[size_t(i)]);
+        last_value[order[size_t(i)]] = i;
+        // The value is an object with a repeated key of its own.
+        text += "\"" + QByteArray::fromStdString(key(order[size_t(i)])) + "\":{\"v\":-1,\"w\":0,\"v\":" + QByteArray::number(i) + "}";
+        text += i + 1 < members ? "," : "}";
+    }
+    const auto r = kit::json::parse(text);
+    QVERIFY2(r, qPrintable(r ? QString() : r.error()));
+    const Value& v = r.value();
+    QCOMPARE(v.size(), first_places.size());
+    size_t at = 0;
+    for (auto it = v.begin(); it != v.end(); ++it, ++at) {
+        QCOMPARE(QByteArray::fromStdString(it.key()), QByteArray::fromStdString(stored(first_places[at])));
+        QCOMPARE(it.value(), Value::object({{"v", last_value[first_places[at]]}, {"w", 0}}));
+    }
+}
+
 void TestJsonFiles::assigns_members_in_place() {
     Value target = Value::object({{"b", 1}, {"a", 2}, {"c", 3}});
     const Value source = Value::object({{"x", "new"}, {"a", "two"}, {"d", nullptr}, {"b", Value::array({1})}});
@@ -202,6 +270,42 @@ void TestJsonFiles::assigns_members_in_place() {
     QCOMPARE(target["b"], Value::array({1}));
     QCOMPARE(target["c"], Value(3));
     QVERIFY(target["d"].is_null());
+}
+
+// A value as text in the two forms the programs use: vondrel's settings and replies (null empty,
+// lists in ASCII) and pelcora's profiles (null "None", lists as they are).
+void TestJsonFiles::value_text_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("settings_text");
+    QTest::addColumn<QString>("profile_text");
+    QTest::newRow("null") << QByteArray("null") << "" << "None";
+    QTest::newRow("text as it stands") << QByteArray(R"(" 52,5\u00b0 ")") << u" 52,5\u00b0 "_qs << u" 52,5\u00b0 "_qs;
+    QTest::newRow("integers") << QByteArray("[-2, 18446744073709551615]") << "[-2,18446744073709551615]"
+                              << "[-2,18446744073709551615]";
+    QTest::newRow("unsigned beyond int64") << QByteArray("18446744073709551615") << "18446744073709551615"
+                                           << "18446744073709551615";
+    QTest::newRow("integral real keeps .0") << QByteArray("350.0") << "350.0" << "350.0";
+    QTest::newRow("large real") << QByteArray("1e16") << "1e+16" << "1e+16";
+    QTest::newRow("true") << QByteArray("true") << "True" << "True";
+    QTest::newRow("list outside ASCII") << QByteArray(R"(["H\u03b1", 1])") << R"(["H\u03b1",1])" << u"[\"H\u03b1\",1]"_qs;
+    QTest::newRow("object") << QByteArray(R"({"a": null})") << R"({"a":null})" << R"({"a":null})";
+    // A lone surrogate is read as its three bytes, which are no UTF-8: each byte shows replaced, and
+    // nothing is thrown.
+    QTest::newRow("lone surrogate") << QByteArray(R"("a\ud800")") << u"a\ufffd\ufffd\ufffd"_qs << u"a\ufffd\ufffd\ufffd"_qs;
+    QTest::newRow("lone surrogate in a list") << QByteArray(R"(["\ud800"])") << R"(["\ufffd\ufffd\ufffd"])"
+                                              << u"[\"\ufffd\ufffd\ufffd\"]"_qs;
+}
+
+void TestJsonFiles::value_text() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, settings_text);
+    QFETCH(QString, profile_text);
+    const auto v = kit::json::parse(json);
+    QVERIFY(v.ok());
+    using kit::json::NestedText;
+    using kit::json::NullText;
+    QCOMPARE(kit::json::value_text(*v, NullText::Empty, NestedText::AsciiEscapes), settings_text);
+    QCOMPARE(kit::json::value_text(*v, NullText::None, NestedText::AsIs), profile_text);
 }
 
 void TestJsonFiles::round_trip() {

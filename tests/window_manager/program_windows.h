@@ -3,7 +3,7 @@
 // variants its launcher sets.
 
 #include "window/dialogs.h"
-#include "window/settings_file.h"
+#include "conditions/settings_file.h"
 #include "window/style_sheet.h"
 
 #include "support/pixel_check.h"

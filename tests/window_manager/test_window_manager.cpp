@@ -4,9 +4,9 @@
 // from. Expected places are derived from the windows and widgets themselves.
 
 #include "brenholt/program_info.h"
+#include "conditions/settings_file.h"
 #include "istrane/program.h"
 #include "pelcora/program.h"
-#include "window/settings_file.h"
 #include "window/style_sheet.h"
 #include "window/vondrel_window.h"
 

@@ -1,5 +1,7 @@
 #include "almanac.h"
 
+#include "row_texts.h"
+
 #include "text/number_text.h"
 
 #include <libnova/dynamical_time.h>
@@ -35,7 +37,6 @@ constexpr double REFRACTION_DEG = 34.0 / 60.0;        // standard refraction at 
 constexpr double J2000_OBLIQUITY_DEG = 23.4392911;
 constexpr double ABERRATION_ARCSEC = 20.4898;
 constexpr double UNIX_EPOCH_JD = 2440587.5;
-constexpr qsizetype ZONE_NAME_MAX_CHARS = 64;
 // QTimeZone takes fixed offsets of up to 14 hours either way, as far as the zones of the world go.
 constexpr int MAX_UTC_OFFSET_S = 14 * 3600;
 constexpr double MS_PER_DAY = 86400000.0;
@@ -372,7 +373,7 @@ std::optional<double> coordinate(const QVariant& v) {
 }
 
 QString fmt(const std::optional<QDateTime>& dt, const QTimeZone& zone) {
-    if (!dt) return QStringLiteral("\u2014");
+    if (!dt) return DASH;
     const QTime t = dt->toTimeZone(zone).time();
     return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
 }

@@ -30,6 +30,10 @@ struct SunMoonTimes {
     QString moonset;
 };
 
+// The longest zone name (in code points) that is looked up; the longest real names have about 30.
+// The forecast reply's zone name is cut to as many when it is read.
+inline constexpr int ZONE_NAME_MAX_CHARS = 64;
+
 // The zone of a site whose zone is named `tz_name` (any value): the zone of that name when it is
 // written as the zone database writes its names ("Europe/Berlin", "GMT", "UTC") and known to it;
 // otherwise the fixed offset `utc_offset_s` (seconds east of UTC) when one is given and no zone has

@@ -3,6 +3,7 @@
 #include "almanac.h"
 #include "derivations.h"
 #include "http_client.h"
+#include "row_texts.h"
 
 #include "text/number_text.h"
 
@@ -13,8 +14,6 @@
 namespace vondrel {
 
 namespace {
-
-const QString DASH = QStringLiteral("\u2014");
 
 const kit::json::Value& member_or_empty(const kit::json::Value& obj, const char* key, const char* what,
                                         const kit::json::Value& empty) {
@@ -203,7 +202,7 @@ SiteZone reply_zone(const kit::json::Value& j, const QDateTime& now_utc) {
 LocalRows local_rows(const RowSettings& s, const SiteZone& zone, const QDateTime& now_utc) {
     const MoonPhase moon = moon_phase(now_utc);
     const std::optional<SunMoonTimes> astro = calc_sun_moon_times(QVariant(s.lat), QVariant(s.lon), zone.zone, now_utc);
-    QString sun_line = QStringLiteral("Rise \u2014 | Set \u2014");
+    QString sun_line = QStringLiteral("Rise ") + DASH + QStringLiteral(" | Set ") + DASH;
     QString moon_events = sun_line;
     if (astro) {
         sun_line = QStringLiteral("Rise ") + astro->sunrise + QStringLiteral(" | Set ") + astro->sunset;

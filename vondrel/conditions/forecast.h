@@ -2,6 +2,7 @@
 // The forecast request and the eight row texts made from its reply. No widget code: the window's
 // refresh sends the request and writes these texts into its rows.
 
+#include "almanac.h"
 #include "failure.h"
 #include "settings_values.h"
 
@@ -17,9 +18,6 @@ namespace vondrel {
 inline constexpr int FORECAST_TIMEOUT_MS = 12000;
 // A forecast reply is a few KiB.
 inline constexpr qint64 FORECAST_MAX_BYTES = qint64(1) << 20;
-// The reply's zone name is cut to these many characters (code points) when it is read (the longest
-// real names have about 30).
-inline constexpr int ZONE_NAME_MAX_CHARS = 64;
 
 // <base>/v1/forecast with the seven query parameters, every value percent-encoded.
 QString forecast_url(const QString& base, const QString& lat, const QString& lon);

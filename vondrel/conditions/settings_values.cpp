@@ -47,17 +47,6 @@ std::optional<std::int64_t> to_int(const kit::json::Value& v) {
     }
 }
 
-QString value_text(const kit::json::Value& v) {
-    switch (v.type()) {
-    case kit::json::Value::value_t::null: return QString();
-    case kit::json::Value::value_t::string: return QString::fromStdString(v.get<std::string>());
-    case kit::json::Value::value_t::boolean: return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
-    case kit::json::Value::value_t::number_float: return kit::text::qshortest(v.get<double>());
-    // A lone surrogate read from a file is kept as its three-byte form; it shows as U+FFFD here.
-    default: return QString::fromStdString(v.dump(-1, ' ', true, kit::json::Value::error_handler_t::replace));
-    }
-}
-
 namespace {
 // cfg[key], or `fallback` when the key is missing (or cfg is not an object).
 const kit::json::Value& stored_or(const Settings& cfg, const char* key, const kit::json::Value& fallback) {
@@ -151,6 +140,11 @@ std::optional<QString> typed_coordinate(const QString& typed, double limit) {
     const double value = text.toDouble(&ok);
     if (!ok || !(std::fabs(value) <= limit)) return std::nullopt;
     return text;
+}
+
+bool dialog_units_imperial(const kit::json::Value& units) {
+    if (!units.is_string()) return false;  // missing, false-like or of another type: metric
+    return QString::fromStdString(units.get<std::string>()).trimmed().toLower() == QStringLiteral("imperial");
 }
 
 QString first_chars(const QString& text, int n) {

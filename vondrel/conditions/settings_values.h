@@ -23,9 +23,12 @@ bool truth(const kit::json::Value& v);
 // around it allowed) is parsed. Anything else (null, other text, lists, objects, nan, inf): none.
 std::optional<std::int64_t> to_int(const kit::json::Value& v);
 
-// A text as it stands; a number in its shortest decimal form; true/false as "True"/"False"; null
-// as the empty text; lists and objects as their compact JSON text.
-QString value_text(const kit::json::Value& v);
+// A value as the settings and the replies' texts are read: a text as it stands; a number in its
+// shortest decimal form; true/false as "True"/"False"; null as the empty text; lists and objects as
+// their compact JSON text in ASCII.
+inline QString value_text(const kit::json::Value& v) {
+    return kit::json::value_text(v, kit::json::NullText::Empty, kit::json::NestedText::AsciiEscapes);
+}
 
 // The settings file's fourteen keys, in their written order.
 enum class Key {
@@ -87,6 +90,10 @@ CoordinateTexts stored_coordinates(const Settings& cfg);
 inline constexpr double LATITUDE_LIMIT = 90.0;
 inline constexpr double LONGITUDE_LIMIT = 180.0;
 std::optional<QString> typed_coordinate(const QString& typed, double limit);
+
+// Whether a stored units value selects imperial in the settings dialog (only "imperial", any case,
+// blanks around it).
+bool dialog_units_imperial(const kit::json::Value& units);
 
 // The first `n` code points of `text`.
 QString first_chars(const QString& text, int n);

@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "placement.h"
+#include "conditions/placement.h"
 #include "style_sheet.h"
 #include "title_bar.h"
 
@@ -40,11 +40,6 @@ void NoScrollSpinBox::wheelEvent(QWheelEvent* event) {
     } else {
         event->ignore();
     }
-}
-
-bool dialog_units_imperial(const kit::json::Value& units) {
-    if (!units.is_string()) return false;  // missing, false-like or of another type: metric
-    return QString::fromStdString(units.get<std::string>()).trimmed().toLower() == QStringLiteral("imperial");
 }
 
 namespace {

@@ -81,8 +81,4 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
 };
 
-// Whether a stored units value selects imperial in the dialog (only "imperial", any case, blanks
-// around it).
-bool dialog_units_imperial(const kit::json::Value& units);
-
 }  // namespace vondrel

@@ -1,16 +1,18 @@
 #include "launcher.h"
 
-#include "identity.h"
-#include "settings_file.h"
 #include "style_sheet.h"
 #include "vondrel_window.h"
 
+#include "conditions/identity.h"
+#include "conditions/settings_file.h"
 #include "platform/paths.h"
+#include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "widgets/program.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -27,6 +29,17 @@ Q_LOGGING_CATEGORY(instance_log, "vondrel.instance", QtWarningMsg)
 constexpr int FORWARD_WAIT_MS = 600;
 
 }  // namespace
+
+void set_windows_appusermodelid() {
+    kit::platform::set_application_id(kit::application_id(QString::fromLatin1(APP_NAME), QString::fromLatin1(VERSION)));
+}
+
+QIcon icon_from_file(const QString& path) {
+    static QHash<QString, QIcon> read;
+    auto it = read.find(path);
+    if (it == read.end()) it = read.insert(path, QIcon(path));
+    return *it;
+}
 
 QString instance_name() {
     // One widget for each settings folder, which for a user is one: a test's or a second home's

@@ -1,8 +1,8 @@
 // The refresh: fetch the forecast for the stored coordinates and fill the eight rows. The request
 // runs on a worker thread, one at a time; the rows are written on the GUI thread when it is back.
 
+#include "key_value_row.h"
 #include "row_fit.h"
-#include "title_bar.h"
 #include "vondrel_window.h"
 
 #include "conditions/almanac.h"
@@ -10,6 +10,7 @@
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
+#include "conditions/row_texts.h"
 #include "widgets/colours.h"
 
 #include <QLabel>
@@ -40,7 +41,8 @@ void Vondrel::_start_refresh() {
     const RowSettings s = row_settings(cfg);
     if (s.lat.isEmpty() || s.lon.isEmpty()) {
         r_time->v->setText(QStringLiteral("Set location in Settings"));
-        for (KeyValueRow* row : {r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) row->v->setText(QStringLiteral("\u2014"));
+        for (const Row& row : rows())
+            if (row.role != RowRole::Status) (this->*row.member)->v->setText(DASH);
         r_loc->v->setText(_with_settings_note(QString()));
         _forget_figures();
         rows_width->hold(false);
@@ -91,13 +93,9 @@ void Vondrel::_on_forecast_done() {
     _start_refresh();
 }
 
-void Vondrel::_show_unit_rows(const ConditionRows& rows) {
-    r_sky->v->setText(rows.sky);
-    r_dew->v->setText(rows.dew);
-    r_pres->v->setText(rows.pres);
-    r_wind->v->setText(rows.wind);
-    r_sun->v->setText(rows.sun);
-    r_moon->v->setText(rows.moon);
+void Vondrel::_show_unit_rows(const ConditionRows& texts) {
+    for (const Row& row : rows())
+        if (row.role != RowRole::Status) (this->*row.member)->v->setText(texts.*row.reply_text);
 }
 
 void Vondrel::_redraw_from_last_reply() {
@@ -169,7 +167,8 @@ void Vondrel::_show_time(TimeStatus status) {
 void Vondrel::_dim_figures(bool dimmed) {
     if (_figures_dimmed == dimmed) return;
     _figures_dimmed = dimmed;
-    for (KeyValueRow* row : {r_sky, r_dew, r_pres, r_wind}) row->v->setStyleSheet(dimmed ? FIGURES_DIMMED : QString());
+    for (const Row& row : rows())
+        if (row.role == RowRole::Figure) (this->*row.member)->v->setStyleSheet(dimmed ? FIGURES_DIMMED : QString());
 }
 
 void Vondrel::_show_local_rows() {
@@ -177,9 +176,9 @@ void Vondrel::_show_local_rows() {
     if (s.lat.isEmpty() || s.lon.isEmpty()) return;
     const QDateTime now = clock_now_utc();
     const SiteZone zone = _site_zone_at(now);
-    const LocalRows rows = local_rows(s, zone, now);
-    r_sun->v->setText(rows.sun);
-    r_moon->v->setText(rows.moon);
+    const LocalRows texts = local_rows(s, zone, now);
+    for (const Row& row : rows())
+        if (row.role == RowRole::Local) (this->*row.member)->v->setText(texts.*row.local_text);
     // The TIME row as the refresh left it is told again; a text written since (a lookup's) stays.
     if (r_time->v->text() == _time_written) _show_time(_time_status);
     _arm_midnight(zone.zone, now);

@@ -1,6 +1,6 @@
 #include "row_fit.h"
 
-#include "title_bar.h"
+#include "key_value_row.h"
 
 #include "widgets/fitted_label.h"
 

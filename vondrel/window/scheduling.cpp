@@ -1,6 +1,6 @@
 // When the widget refreshes and when it looks up the observer's position.
 
-#include "title_bar.h"
+#include "key_value_row.h"
 #include "vondrel_window.h"
 
 #include "conditions/scheduling.h"

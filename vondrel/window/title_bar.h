@@ -1,8 +1,6 @@
 #pragma once
-// The widget's own title bar (caption, up to five buttons that only emit signals, drag-to-move of
-// its top-level window), the key/value display row and the 1 px divider.
-
-#include "widgets/fitted_label.h"
+// The widget's own title bar: caption, up to five buttons that only emit signals, drag-to-move of
+// its top-level window.
 
 #include <QFrame>
 #include <QPoint>
@@ -63,25 +61,5 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TitleBar::Buttons)
-
-// One display line: the key at the left in a fixed-width column, the value (plain text, selectable
-// by mouse) at the right edge. The value asks for the width of its whole text up to the limit its
-// window sets (see RowsWidth); past that it wraps onto more lines, and a text that three
-// lines cannot hold is cut with an ellipsis and shows whole in its tooltip.
-class KeyValueRow : public QFrame {
-    Q_OBJECT
-public:
-    explicit KeyValueRow(const QString& key, int key_width = 90);
-
-    static constexpr int VALUE_LINES = 3;
-
-    QLabel* k = nullptr;
-    kit::FittedLabel* v = nullptr;
-
-    // The width the row takes besides its value: its margins, the key column and the gap after it.
-    int key_room() const;
-};
-
-QFrame* make_divider();
 
 }  // namespace vondrel

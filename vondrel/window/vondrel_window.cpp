@@ -1,15 +1,18 @@
 #include "vondrel_window.h"
 
-#include "autostart.h"
 #include "dialogs.h"
-#include "identity.h"
-#include "placement.h"
+#include "key_value_row.h"
+#include "launcher.h"
 #include "row_fit.h"
-#include "settings_file.h"
 #include "title_bar.h"
 #include "tray_popup.h"
 
+#include "conditions/autostart.h"
 #include "conditions/forecast.h"
+#include "conditions/identity.h"
+#include "conditions/placement.h"
+#include "conditions/row_texts.h"
+#include "conditions/settings_file.h"
 #include "widgets/palette.h"
 
 #include <QApplication>
@@ -46,7 +49,6 @@ QString wrong_types_note(const Settings& cfg) {
     return QStringLiteral("Wrong type in settings (default used): ") + names.join(QStringLiteral(", "));
 }
 const QString NO_TRAY_TIP = QStringLiteral("No system tray: the widget cannot hide");
-const QString DASH = QStringLiteral("\u2014");
 const QString NOTE_SEPARATOR = QStringLiteral(" | ");
 
 // Where the hide button stands as the tray comes and goes; off unless asked for with
@@ -54,6 +56,23 @@ const QString NOTE_SEPARATOR = QStringLiteral(" | ");
 Q_LOGGING_CATEGORY(tray_log, "vondrel.tray", QtWarningMsg)
 
 }  // namespace
+
+std::span<const Vondrel::Row> Vondrel::rows() {
+    // A row's object name is its member's name.
+#define VONDREL_ROW(member) &Vondrel::member, #member
+    static constexpr Row table[] = {
+        {VONDREL_ROW(r_time), "TIME", false, RowRole::Status, &ConditionRows::time, nullptr},
+        {VONDREL_ROW(r_loc), "LAT/LON", true, RowRole::Status, &ConditionRows::loc, nullptr},
+        {VONDREL_ROW(r_sky), "SKY", true, RowRole::Figure, &ConditionRows::sky, nullptr},
+        {VONDREL_ROW(r_dew), "DEW", true, RowRole::Figure, &ConditionRows::dew, nullptr},
+        {VONDREL_ROW(r_pres), "PRESS", false, RowRole::Figure, &ConditionRows::pres, nullptr},
+        {VONDREL_ROW(r_wind), "WIND", false, RowRole::Figure, &ConditionRows::wind, nullptr},
+        {VONDREL_ROW(r_sun), "SUN", false, RowRole::Local, &ConditionRows::sun, &LocalRows::sun},
+        {VONDREL_ROW(r_moon), "MOON", false, RowRole::Local, &ConditionRows::moon, &LocalRows::moon},
+    };
+#undef VONDREL_ROW
+    return table;
+}
 
 bool tray_available() {
     if (tray_override()) return *tray_override();
@@ -91,53 +110,34 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     connect(tb, &TitleBar::sig_min, this, &Vondrel::hide_to_tray);
     connect(tb, &TitleBar::sig_close, this, &Vondrel::quit_app);
 
-    r_time = new KeyValueRow(QStringLiteral("TIME"), 86);
-    r_loc = new KeyValueRow(QStringLiteral("LAT/LON"), 86);
-    r_sky = new KeyValueRow(QStringLiteral("SKY"), 86);
-    r_dew = new KeyValueRow(QStringLiteral("DEW"), 86);
-    r_pres = new KeyValueRow(QStringLiteral("PRESS"), 86);
-    r_wind = new KeyValueRow(QStringLiteral("WIND"), 86);
-    r_sun = new KeyValueRow(QStringLiteral("SUN"), 86);
-    r_moon = new KeyValueRow(QStringLiteral("MOON"), 86);
-    // The rows are found by the names of their members.
-    const std::pair<KeyValueRow*, const char*> row_names[] = {
-        {r_time, "r_time"}, {r_loc, "r_loc"},   {r_sky, "r_sky"}, {r_dew, "r_dew"},
-        {r_pres, "r_pres"}, {r_wind, "r_wind"}, {r_sun, "r_sun"}, {r_moon, "r_moon"},
-    };
-    for (auto [row, name] : row_names) row->setObjectName(QString::fromLatin1(name));
-    r_loc->v->setText(_with_settings_note(QString()));
     QFont key_font(QStringLiteral("Calibri"), 12);
     key_font.setWeight(QFont::Weight(800));
     QFont value_font(QStringLiteral("Calibri"), 12);
     value_font.setWeight(QFont::Normal);
-    for (KeyValueRow* row : {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}) {
-        row->k->setFont(key_font);
-        row->v->setFont(value_font);
-    }
-
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(7);
     layout->addWidget(tb);
-    layout->addWidget(r_time);
-    layout->addWidget(r_loc);
-    layout->addWidget(make_divider());
-    layout->addWidget(r_sky);
-    layout->addWidget(make_divider());
-    layout->addWidget(r_dew);
-    layout->addWidget(make_divider());
-    layout->addWidget(r_pres);
-    layout->addWidget(r_wind);
-    layout->addWidget(r_sun);
-    layout->addWidget(r_moon);
+    QList<KeyValueRow*> made;
+    for (const Row& row : rows()) {
+        auto* r = new KeyValueRow(QString::fromLatin1(row.key), KEY_WIDTH);
+        // The rows are found by the names of their members.
+        r->setObjectName(QString::fromLatin1(row.name));
+        r->k->setFont(key_font);
+        r->v->setFont(value_font);
+        this->*row.member = r;
+        made.append(r);
+        layout->addWidget(r);
+        if (row.divider_after) layout->addWidget(make_divider());
+    }
+    r_loc->v->setText(_with_settings_note(QString()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(root);
 
     resize(480, 246);
     // From here on the width follows the longest row.
-    rows_width = new RowsWidth(this, {r_time, r_loc, r_sky, r_dew, r_pres, r_wind, r_sun, r_moon}, QSize(480, 246),
-                               [this] { _keep_in_place(); });
+    rows_width = new RowsWidth(this, made, QSize(480, 246), [this] { _keep_in_place(); });
     restore_window_pos();
     _follow_screens();
     tray = setup_tray();

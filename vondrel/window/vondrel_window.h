@@ -15,13 +15,13 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class QFrame;
 class QTimer;
 
 namespace vondrel {
 
-struct ConditionRows;
 class KeyValueRow;
 class RowsWidth;
 class TitleBar;
@@ -39,6 +39,30 @@ class Vondrel : public QWidget {
 public:
     Vondrel();
     ~Vondrel() override;
+
+    // What fills a row.
+    enum class RowRole {
+        Status,  // the refresh's, the lookup's and the settings' own texts (TIME, LAT/LON)
+        Figure,  // a figure of the forecast reply, dimmed while it is not the last reply's asked for
+        Local,   // worked out on this computer at every pass, a failed one too (SUN, MOON)
+    };
+    // One display row: the member that holds it and its object name (the member's name), its key
+    // text, whether a divider follows it, what fills it, and its text among the rows of a reply and,
+    // for a Local row, among those worked out here.
+    struct Row {
+        KeyValueRow* Vondrel::*member;
+        const char* name;
+        const char* key;
+        bool divider_after;
+        RowRole role;
+        QString ConditionRows::*reply_text;
+        QString LocalRows::*local_text;
+    };
+    // The rows, top to bottom: the window makes them, lays them out and fits its width to them in
+    // this order.
+    static std::span<const Row> rows();
+    // Every row's key column is as wide, so that the values line up.
+    static constexpr int KEY_WIDTH = 86;
 
     void save_window_pos();
     void restore_window_pos();
@@ -107,8 +131,8 @@ private:
     void _start_refresh();
     // The request is back: its rows (or the failure), then the request asked for meanwhile.
     void _on_forecast_done();
-    // SKY, DEW, PRESS, WIND, SUN and MOON.
-    void _show_unit_rows(const ConditionRows& rows);
+    // Every row but the Status rows, from the texts of a reply.
+    void _show_unit_rows(const ConditionRows& texts);
     // Those rows made again from the last good reply with the settings of now (a change of units).
     void _redraw_from_last_reply();
     void _apply_window_flags();

@@ -12,10 +12,13 @@
 #include "support/pelcora/initial_form.h"
 #include "support/time_bounds.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace pelcora;
 using testfixture::file_bytes;
@@ -27,6 +30,23 @@ namespace {
 const qint64 WAIT_BOUND_MS = testsupport::wait_bound_ms(1000);
 
 QString ms_text(qint64 ms) { return QStringLiteral("%1 ms").arg(ms); }
+
+// What long notes may cost the window: the bound above in the shipped build, where 1 MiB in one
+// paragraph takes 0.2-0.4 s. With the sanitizers every large allocation of Qt's layout costs
+// several times more: up to 1.6 s was measured there with the whole suite running.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 NOTES_BOUND_MS = 3 * WAIT_BOUND_MS;
+#else
+constexpr qint64 NOTES_BOUND_MS = WAIT_BOUND_MS;
+#endif
+
+// The processor time this thread (the window's) has taken, in ms: what the window makes the user
+// wait on a machine that runs nothing else, however busy the test machine is.
+qint64 thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 }  // namespace
 
@@ -44,8 +64,8 @@ private slots:
     void profile_saved_only_when_it_loads_again();
     void profile_at_the_bound_saves_and_loads();
     void profile_of_many_members_loads_at_once();
-    void notes_of_one_endless_word_data();
-    void notes_of_one_endless_word();
+    void long_notes_show_at_once_data();
+    void long_notes_show_at_once();
     void notes_wrap_as_before_data();
     void notes_wrap_as_before();
 };
@@ -140,51 +160,72 @@ void TestPelcoraLargeFiles::profile_of_many_members_loads_at_once() {
     QVERIFY2(ms < WAIT_BOUND_MS, qPrintable(ms_text(ms)));
 }
 
-void TestPelcoraLargeFiles::notes_of_one_endless_word_data() {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("from_profile");
-    QTest::addColumn<qint64>("bound_ms");
-    QTest::newRow("100,000 typed") << 100000 << false << WAIT_BOUND_MS;
-    // Qt's own layout of a million characters in one paragraph takes about a second here; before,
-    // it took over five minutes.
-    QTest::newRow("1 MiB from a profile") << (1 << 20) - 1024 << true << 10 * WAIT_BOUND_MS;
+void TestPelcoraLargeFiles::long_notes_show_at_once_data() {
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("how");
+    const qsizetype mib = (1 << 20) - 1024;
+    const QString word(mib, u'w');
+    QString words;
+    while (words.size() < mib) words += QStringLiteral("seeing poor, dew at 23:00 ");
+    const QString mixed = QStringLiteral("Seeing poor, dew at 23:00. Key: ") + QString(mib, u'k') + QStringLiteral(" -- then clouds.");
+    // One paragraph each, as long as a profile holds: before, an endless word took over five minutes
+    // typed or loaded, and a second even where no word was around it.
+    QTest::newRow("100,000 letters typed") << QString(100000, u'w') << "set";
+    QTest::newRow("endless word loaded") << word << "load";
+    QTest::newRow("endless word pasted") << word << "paste";
+    QTest::newRow("endless word among words loaded") << mixed << "load";
+    QTest::newRow("endless word among words pasted") << mixed << "paste";
+    QTest::newRow("words loaded") << words << "load";
+    QTest::newRow("words pasted") << words << "paste";
 }
 
-// One unbroken word, as long as a profile holds, shows wrapped within the field without the window
-// waiting, and the caret still goes to its end.
-void TestPelcoraLargeFiles::notes_of_one_endless_word() {
-    QFETCH(int, length);
-    QFETCH(bool, from_profile);
-    QFETCH(qint64, bound_ms);
-    const QString word(length, u'w');
+// Session notes of one long paragraph, as long as a profile holds, show wrapped within the field
+// without the window waiting, whether loaded from a profile or pasted, and the caret still goes to
+// their end.
+void TestPelcoraLargeFiles::long_notes_show_at_once() {
+    QFETCH(QString, notes);
+    QFETCH(QString, how);
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    NVTextEdit* notes = parts(w).user_notes;
-    if (from_profile) {
+    NVTextEdit* field = parts(w).user_notes;
+    if (how == "load") {
         kit::json::Value profile = kit::json::Value::object();
-        profile["Notes"] = word.toStdString();
-        QVERIFY(kit::io::write_atomic(profiles() + "/Word.json", QByteArray::fromStdString(kit::json::write(profile, 4))));
+        profile["Notes"] = notes.toStdString();
+        QVERIFY(kit::io::write_atomic(profiles() + "/Long.json", QByteArray::fromStdString(kit::json::write(profile, 4))));
         w._refresh_profiles();
-        parts(w).profile_combo->setCurrentText("Word");
+        parts(w).profile_combo->setCurrentText("Long");
     }
-    QElapsedTimer timer;
-    timer.start();
-    if (from_profile) w.load_profile();
-    else notes->setPlainText(word);
+    if (how == "paste") {
+        QGuiApplication::clipboard()->setText(notes);
+        field->setFocus();
+    }
     QCoreApplication::processEvents();
-    notes->setFocus();
-    notes->moveCursor(QTextCursor::End);
+    const qint64 start = thread_ms();
+    if (how == "load") w.load_profile();
+    else if (how == "paste") field->paste();
+    else field->setPlainText(notes);
     QCoreApplication::processEvents();
-    const qint64 ms = timer.elapsed();
-    QCOMPARE(notes->toPlainText(), word);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    const qint64 ms = thread_ms() - start;
+    QCOMPARE(field->toPlainText(), notes);
     // Wrapped within the field: many lines, none wider than the viewport.
-    const QTextLayout* layout = notes->document()->firstBlock().layout();
+    const QTextLayout* layout = field->document()->firstBlock().layout();
     QVERIFY(layout->lineCount() > 10);
-    QVERIFY(layout->lineAt(0).naturalTextWidth() <= notes->viewport()->width());
-    QVERIFY(notes->_caret->isVisible());
-    QVERIFY(notes->viewport()->rect().intersects(notes->_caret->geometry()));
-    QVERIFY2(ms < bound_ms, qPrintable(ms_text(ms)));
+    for (int i = 0; i < layout->lineCount(); i += layout->lineCount() / 10)
+        QVERIFY(layout->lineAt(i).naturalTextWidth() <= field->viewport()->width());
+    QVERIFY(field->_caret->isVisible());
+    QVERIFY(field->viewport()->rect().intersects(field->_caret->geometry()));
+    QVERIFY2(ms < NOTES_BOUND_MS, qPrintable(ms_text(ms)));
+    // A letter typed at its end costs no more.
+    const qint64 typed = thread_ms();
+    QTest::keyClick(field, Qt::Key_X);
+    QCoreApplication::processEvents();
+    const qint64 typed_ms = thread_ms() - typed;
+    QCOMPARE(field->toPlainText(), notes + u'x');
+    QVERIFY2(typed_ms < NOTES_BOUND_MS, qPrintable(ms_text(typed_ms)));
 }
 
 void TestPelcoraLargeFiles::notes_wrap_as_before_data() {
@@ -193,6 +234,9 @@ void TestPelcoraLargeFiles::notes_wrap_as_before_data() {
     QTest::newRow("long words in lines") << QString(15000, u'w') + u'\n' + QString(15000, u'v');
     QTest::newRow("a long word and a short one") << QString(30000, u'w') + QStringLiteral(" end");
     QTest::newRow("words") << QStringLiteral("seeing poor, dew at 23:00 ").repeated(1200);
+    // A word as long as a few lines among many ordinary ones is no endless word.
+    QTest::newRow("words around a long word") << QStringLiteral("seeing poor, dew at 23:00 ").repeated(500) + QString(900, u'u')
+                                                  + QStringLiteral(" seeing poor, dew at 23:00").repeated(500);
 }
 
 // The notes wrap line for line where a plain text field of the same size wraps them.

@@ -4,6 +4,7 @@
 // workers, the tray popup it owns).
 
 #include "window/dialogs.h"
+#include "window/key_value_row.h"
 #include "window/title_bar.h"
 #include "window/tray_popup.h"
 #include "window/vondrel_window.h"

@@ -4,7 +4,7 @@
 // buttons, and the keyboard brings each field into view; where it has room nothing scrolls.
 
 #include "window/dialogs.h"
-#include "window/settings_file.h"
+#include "conditions/settings_file.h"
 #include "window/style_sheet.h"
 #include "window/tray_popup.h"
 #include "window/vondrel_window.h"

@@ -2,14 +2,14 @@
 // row up to the screen's available width, a value wider than that wraps in its row, and only a
 // text no two lines can hold is cut, whole in its tooltip. Run on a desktop screen and on narrow ones.
 
-#include "window/settings_file.h"
+#include "window/key_value_row.h"
 #include "window/style_sheet.h"
-#include "window/title_bar.h"
 #include "window/vondrel_window.h"
 
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
+#include "conditions/settings_file.h"
 
 #include "support/vondrel/forecast_fixture.h"
 #include "io/atomic_file.h"

@@ -1,16 +1,17 @@
-#include "window/autostart.h"
 #include "window/dialogs.h"
-#include "window/settings_file.h"
+#include "window/key_value_row.h"
 #include "window/style_sheet.h"
 #include "window/title_bar.h"
 #include "window/tray_popup.h"
 #include "window/vondrel_window.h"
 
+#include "conditions/autostart.h"
 #include "conditions/clock.h"
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
 #include "conditions/scheduling.h"
+#include "conditions/settings_file.h"
 
 #include "support/time_bounds.h"
 #include "support/vondrel/forecast_fixture.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -107,6 +109,7 @@ private slots:
     void cleanup();
 
     void builds_its_rows_and_title_bar();
+    void rows_stand_in_order_between_dividers();
     void refreshes_from_the_forecast_service();
     void failed_fetch_keeps_the_other_rows_data();
     void failed_fetch_keeps_the_other_rows();
@@ -252,6 +255,33 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
     QTest::mouseClick(title_button(*w, TitleBar::Refresh), Qt::LeftButton);
     QCOMPARE(refreshes.size(), 1);
     QVERIFY(!WindowProbe::dragging(*title_bar(*w)));
+}
+
+// Under the title bar the eight rows, top to bottom, a divider after LAT/LON, SKY and DEW; every row
+// in the window's 12 pt fonts.
+void TestVondrelWindow::rows_stand_in_order_between_dividers() {
+    write_settings(R"({"auto_location": false, "allow_ip_fallback": false})");
+    auto w = make_window();
+    const QLayout* layout = outer_frame(*w)->layout();
+    QVERIFY(layout);
+    QCOMPARE(layout->itemAt(0)->widget(), title_bar(*w));
+    QStringList order;
+    for (int i = 1; i < layout->count(); ++i) {
+        const QWidget* item = layout->itemAt(i)->widget();
+        QVERIFY2(item, "only widgets stand under the title bar");
+        order << item->objectName();
+        if (item->objectName() == "sep") QCOMPARE(item->height(), 1);
+    }
+    QCOMPARE(order, (QStringList{"r_time", "r_loc", "sep", "r_sky", "sep", "r_dew", "sep", "r_pres", "r_wind", "r_sun", "r_moon"}));
+    for (const QString& name : order) {
+        if (name == "sep") continue;
+        const KeyValueRow* r = row(*w, qPrintable(name));
+        QCOMPARE(r->k->font().family(), QStringLiteral("Calibri"));
+        QCOMPARE(r->k->font().pointSize(), 12);
+        QCOMPARE(r->k->font().weight(), QFont::Weight(800));
+        QCOMPARE(r->v->font().family(), QStringLiteral("Calibri"));
+        QCOMPARE(r->v->font().pointSize(), 12);
+    }
 }
 
 void TestVondrelWindow::refreshes_from_the_forecast_service() {

@@ -1,10 +1,9 @@
 #include "placement.h"
 
-#include <QRegion>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace vondrel {
 
@@ -50,20 +49,45 @@ qint64 overlap(Span box, qint64 start, qint64 span) {
     return std::max<qint64>(0, std::min(box.at + box.length, start + span) - std::max(box.at, start));
 }
 
+// A rectangle from (left, top) up to, not including, (right, bottom), in 64 bits.
+struct Box {
+    qint64 left, top, right, bottom;
+};
+
+// What is left of `pieces` once `area` is taken away: each piece that `area` overlaps is replaced
+// by the parts of it above, below, left and right of the overlap.
+std::vector<Box> without(const std::vector<Box>& pieces, const QRect& area) {
+    const Box a{area.left(), area.top(), qint64(area.left()) + area.width(), qint64(area.top()) + area.height()};
+    std::vector<Box> rest;
+    for (const Box& b : pieces) {
+        const qint64 top = std::max(b.top, a.top), bottom = std::min(b.bottom, a.bottom);
+        const qint64 left = std::max(b.left, a.left), right = std::min(b.right, a.right);
+        if (top >= bottom || left >= right) {
+            rest.push_back(b);
+            continue;
+        }
+        if (b.top < top) rest.push_back({b.left, b.top, b.right, top});
+        if (bottom < b.bottom) rest.push_back({b.left, bottom, b.right, b.bottom});
+        if (b.left < left) rest.push_back({b.left, top, left, bottom});
+        if (right < b.right) rest.push_back({right, top, b.right, bottom});
+    }
+    return rest;
+}
+
 }  // namespace
 
 bool lies_within(QPoint p, QSize size, const QList<QRect>& work_areas) {
     if (size.isEmpty()) return true;
-    // Inside the areas' bounding box first, so that the rectangle below can be made without overflow.
+    // Inside the areas' bounding box first: a place far off the screens is told at once.
     QRect bounds;
     for (const QRect& r : work_areas) bounds |= r;
     if (bounds.isEmpty() || p.x() < bounds.left() || p.y() < bounds.top() ||
         qint64(p.x()) + size.width() > qint64(bounds.left()) + bounds.width() ||
         qint64(p.y()) + size.height() > qint64(bounds.top()) + bounds.height())
         return false;
-    QRegion rest(QRect(p, size));
-    for (const QRect& r : work_areas) rest -= r;
-    return rest.isEmpty();
+    std::vector<Box> rest{{p.x(), p.y(), qint64(p.x()) + size.width(), qint64(p.y()) + size.height()}};
+    for (const QRect& r : work_areas) rest = without(rest, r);
+    return rest.empty();
 }
 
 std::optional<QPoint> restored_position(QPoint stored, QSize size, const QList<QRect>& work_areas,

@@ -3,7 +3,7 @@
 // with their defaults, loading over the defaults and the exact written form (two-space indent,
 // CR LF, ASCII, no final line break). No widget code.
 
-#include "conditions/settings_values.h"
+#include "settings_values.h"
 #include "io/result.h"
 
 #include <QString>

@@ -1,10 +1,9 @@
 #pragma once
 // The program's identity constants and the start-up functions that find the running executable,
-// its folder and its icon file.
+// its folder and its icon file. No widget code: reading the icon is the launcher's.
 
 #include "version.h"
 
-#include <QIcon>
 #include <QString>
 
 #include <optional>
@@ -17,15 +16,11 @@ inline constexpr const char* CONFIG_NAME = "vondrel_config.json";
 inline constexpr const char* ICON_FILE = "vondrel.ico";
 inline constexpr const char* DATA_DIRNAME = "Quorvel";
 
-void set_windows_appusermodelid();
 // Full path of the running executable as the system reports it, or none.
 std::optional<QString> _running_exe();
 // Folder of the running executable (absolute, links resolved).
 QString _app_dir();
 // <app dir>/_internal/.assets/vondrel.ico when that is a regular file, else the empty text.
 QString resource_icon_path();
-// The icon in the file `path`. Reading an icon file decodes every image in it, so each file is read
-// once per run and its icon shared by every caller.
-QIcon icon_from_file(const QString& path);
 
 }  // namespace vondrel

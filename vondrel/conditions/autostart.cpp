@@ -3,7 +3,7 @@
 #include "identity.h"
 
 #include "io/atomic_file.h"
-#include "widgets/program.h"
+#include "platform/application_id.h"
 
 #include <QCoreApplication>
 #include <QDir>

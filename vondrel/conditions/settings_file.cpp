@@ -3,7 +3,7 @@
 #include "identity.h"
 
 #include "io/atomic_file.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "text/number_text.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ Settings default_config() {
     return s;
 }
 
-QString _documents_dir() { return kit::platform::data_root(); }
+QString _documents_dir() { return kit::platform::documents_folder(kit::platform::DocumentsFallback::Home); }
 
 QString data_folder() {
     return _documents_dir() + '/' + QString::fromLatin1(DATA_DIRNAME) + '/' + QString::fromLatin1(APP_NAME);

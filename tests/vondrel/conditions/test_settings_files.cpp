@@ -1,6 +1,6 @@
-#include "window/autostart.h"
-#include "window/placement.h"
-#include "window/settings_file.h"
+#include "conditions/autostart.h"
+#include "conditions/placement.h"
+#include "conditions/settings_file.h"
 
 #include "io/atomic_file.h"
 #include "support/file_limits.h"
@@ -561,6 +561,16 @@ void TestSettingsFiles::window_position_restore_data() {
                                                            << QPoint(1440, 794);
     QTest::newRow("across two monitors") << QPoint(-200, 300) << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
                                          << QPoint(-200, 300);
+    // A second monitor beside the first but shorter: their bounding box holds a corner no screen
+    // shows, below it, above it or on the left.
+    const QList<QRect> short_right{primary, QRect(1920, 0, 1280, 600)};
+    QTest::newRow("across the seam of a shorter monitor") << QPoint(1800, 100) << short_right << QPoint(1800, 100);
+    QTest::newRow("partly below a shorter monitor") << QPoint(1700, 500) << short_right << QPoint(1429, 500);
+    QTest::newRow("partly above a lower monitor") << QPoint(1700, 300)
+                                                  << QList<QRect>{primary, QRect(1920, 440, 1280, 600)} << QPoint(1429, 300);
+    QTest::newRow("partly below a shorter monitor on the left") << QPoint(-200, 500)
+                                                                << QList<QRect>{primary, QRect(-1280, 0, 1280, 600)}
+                                                                << QPoint(10, 500);
     QTest::newRow("off the bottom of the second monitor") << QPoint(-1000, 900)
                                                           << QList<QRect>{primary, QRect(-1920, 0, 1920, 1040)}
                                                           << QPoint(-1000, 783);

@@ -2,7 +2,7 @@
 // Where the window and the tray popup go: pure geometry, no widget code. The arithmetic is wide
 // enough for any int: a hand-edited settings file can hold any number.
 
-#include "conditions/settings_values.h"
+#include "settings_values.h"
 
 #include <QList>
 #include <QPoint>
