@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
@@ -39,8 +40,12 @@ namespace pelcora {
 
 namespace {
 
-// The status line's height at most, in lines of text.
-constexpr int STATUS_LINES = 3;
+// The lines the status line always has room for, and the most it takes from the Session Notes.
+constexpr int STATUS_LINES = 2;
+constexpr int STATUS_MAX_LINES = 6;
+
+// What a window spread over two columns leaves free at either side of the screen.
+constexpr int SPREAD_SIDE_GAP = 24;
 
 constexpr int CALC_NOTES_MIN_H = 70;
 
@@ -345,12 +350,13 @@ QVBoxLayout* MainWindow::_build_right_column() {
     frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(frame, 1);
 
-    // Wraps within the column, inside words too; beyond STATUS_LINES lines the rest is cut with an
-    // ellipsis and the whole text shows in the tooltip.
+    // Wraps within the column, inside words too; what its lines cannot hold is cut with an ellipsis
+    // and the whole text shows in the tooltip.
     status = new kit::FittedLabel("Ready.", STATUS_LINES);
     status->setObjectName("status");
     status->setWordWrap(true);
     column->addWidget(status, 0);
+    _reserve_status_lines();
     return column;
 }
 
@@ -476,6 +482,7 @@ void MainWindow::_set_status(const QString& text, bool error) {
     status->setStyleSheet(QStringLiteral("QLabel#status { background:%1; color:%2; border:1px solid %2; "
                                          "border-radius:2px; padding:5px 8px; }")
                               .arg(QString::fromLatin1(C_BG), colour));
+    _fit_status_lines();
 }
 
 void MainWindow::_refresh_profiles() {
@@ -680,39 +687,6 @@ bool MainWindow::_may_replace_profile(const QString& folder, const QString& file
     return false;
 }
 
-void MainWindow::_place_on_first_show() {
-    QScreen* screen = this->screen();
-    if (!screen) return;
-    const int frame_h = frameGeometry().height() - height();
-    const QRect avail = screen->availableGeometry();
-    int content_h = minimumHeight();
-    QSize size = this->size();
-    if (kit::body_scrolls(avail, content_h, frame_h)) {
-        // Too short for the form in one column: its groups spread over two, beside the results,
-        // when that fits the screen's width.
-        _arrange_form(2);
-        const QSize spread = minimumSizeHint();
-        if (spread.width() <= avail.width()) {
-            content_h = spread.height();
-            // As wide as the spread form asks for, where the screen has the room, so no field is
-            // squeezed; never narrower than the one-column window.
-            const int wide = std::min(sizeHint().width(), avail.width());
-            size = QSize(std::max({spread.width(), wide, minimumWidth()}), content_h + 40);
-            setMinimumSize(std::max(spread.width(), minimumWidth()), content_h);
-        } else {
-            _arrange_form(1);
-        }
-    }
-    const bool scrolls = kit::body_scrolls(avail, content_h, frame_h);
-    if (scrolls) _scroll_body();
-    const QRect placed = kit::first_show_geometry(avail, scrolls ? QSize(width(), size.height()) : size, content_h, frame_h);
-    // A scrolling body lets the window be as short as the room the screen has.
-    if (scrolls) setMinimumHeight(placed.height());
-    if (placed.size() != this->size()) resize(placed.size());
-    move(placed.topLeft());
-    if (!scrolls) _fit_calc_notes();
-}
-
 namespace {
 
 // How much taller the window may grow downwards on its screen, keeping the bottom gap.
@@ -733,6 +707,66 @@ void settle_layout(QWidget* window) {
 
 }  // namespace
 
+void MainWindow::_place_on_first_show() {
+    QScreen* screen = this->screen();
+    if (!screen) return;
+    const int frame_h = frameGeometry().height() - height();
+    const QRect avail = screen->availableGeometry();
+    int content_h = minimumHeight();
+    QSize size = this->size();
+    if (kit::body_scrolls(avail, content_h, frame_h)) {
+        const int one_column_results = _results_grid->parentWidget()->width();
+        // Too short for the form in one column: its groups spread over two, beside the results,
+        // when that fits the screen's width.
+        _arrange_form(2);
+        const QSize spread = minimumSizeHint();
+        if (spread.width() <= avail.width()) {
+            content_h = spread.height();
+            // As wide as the spread form asks for, where the screen has the room, so no field is
+            // squeezed; never narrower than the one-column window.
+            const int wide = std::min(sizeHint().width(), avail.width());
+            size = QSize(std::max({spread.width(), wide, minimumWidth()}), content_h + 40);
+            setMinimumSize(std::max(spread.width(), minimumWidth()), content_h);
+            size.setWidth(_widen_for_results(size.width(), one_column_results, avail));
+        } else {
+            _arrange_form(1);
+        }
+    }
+    const bool narrow = size.width() > avail.width();
+    if (narrow) {
+        size.setWidth(avail.width());
+        setMinimumWidth(std::min(minimumWidth(), avail.width()));
+    }
+    const bool scrolls = kit::body_scrolls(avail, content_h, frame_h) || minimumSizeHint().width() > size.width();
+    if (scrolls) _scroll_body();
+    if (narrow) _fit_narrow_screen(avail);
+    const QRect placed = kit::first_show_geometry(avail, scrolls ? QSize(width(), size.height()) : size, content_h, frame_h);
+    // A scrolling body lets the window be as short as the room the screen has.
+    if (scrolls) setMinimumHeight(placed.height());
+    if (placed.size() != this->size()) resize(placed.size());
+    move(placed.topLeft());
+    if (!scrolls) _fit_calc_notes();
+}
+
+int MainWindow::_widen_for_results(int width, int results_width, const QRect& avail) {
+    resize(width, height());
+    settle_layout(this);
+    const int narrower_by = results_width - _results_grid->parentWidget()->width();
+    const int widest = avail.width() - 2 * SPREAD_SIDE_GAP;
+    return std::max(width, std::min(width + narrower_by, widest));
+}
+
+void MainWindow::_fit_narrow_screen(const QRect& avail) {
+    if (kit::BodyScrollArea* scroll = body_scroll()) {
+        const int around = width() - scroll->width();
+        const int body = scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
+        if (around + body > avail.width()) scroll->scroll_sideways();
+    }
+    setMinimumWidth(avail.width());
+    resize(avail.width(), height());
+}
+
+
 int MainWindow::_results_short_by() {
     settle_layout(this);
     const QRect at = _results_grid->geometry();
@@ -742,6 +776,9 @@ int MainWindow::_results_short_by() {
 void MainWindow::_make_room_for_figures() {
     // A scrolling body is given the height its figures need by its scroll area.
     if (!isVisible() || body_scroll()) return;
+    // The status line's extra lines are the Session Notes' to give back first; its next message
+    // takes what is left.
+    status->set_max_lines(STATUS_LINES);
     const int short_by = _results_short_by();
     if (short_by <= 0) return;
     const int grow = std::min(short_by, room_below(this));
@@ -788,6 +825,44 @@ void MainWindow::_fit_calc_notes() {
     if (short_by > 0) resize(width(), height() + short_by);
     setMinimumHeight(std::max(minimumHeight(), minimumSizeHint().height()));
     settle_layout(this);
+}
+
+namespace {
+
+// The status line's height with `lines` lines of text.
+int status_height(const QLabel* status, int lines) {
+    const QMargins m = status->contentsMargins();
+    const QRect text = status->fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft,
+                                                          QString(lines - 1, QLatin1Char('\n')));
+    return text.height() + m.top() + m.bottom() + 2 * status->margin();
+}
+
+}  // namespace
+
+void MainWindow::_reserve_status_lines() {
+    // Measured in the status line's own font and frame, as the style sheet makes them.
+    status->ensurePolished();
+    status->setMinimumHeight(status_height(status, STATUS_LINES));
+}
+
+void MainWindow::_fit_status_lines() {
+    if (!isVisible()) return;
+    // A scrolling body grows inside its scroll area for every line, and the window stays as it is.
+    if (body_scroll()) {
+        status->set_max_lines(STATUS_MAX_LINES);
+        return;
+    }
+    // What the results group can spare (the Session Notes' height over their minimum), with what the
+    // status line now takes beyond its own room.
+    const int room = status->height() + std::max(0, -_results_short_by());
+    int lines = STATUS_LINES;
+    while (lines < STATUS_MAX_LINES && status_height(status, lines + 1) <= room) ++lines;
+    status->set_max_lines(lines);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    kit::ShellWindow::resizeEvent(event);
+    _fit_status_lines();
 }
 
 }  // namespace pelcora

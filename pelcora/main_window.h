@@ -24,6 +24,7 @@ class QVBoxLayout;
 class TestPelcoraWindow;
 
 namespace kit {
+class FittedLabel;
 class NVLineEdit;
 class NoScrollComboBox;
 }  // namespace kit
@@ -74,6 +75,7 @@ protected:
     void _place_on_first_show() override;
     // Return or Enter in an input field (a line edit or a drop-down list) runs Calculate.
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class ::TestPelcoraWindow;
@@ -112,6 +114,20 @@ private:
     void _fit_calc_notes();
     // How much less height the results group's grid has than its rows need at its width.
     int _results_short_by();
+    // The status line keeps room for two lines whatever it says, so that no message moves the boxes
+    // above it or changes the window's size.
+    void _reserve_status_lines();
+    // A message longer than that takes further lines from the Session Notes' height above their
+    // minimum, as far as it goes (in a scrolling body, the body grows for them); only the rest is
+    // cut, and reads whole in the status line's tooltip.
+    void _fit_status_lines();
+    // Spread over two columns, the window is widened, as far as the screen allows, until the results
+    // column is as wide as it was in one column (`results_width`), so the notes and the status line
+    // wrap as they do there. Returns the window's width.
+    int _widen_for_results(int width, int results_width, const QRect& avail);
+    // On a screen narrower than the window: the window takes the screen's width and, where its body
+    // needs more, the body scrolls sideways.
+    void _fit_narrow_screen(const QRect& avail);
 
     // A question the status line asks, answered by the next press of the same button or key.
     enum class Question { None, ReplaceProfile, Close };
@@ -151,7 +167,7 @@ private:
     kit::NoScrollComboBox* result_fmt = nullptr;
     NVTextEdit* calc_notes = nullptr;
     NVTextEdit* user_notes = nullptr;
-    QLabel* status = nullptr;
+    kit::FittedLabel* status = nullptr;
 
     bool _has_figures = false;
     bool _figures_stale = false;

@@ -33,6 +33,7 @@ int BodyScrollArea::asked_height() const {
 QSize BodyScrollArea::minimumSizeHint() const {
     const QSize own = QScrollArea::minimumSizeHint();
     if (!widget()) return own;
+    if (_sideways) return QSize(own.width(), _room ? asked_height() : own.height());
     const int bar = verticalScrollBar()->sizeHint().width();
     return QSize(std::max(own.width(), widget()->minimumSizeHint().width() + bar), _room ? asked_height() : own.height());
 }
@@ -75,6 +76,14 @@ void BodyScrollArea::bring_into_view(QWidget* child) {
     const QRect in_body(child->mapTo(body, QPoint(0, 0)), child->size());
     // The centre with margins of half its size and the gap: the whole box.
     ensureVisible(in_body.center().x(), in_body.center().y(), in_body.width() / 2 + gap, in_body.height() / 2 + gap);
+}
+
+void BodyScrollArea::scroll_sideways() {
+    if (_sideways) return;
+    _sideways = true;
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setStyleSheet(scroll_bar_rules(Qt::Horizontal));
+    updateGeometry();
 }
 
 void BodyScrollArea::show_focus() { bring_into_view(QApplication::focusWidget()); }

@@ -37,6 +37,11 @@ public:
     // The same for the widget with the keyboard focus.
     void show_focus();
 
+    // For a screen narrower than the body: from now on the body also scrolls sideways, under a red
+    // bar of its own, and the area asks for no more width than its bars need.
+    void scroll_sideways();
+    bool scrolls_sideways() const { return _sideways; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,6 +49,7 @@ private:
     // The height it asks for in room mode: the body's whole height, up to the room.
     int asked_height() const;
     std::optional<int> _room;
+    bool _sideways = false;
 };
 
 }  // namespace kit

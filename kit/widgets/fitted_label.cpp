@@ -106,6 +106,14 @@ FittedLabel::FittedLabel(const QString& text, int max_lines, QWidget* parent) : 
     _max_lines = std::max(1, max_lines);
 }
 
+void FittedLabel::set_max_lines(int lines) {
+    lines = std::max(1, lines);
+    if (lines == _max_lines) return;
+    _max_lines = lines;
+    updateGeometry();
+    update();
+}
+
 void FittedLabel::set_whole_width_limit(int px) {
     px = std::max(0, px);
     if (px == _whole_width_limit) return;
@@ -127,11 +135,13 @@ int FittedLabel::_text_width(int width) const { return std::max(1, width - _extr
 
 QStringList FittedLabel::_lines_for(int text_width, bool* elided) const {
     const QString font_key = font().key();
-    if (_cached_width != text_width || _cached_text != text() || _cached_font != font_key) {
+    if (_cached_width != text_width || _cached_max != _max_lines || _cached_text != text() ||
+        _cached_font != font_key) {
         _cached_lines = fit_lines(text(), font(), text_width, _max_lines, &_cached_elided);
         _cached_text = text();
         _cached_font = font_key;
         _cached_width = text_width;
+        _cached_max = _max_lines;
     }
     if (elided) *elided = _cached_elided;
     return _cached_lines;

@@ -32,6 +32,8 @@ public:
     explicit FittedLabel(const QString& text = QString(), int max_lines = 1, QWidget* parent = nullptr);
 
     int max_lines() const { return _max_lines; }
+    // A text that needs more than `lines` lines is cut on the last of them from now on.
+    void set_max_lines(int lines);
 
     // Up to `px` wide (the label's margins included) the label asks its layout for the room its
     // whole text needs, on as few lines as its own breaks allow; a text that needs more wraps within
@@ -68,6 +70,7 @@ private:
     mutable QString _cached_text;
     mutable QString _cached_font;
     mutable int _cached_width = -1;
+    mutable int _cached_max = 0;
     mutable QStringList _cached_lines;
     mutable bool _cached_elided = false;
     // The natural width of the text, measured once per text and font.

@@ -25,6 +25,7 @@ private slots:
     void shows_whole_at_its_size_hint();
     void one_line_row_elides_with_tooltip();
     void wraps_and_grows_in_whole_lines();
+    void line_limit_changes_on_a_shown_label();
     void text_is_never_markup();
 };
 
@@ -190,6 +191,35 @@ void TestFittedLabel::wraps_and_grows_in_whole_lines() {
     QCOMPARE(label->height(), three);
     QVERIFY(testsupport::shown_tooltip(label).startsWith("mmm"));
     QVERIFY_NIGHT_VISION(label, "three wrapped lines");
+}
+
+// A label given more lines, or fewer, with its text and width unchanged, shows that many at once
+// and asks its layout for their height.
+void TestFittedLabel::line_limit_changes_on_a_shown_label() {
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* label = new FittedLabel(QString(), 2);
+    column->addWidget(label);
+    column->addStretch(1);
+    host.resize(width_of(20) + 60, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    // A word of four lines, measured against the label's own width.
+    int n = 1;
+    while (label->fontMetrics().horizontalAdvance(QString(n, 'm')) < label->contentsRect().width() * 7 / 2) ++n;
+    label->setText(QString(n, 'm'));
+    QCoreApplication::processEvents();
+    QCOMPARE(label->shown_lines().size(), 2);
+    QVERIFY(label->is_elided());
+    const int two = label->height();
+    for (int lines : {5, 2}) {
+        label->set_max_lines(lines);
+        QCOMPARE(label->is_elided(), lines == 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(label->shown_lines().size(), std::min(lines, 4));
+        QCOMPARE(label->height(), label->heightForWidth(label->width()));
+    }
+    QCOMPARE(label->height(), two);
 }
 
 void TestFittedLabel::text_is_never_markup() {

@@ -78,6 +78,15 @@ void TestLaptopScreen::every_control_is_reachable() {
     QVERIFY(show_active(&w));
     const QRect avail = w.screen()->availableGeometry();
     QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
+    // The title bar and its buttons, ✕ among them, in view as the window opens.
+    for (QWidget* bar : w.findChildren<QWidget*>(QStringLiteral("titlebar"))) {
+        const QString error = testsupport::view_error(bar, "title bar");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    for (QWidget* b : w.findChildren<QWidget*>(QStringLiteral("titlebtn"))) {
+        const QString error = testsupport::view_error(b, "title bar button");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 
     // Content taller than the room between the gaps, even with the form spread: the body scrolls
     // and the window fills the room exactly, 24 px under the top and 12 px above the bottom;
@@ -89,9 +98,12 @@ void TestLaptopScreen::every_control_is_reachable() {
     if (scroll) {
         QCOMPARE(w.geometry().top(), avail.top() + 24);
         QCOMPARE(w.height(), room);
-        QVERIFY(w.width() >= 900);
+        // As wide as the window is made, or the screen where that is narrower (1280x720 at scale 1.5
+        // or 2); the body scrolls sideways only where it needs more than the view.
+        QVERIFY(w.width() >= std::min(900, avail.width()));
         QVERIFY(scroll->verticalScrollBar()->isVisible());
-        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QCOMPARE(scroll->horizontalScrollBar()->isVisible(),
+                 scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width());
         QVERIFY(scroll->widget()->width() >= scroll->widget()->minimumSizeHint().width());
         QVERIFY_NIGHT_VISION(&w, "planner window with its body scrolling");
     }

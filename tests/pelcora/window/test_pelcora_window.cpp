@@ -986,33 +986,43 @@ void TestPelcoraWindow::long_status_wraps_within_its_box() {
     MainWindow w;
     QVERIFY(show_active(&w));
     const QSize size = w.size();
-    const int one_line = parts(w).status->height();
+    // Room for two lines from the start, so that a message of one or two lines moves nothing.
+    const int two_lines = parts(w).status->height();
+    const int session_notes = parts(w).user_notes->height();
     QWidget* column = parts(w).status->parentWidget();
     // Texts measured against the status line's own width: about two lines of words, a word half as
-    // long again as the line, and one far beyond what any number of lines would hold.
+    // long again as the line, about four lines of words, and one far beyond what any number of lines
+    // would hold.
     const int line_width = parts(w).status->contentsRect().width();
     int word = 1;
     while (parts(w).status->fontMetrics().horizontalAdvance(QString(word, 'x')) < line_width * 3 / 2) ++word;
     QString words = "Save error:";
     while (parts(w).status->fontMetrics().horizontalAdvance(words) < line_width * 3 / 2) words += " could not write";
+    QString more_words = words;
+    while (parts(w).status->fontMetrics().horizontalAdvance(more_words) < line_width * 7 / 2) more_words += " could not write";
     struct Case {
         const char* name;
         QString text;
-        bool whole;  // all of it on the status line
+        bool whole;     // all of it on the status line
+        bool in_room;   // within the two lines it always has
     };
     const Case cases[] = {
-        {"words", words, true},
-        {"one unbreakable word", QString(word, 'x'), true},
-        {"far too long", "Save error: " + QString(5000, 'y'), false},
+        {"words", words, true, true},
+        {"one unbreakable word", QString(word, 'x'), true, true},
+        {"four lines of words", more_words, true, false},
+        {"far too long", "Save error: " + QString(5000, 'y'), false, false},
     };
     for (const Case& c : cases) {
         w._set_status(c.text, true);
         QCoreApplication::processEvents();
         QCOMPARE(w.size(), size);
-        // Inside the column and never asking it for more width; taller by whole lines.
+        // Inside the column and never asking it for more width; taller only by what the Session
+        // Notes can spare.
         QVERIFY2(parts(w).status->minimumSizeHint().width() <= parts(w).status->width(), c.name);
         QVERIFY2(column->rect().contains(parts(w).status->geometry()), c.name);
-        QVERIFY2(parts(w).status->height() > one_line, c.name);
+        if (c.in_room) QVERIFY2(parts(w).status->height() == two_lines, c.name);
+        else QVERIFY2(parts(w).status->height() > two_lines, c.name);
+        QVERIFY2(parts(w).user_notes->height() >= parts(w).user_notes->minimumHeight(), c.name);
         QVERIFY2(parts(w).status->height() >= parts(w).status->heightForWidth(parts(w).status->width()), c.name);
         const QString tip = testsupport::shown_tooltip(parts(w).status);
         if (c.whole) {
@@ -1024,7 +1034,8 @@ void TestPelcoraWindow::long_status_wraps_within_its_box() {
     }
     w._set_status("Calculated.");
     QCoreApplication::processEvents();
-    QCOMPARE(parts(w).status->height(), one_line);
+    QCOMPARE(parts(w).status->height(), two_lines);
+    QCOMPARE(parts(w).user_notes->height(), session_notes);
 }
 
 void TestPelcoraWindow::context_menus_look() {
