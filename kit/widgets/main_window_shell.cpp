@@ -1,7 +1,5 @@
 #include "main_window_shell.h"
 
-#include <QCoreApplication>
-
 #include "colours.h"
 #include "platform/platform.h"
 #include "program.h"
@@ -10,10 +8,12 @@
 
 #include <QFrame>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,6 +75,16 @@ BodyScrollArea* ShellWindow::_scroll_body() {
         resize(need, height());
     }
     return _body_scroll;
+}
+
+void ShellWindow::_fit_narrow_screen(const QRect& avail) {
+    if (BodyScrollArea* scroll = body_scroll()) {
+        const int around = width() - scroll->width();
+        const int body = scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
+        if (around + body > avail.width()) scroll->scroll_sideways();
+    }
+    setMinimumWidth(avail.width());
+    resize(avail.width(), height());
 }
 
 QPoint ShellWindow::first_show_position(const QRect& avail, const QSize& size) {
