@@ -466,7 +466,11 @@ void MainWindow::_place_on_first_show() {
         _lower_keys(minimumHeight() - room);
     }
     const int content_h = minimumHeight();
-    if (kit::body_scrolls(avail, content_h, frame_allowance)) _scroll_body();
+    const bool narrow = width() > avail.width();
+    if (kit::body_scrolls(avail, content_h, frame_allowance) || narrow) _scroll_body();
+    // On a screen narrower than the keys and the memory list side by side, the window takes the
+    // screen's width and the body scrolls sideways as well.
+    if (narrow) _fit_narrow_screen(avail);
     const QRect placed = kit::first_show_geometry(avail, size(), content_h, frame_allowance);
     if (placed.height() != height()) resize(placed.size());
     move(placed.topLeft());

@@ -756,16 +756,6 @@ int MainWindow::_widen_for_results(int width, int results_width, const QRect& av
     return std::max(width, std::min(width + narrower_by, widest));
 }
 
-void MainWindow::_fit_narrow_screen(const QRect& avail) {
-    if (kit::BodyScrollArea* scroll = body_scroll()) {
-        const int around = width() - scroll->width();
-        const int body = scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
-        if (around + body > avail.width()) scroll->scroll_sideways();
-    }
-    setMinimumWidth(avail.width());
-    resize(avail.width(), height());
-}
-
 
 int MainWindow::_results_short_by() {
     settle_layout(this);

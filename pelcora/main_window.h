@@ -125,9 +125,6 @@ private:
     // column is as wide as it was in one column (`results_width`), so the notes and the status line
     // wrap as they do there. Returns the window's width.
     int _widen_for_results(int width, int results_width, const QRect& avail);
-    // On a screen narrower than the window: the window takes the screen's width and, where its body
-    // needs more, the body scrolls sideways.
-    void _fit_narrow_screen(const QRect& avail);
 
     // A question the status line asks, answered by the next press of the same button or key.
     enum class Question { None, ReplaceProfile, Close };

@@ -8,10 +8,12 @@
 
 #include <QFrame>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,6 +65,9 @@ BodyScrollArea* ShellWindow::_scroll_body() {
     inner_layout->removeWidget(_chrome.body);
     _body_scroll = new BodyScrollArea(_chrome.body, _chrome.inner);
     inner_layout->insertWidget(at, _body_scroll, 1);
+    // The lower height travels up the nested layouts one posted request at a time; let it arrive
+    // now, so the window's minimum height is the scrolling body's and not the whole body's.
+    for (int depth = 0; depth < 8; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout* own = layout()) own->activate();
     const int need = minimumSizeHint().width();
     if (need > width()) {
@@ -70,6 +75,16 @@ BodyScrollArea* ShellWindow::_scroll_body() {
         resize(need, height());
     }
     return _body_scroll;
+}
+
+void ShellWindow::_fit_narrow_screen(const QRect& avail) {
+    if (BodyScrollArea* scroll = body_scroll()) {
+        const int around = width() - scroll->width();
+        const int body = scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width();
+        if (around + body > avail.width()) scroll->scroll_sideways();
+    }
+    setMinimumWidth(avail.width());
+    resize(avail.width(), height());
 }
 
 QPoint ShellWindow::first_show_position(const QRect& avail, const QSize& size) {

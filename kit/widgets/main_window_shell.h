@@ -69,6 +69,9 @@ protected:
     // its content; widens the window when the scroll bar needs room. Placement calls it when the
     // screen's available height is below the window's minimum height.
     BodyScrollArea* _scroll_body();
+    // On a screen narrower than the window: the window takes the screen's width and, where its
+    // scrolling body needs more, the body scrolls sideways too.
+    void _fit_narrow_screen(const QRect& avail);
 
 private:
     bool _positioned_once = false;

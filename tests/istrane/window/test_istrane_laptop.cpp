@@ -1,6 +1,7 @@
 // The calculator on a laptop screen: the window stays on the screen and every key, the entry, the
 // status line, the memory list and its buttons are in view and usable without any scrolling, in
-// both keypads.
+// both keypads. On a laptop scaled by 1.25 or more, where even the lowest keys leave the screen
+// short, the window still stays whole on the screen and its body scrolls to every control.
 
 #include "main_window.h"
 #include "program.h"
@@ -46,25 +47,31 @@ void TestLaptopScreen::every_control_is_reachable() {
     const QRect avail = w.screen()->availableGeometry();
     QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
 
-    // Nothing scrolls: the keys gave up what height the screen lacks.
-    QVERIFY2(!w.findChild<QScrollArea*>(QStringLiteral("bodyScroll")), "the window body scrolls");
+    // At scale 1 nothing scrolls: the keys gave up what height the screen lacks.
+    const bool scaled = w.devicePixelRatio() > 1.0;
+    const bool scrolls = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll")) != nullptr;
+    if (!scaled) QVERIFY2(!scrolls, "the window body scrolls");
     QVERIFY(w.height() <= avail.height() - 36);
     QCOMPARE(w.y(), avail.y() + 24);
 
     auto check_all_in_view = [&](const char* keypad) {
         QCoreApplication::processEvents();
-        QWidgetList controls = {WindowProbe::entry(w), WindowProbe::status_line(w), WindowProbe::memory_list(w)};
+        // In a body that scrolls the memory list is as tall as the keys beside it: it scrolls with
+        // them, and its own lines scroll within it.
+        QWidgetList controls = {WindowProbe::entry(w), WindowProbe::status_line(w)};
+        if (!scrolls) controls << WindowProbe::memory_list(w);
         for (QPushButton* b : w.findChildren<QPushButton*>())
             if (b->isVisibleTo(&w)) controls << b;
         for (QWidget* c : controls) {
             const QString what = QStringLiteral("%1 (%2 keypad)").arg(c->objectName() + " " + c->property("text").toString(), keypad);
             QVERIFY2(c->isVisible(), qPrintable(what));
-            // Whole: no ancestor cuts any of it off, and it lies inside the window on the screen.
+            // Scrolled to where a body that scrolls must be, the control shows whole, inside the
+            // window on the screen.
+            QVERIFY_REACHABLE(c, what);
             QVERIFY2(c->visibleRegion().boundingRect() == c->rect(), qPrintable(what + " is cut off"));
             const QRect on_screen(c->mapToGlobal(QPoint(0, 0)), c->size());
             QVERIFY2(w.frameGeometry().contains(on_screen), qPrintable(what + " is outside the window"));
             QVERIFY2(avail.contains(on_screen), qPrintable(what + " is off the screen"));
-            QVERIFY_REACHABLE(c, what);
         }
         // The list keeps room for a few lines at least.
         QVERIFY(WindowProbe::memory_list(w)->viewport()->height() >= 3 * WindowProbe::memory_list(w)->fontMetrics().lineSpacing());
