@@ -355,6 +355,8 @@ QVBoxLayout* MainWindow::_build_right_column() {
     status = new kit::FittedLabel("Ready.", STATUS_LINES);
     status->setObjectName("status");
     status->setWordWrap(true);
+    // A message too long for its lines keeps its end, where a saved file's path names the file.
+    status->set_elide_mode(Qt::ElideLeft);
     column->addWidget(status, 0);
     _reserve_status_lines();
     return column;

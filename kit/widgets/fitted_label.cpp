@@ -57,7 +57,8 @@ int natural_width(const QString& text, const QFont& font) {
     return int(std::ceil(widest));
 }
 
-QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided) {
+QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided,
+                      Qt::TextElideMode elide) {
     if (elided) *elided = false;
     max_lines = std::max(1, max_lines);
     width = std::max(1, width);
@@ -95,7 +96,7 @@ QStringList fit_lines(const QString& text, const QFont& font, int width, int max
     lines.resize(max_lines - 1);
     QString rest = plain.mid(starts[max_lines - 1]);
     rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    lines << QFontMetrics(font).elidedText(rest, elide == Qt::ElideNone ? Qt::ElideRight : elide, width);
     // The rest may still fit once its breaks are spaces: then all of the text shows.
     if (elided) *elided = lines.back() != rest;
     return lines;
@@ -111,6 +112,12 @@ void FittedLabel::set_max_lines(int lines) {
     if (lines == _max_lines) return;
     _max_lines = lines;
     updateGeometry();
+    update();
+}
+
+void FittedLabel::set_elide_mode(Qt::TextElideMode mode) {
+    if (mode == _elide) return;
+    _elide = mode;
     update();
 }
 
@@ -135,9 +142,10 @@ int FittedLabel::_text_width(int width) const { return std::max(1, width - _extr
 
 QStringList FittedLabel::_lines_for(int text_width, bool* elided) const {
     const QString font_key = font().key();
-    if (_cached_width != text_width || _cached_max != _max_lines || _cached_text != text() ||
-        _cached_font != font_key) {
-        _cached_lines = fit_lines(text(), font(), text_width, _max_lines, &_cached_elided);
+    if (_cached_width != text_width || _cached_max != _max_lines || _cached_elide != _elide ||
+        _cached_text != text() || _cached_font != font_key) {
+        _cached_lines = fit_lines(text(), font(), text_width, _max_lines, &_cached_elided, _elide);
+        _cached_elide = _elide;
         _cached_text = text();
         _cached_font = font_key;
         _cached_width = text_width;

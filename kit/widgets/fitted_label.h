@@ -14,9 +14,10 @@ namespace kit {
 
 // The lines of `text` within `width` px in `font`: wrapped at word boundaries or, for a word longer
 // than the width, anywhere; line breaks in the text start new lines. When more than `max_lines`
-// lines are needed, the last one holds the rest of the text (its breaks as spaces), elided at the
-// right, and `elided` is set.
-QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided = nullptr);
+// lines are needed, the last one holds the rest of the text (its breaks as spaces), elided as
+// `elide` says (at the right, or at its start so that the text's end shows), and `elided` is set.
+QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided = nullptr,
+                      Qt::TextElideMode elide = Qt::ElideRight);
 
 // The width in px that `text` takes in `font` on as few lines as its own line breaks allow: the
 // narrowest width at which fit_lines gives those lines.
@@ -34,6 +35,11 @@ public:
     int max_lines() const { return _max_lines; }
     // A text that needs more than `lines` lines is cut on the last of them from now on.
     void set_max_lines(int lines);
+
+    // Where a cut text loses its letters on its last line: at the right (the default), or at the
+    // line's start, for texts whose end matters most (a saved file's path ends in its name).
+    Qt::TextElideMode elide_mode() const { return _elide; }
+    void set_elide_mode(Qt::TextElideMode mode);
 
     // Up to `px` wide (the label's margins included) the label asks its layout for the room its
     // whole text needs, on as few lines as its own breaks allow; a text that needs more wraps within
@@ -66,11 +72,13 @@ private:
 
     int _max_lines = 1;
     int _whole_width_limit = 0;
+    Qt::TextElideMode _elide = Qt::ElideRight;
     // The last layout, kept because layouts ask for it several times per pass.
     mutable QString _cached_text;
     mutable QString _cached_font;
     mutable int _cached_width = -1;
     mutable int _cached_max = 0;
+    mutable Qt::TextElideMode _cached_elide = Qt::ElideRight;
     mutable QStringList _cached_lines;
     mutable bool _cached_elided = false;
     // The natural width of the text, measured once per text and font.

@@ -21,6 +21,7 @@ private slots:
     void lines_data();
     void lines();
     void lines_fit_the_width();
+    void cut_at_the_start_keeps_the_end();
     void asks_no_width_of_its_layout();
     void shows_whole_at_its_size_hint();
     void one_line_row_elides_with_tooltip();
@@ -75,6 +76,31 @@ void TestFittedLabel::lines() {
     QCOMPARE(got.size(), max_lines);
     QCOMPARE(got.mid(0, max_lines - 1), expected);
     QVERIFY2(got.back().endsWith(QChar(0x2026)), qPrintable(got.back()));
+}
+
+// A path too long for its lines, cut at the last line's start: the first lines as wrapped, the last
+// one holds the path's end (the file's name) after the ellipsis, within the width.
+void TestFittedLabel::cut_at_the_start_keeps_the_end() {
+    const QString path = QStringLiteral("Results saved: /tmp/") + QString(80, 'm') + QStringLiteral("/vesk_20261216-2.txt");
+    const int width = room_for(30);
+    bool cut = false;
+    const QStringList right = fit_lines(path, QApplication::font(), width, 2, &cut);
+    QVERIFY(cut);
+    QVERIFY(!right.back().endsWith(QStringLiteral("vesk_20261216-2.txt")));
+    const QStringList start = fit_lines(path, QApplication::font(), width, 2, &cut, Qt::ElideLeft);
+    QVERIFY(cut);
+    QCOMPARE(start.size(), 2);
+    QCOMPARE(start.front(), right.front());
+    QVERIFY2(start.back().endsWith(QStringLiteral("/vesk_20261216-2.txt")), qPrintable(start.back()));
+    QVERIFY(start.back().contains(QChar(0x2026)));
+    QVERIFY(QFontMetrics(QApplication::font()).horizontalAdvance(start.back()) <= width);
+
+    // The label cuts so where it is told to.
+    kit::FittedLabel label(path, 2);
+    label.set_elide_mode(Qt::ElideLeft);
+    label.resize(width + 2 * label.margin() + label.contentsMargins().left() + label.contentsMargins().right(), 200);
+    QVERIFY(label.is_elided());
+    QVERIFY2(label.shown_lines().back().endsWith(QStringLiteral("vesk_20261216-2.txt")), qPrintable(label.shown_lines().join('|')));
 }
 
 void TestFittedLabel::lines_fit_the_width() {

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -169,6 +170,14 @@ void TestStatusRoom::messages_leave_the_layout_alone() {
             if (!scrolls) QVERIFY2(p.user_notes->height() - p.user_notes->minimumHeight() < line, step.what);
             QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(status)).left(150),
                      testsupport::without_spaces(status->text()).left(150));
+            // The cut takes letters from the middle of the message: its last line shows the end,
+            // which names the file written, whole where the name fits a line.
+            const QString last = status->shown_lines().back();
+            const QString tail = last.mid(last.indexOf(QChar(0x2026)) + 1);
+            QVERIFY2(!tail.isEmpty() && status->text().endsWith(tail), qPrintable(QString::fromLatin1(step.what) + ": " + last));
+            const QString file = QFileInfo(status->text().mid(int(qstrlen("Results saved: ")))).fileName();
+            if (status->fontMetrics().horizontalAdvance(QChar(0x2026) + file) < status->contentsRect().width() / 2)
+                QVERIFY2(last.endsWith(file), qPrintable(QString::fromLatin1(step.what) + ": " + last));
         }
     }
 
