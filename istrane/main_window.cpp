@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -164,16 +163,12 @@ QVBoxLayout* MainWindow::_build_left() {
     // Two lines under the entry, kept free whatever the message, so the window never changes size
     // with it: every message of the evaluator reads whole; only one that names a very long name is
     // cut with an ellipsis and shows whole in the tooltip.
-    status = new kit::FittedLabel(QString(), STATUS_LINES);
+    auto* status_line = new kit::FittedLabel(QString(), STATUS_LINES);
+    status = status_line;
     status->setObjectName(QStringLiteral("status"));
     status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status->ensurePolished();
-    const QMargins sm = status->contentsMargins();
-    const int lines_h = status->fontMetrics()
-                            .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft,
-                                          QString(STATUS_LINES - 1, QLatin1Char('\n')))
-                            .height();
-    status->setFixedHeight(lines_h + sm.top() + sm.bottom() + 2 * status->margin());
+    status->setFixedHeight(status_line->height_for_lines(STATUS_LINES));
     // Wide enough for the longest message, some 115 characters, on those two lines.
     status->setMinimumWidth(status->fontMetrics().horizontalAdvance(QString(STATUS_LINE_CHARS, QLatin1Char('x'))));
     frame_layout->addWidget(status);
@@ -492,10 +487,8 @@ void MainWindow::_lower_keys(int excess) {
     const int least = std::max(lowest, now - (excess + rows - 1) / rows);
     if (least >= now) return;
     for (KeyButton* k : keys) k->set_least_height(least);
-    // The new heights travel up the nested layouts one posted request at a time; let them arrive
-    // now, so the window's minimum height is the new one.
-    for (int depth = 0; depth < 8; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (QLayout* l = layout()) l->activate();
+    // The window's minimum height is the lower keys' from now on.
+    _settle_layout();
 }
 
 QString _app_dir() { return kit::platform::program_folder(); }

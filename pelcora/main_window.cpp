@@ -700,7 +700,9 @@ int room_below(const QWidget* window) {
     return std::max(0, bottom - (window->frameGeometry().bottom() + 1));
 }
 
-// Lays the window out now, nested layouts included, after a change of sizes or texts.
+// Lays the window out now after a change of sizes or texts: one pass of the posted requests on
+// either side of the window's own layout. The fitting of the notes and the status line is made
+// for this one pass; the shell's `_settle_layout` goes on until a change has reached the window.
 void settle_layout(QWidget* window) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout* own = window->layout()) own->activate();
@@ -819,22 +821,10 @@ void MainWindow::_fit_calc_notes() {
     settle_layout(this);
 }
 
-namespace {
-
-// The status line's height with `lines` lines of text.
-int status_height(const QLabel* status, int lines) {
-    const QMargins m = status->contentsMargins();
-    const QRect text = status->fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft,
-                                                          QString(lines - 1, QLatin1Char('\n')));
-    return text.height() + m.top() + m.bottom() + 2 * status->margin();
-}
-
-}  // namespace
-
 void MainWindow::_reserve_status_lines() {
     // Measured in the status line's own font and frame, as the style sheet makes them.
     status->ensurePolished();
-    status->setMinimumHeight(status_height(status, STATUS_LINES));
+    status->setMinimumHeight(status->height_for_lines(STATUS_LINES));
 }
 
 void MainWindow::_fit_status_lines() {
@@ -848,7 +838,7 @@ void MainWindow::_fit_status_lines() {
     // status line now takes beyond its own room.
     const int room = status->height() + std::max(0, -_results_short_by());
     int lines = STATUS_LINES;
-    while (lines < STATUS_MAX_LINES && status_height(status, lines + 1) <= room) ++lines;
+    while (lines < STATUS_MAX_LINES && status->height_for_lines(lines + 1) <= room) ++lines;
     status->set_max_lines(lines);
 }
 

@@ -159,6 +159,10 @@ int FittedLabel::_height_of(const QStringList& lines) const {
     return fontMetrics().boundingRect(BIG_RECT, Qt::AlignLeft, lines.join(QLatin1Char('\n'))).height();
 }
 
+int FittedLabel::height_for_lines(int lines) const {
+    return _extra_height() + _height_of(QStringList(std::max(1, lines), QString()));
+}
+
 QStringList FittedLabel::shown_lines() const { return _lines_for(_text_width(width()), nullptr); }
 
 bool FittedLabel::is_elided() const {

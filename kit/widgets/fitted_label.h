@@ -47,6 +47,10 @@ public:
     int whole_width_limit() const { return _whole_width_limit; }
     void set_whole_width_limit(int px);
 
+    // The height the label takes with `lines` lines of text, its margins included: for a label that
+    // keeps room for that many lines whatever it says.
+    int height_for_lines(int lines) const;
+
     // The lines as shown at the label's current width, and whether the text had to be cut.
     QStringList shown_lines() const;
     bool is_elided() const;

@@ -65,16 +65,19 @@ BodyScrollArea* ShellWindow::_scroll_body() {
     inner_layout->removeWidget(_chrome.body);
     _body_scroll = new BodyScrollArea(_chrome.body, _chrome.inner);
     inner_layout->insertWidget(at, _body_scroll, 1);
-    // The lower height travels up the nested layouts one posted request at a time; let it arrive
-    // now, so the window's minimum height is the scrolling body's and not the whole body's.
-    for (int depth = 0; depth < 8; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (QLayout* own = layout()) own->activate();
+    // The window's minimum height is the scrolling body's from now on, not the whole body's.
+    _settle_layout();
     const int need = minimumSizeHint().width();
     if (need > width()) {
         if (minimumWidth() > 0 && minimumWidth() < need) setMinimumWidth(need);
         resize(need, height());
     }
     return _body_scroll;
+}
+
+void ShellWindow::_settle_layout() {
+    for (int depth = 0; depth < 8; ++depth) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* own = layout()) own->activate();
 }
 
 void ShellWindow::_fit_narrow_screen(const QRect& avail) {

@@ -69,6 +69,10 @@ protected:
     // its content; widens the window when the scroll bar needs room. Placement calls it when the
     // screen's available height is below the window's minimum height.
     BodyScrollArea* _scroll_body();
+    // Lays the window out now, nested layouts included: a changed size travels up the nested
+    // layouts one posted request at a time, so the window's minimum size is only right once they
+    // have all arrived.
+    void _settle_layout();
     // On a screen narrower than the window: the window takes the screen's width and, where its
     // scrolling body needs more, the body scrolls sideways too.
     void _fit_narrow_screen(const QRect& avail);
