@@ -1,5 +1,6 @@
 #pragma once
-// Texts from outside (a server's reply, a pasted line) made safe to show as they read.
+// Texts from outside (a server's reply, a pasted line, a hand-edited file) made safe to show as they
+// read.
 
 #include <QString>
 
@@ -9,5 +10,16 @@ namespace kit::text {
 // U+200F, U+202A-U+202E, U+2066-U+2069): it shows as it reads, and never turns the rest of a line
 // around. Other invisible marks stay.
 QString without_bidi_controls(const QString& text);
+
+// Whether `c` is a C0 control (U+0000-U+001F), DEL (U+007F) or a C1 control (U+0080-U+009F).
+bool is_control(QChar c);
+
+// `text` as one plain line: no direction controls; a line break (CR, LF, CR LF) or tab becomes one
+// space; every other control character is removed. For a row, a field or a status line.
+QString plain_line(const QString& text);
+
+// `text` as plain lines: no direction controls; CR LF and a lone CR become LF; LF and tab stay; every
+// other control character is removed. For a multi-line note.
+QString plain_lines(const QString& text);
 
 }  // namespace kit::text
