@@ -13,7 +13,6 @@
 #include <QTextLayout>
 #include <QtTest>
 
-#include <ctime>
 
 using kit::FittedLabel;
 using kit::fit_lines;
@@ -44,14 +43,6 @@ namespace {
 int width_of(int n) { return QFontMetrics(QApplication::font()).horizontalAdvance(QString(n, 'm')); }
 // A line width that holds `n` characters 'm' and not one more.
 int room_for(int n) { return width_of(n) + width_of(1) / 2; }
-
-// The processor time this thread has taken, in ms: what the label makes the user wait on a machine
-// that runs nothing else, however busy the test machine is.
-qint64 thread_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // The lines of a text without line breaks as they come from laying all of it out.
 QStringList whole_layout_lines(const QString& text, int width, int max_lines, Qt::TextElideMode elide) {
@@ -356,7 +347,7 @@ void TestFittedLabel::long_text_costs_what_its_lines_show() {
     host.resize(width_of(30), 120);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    const qint64 start = thread_ms();
+    const testsupport::CpuTimer timer;
     for (Qt::TextElideMode elide : {Qt::ElideRight, Qt::ElideLeft}) {
         label->set_elide_mode(elide);
         label->setText(text);
@@ -370,7 +361,7 @@ void TestFittedLabel::long_text_costs_what_its_lines_show() {
         QApplication::sendEvent(label, &menu);
         label->setText(QString());
     }
-    const qint64 took = thread_ms() - start;
+    const qint64 took = timer.elapsed();
     QVERIFY2(took < testsupport::wait_bound_ms(300), qPrintable(QStringLiteral("%1 ms").arg(took)));
     label->set_elide_mode(Qt::ElideRight);
     label->setText(text);

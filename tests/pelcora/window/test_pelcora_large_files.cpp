@@ -341,10 +341,10 @@ void TestPelcoraLargeFiles::typing_in_long_notes_is_flat() {
     field->setFocus();
     field->moveCursor(QTextCursor::End);
     QCoreApplication::processEvents();
-    const qint64 start = thread_ms();
+    const testsupport::CpuTimer timer;
     QTest::keyClicks(field, QStringLiteral("clouds at 01:00"));
     QCoreApplication::processEvents();
-    const qint64 ms = thread_ms() - start;
+    const qint64 ms = timer.elapsed();
     QVERIFY(field->toPlainText().endsWith(QStringLiteral("\nclouds at 01:00")));
     QVERIFY2(ms < testsupport::wait_bound_ms(100), qPrintable(ms_text(ms)));
 
