@@ -15,6 +15,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace pelcora {
 
 namespace {
@@ -72,9 +76,10 @@ NVTextEdit::NVTextEdit(QWidget* parent) : QTextEdit(parent) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, _caret, &RedCaret::sync);
     viewport()->setCursor(kit::red_ibeam_cursor());
     // Before the layout of every edit: typing, pasting, dropping, undoing.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         _keep_glyphs(from, added);
-        if (!_wrap_mode_chosen) _fit_wrap_mode(document()->characterCount() > LONG_TEXT ? toPlainText() : QString());
+        if (document()->characterCount() > LONG_TEXT) _keep_layout_memory();
+        if (!_wrap_mode_chosen) _fit_wrap_mode_after(from, removed, added);
     });
 }
 
@@ -96,6 +101,50 @@ QTextOption::WrapMode NVTextEdit::_wrap_mode_for(const QString& text) {
 void NVTextEdit::_fit_wrap_mode(const QString& text) {
     const auto mode = _wrap_mode_for(text);
     if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
+void NVTextEdit::_fit_wrap_mode_after(int from, int removed, int added) {
+    const int count = document()->characterCount();
+    if (count <= LONG_TEXT) {
+        _fit_wrap_mode(QString());
+        return;
+    }
+    // A text that was short may hold an endless word anywhere.
+    if (count - added + removed <= LONG_TEXT) {
+        _fit_wrap_mode(toPlainText());
+        return;
+    }
+    QTextCursor cursor(document());
+    if (wordWrapMode() != QTextOption::WrapAnywhere) {
+        // A word that grew endless holds the edit: it shows in the edit and the letters around it.
+        cursor.setPosition(std::max(0, from - int(ENDLESS_WORD) - 1));
+        cursor.setPosition(std::min(count - 1, from + added + int(ENDLESS_WORD) + 1), QTextCursor::KeepAnchor);
+        if (has_endless_word(cursor.selectedText(), 0)) setWordWrapMode(QTextOption::WrapAnywhere);
+        return;
+    }
+    // Letters typed into a text that holds an endless word leave it there; anything else may end it.
+    cursor.setPosition(from);
+    cursor.setPosition(std::min(count - 1, from + added), QTextCursor::KeepAnchor);
+    const QString typed = cursor.selectedText();
+    const bool letters = removed == 0 && std::all_of(typed.begin(), typed.end(), [](QChar c) {
+        return c.isLetterOrNumber() && c.unicode() < 0x2e80;  // scripts from there on break between letters
+    });
+    if (!letters) _fit_wrap_mode(toPlainText());
+}
+
+void NVTextEdit::_keep_layout_memory() {
+#ifdef __GLIBC__
+    // Qt lays out a changed paragraph whole, in some 35 bytes a character, and frees that memory
+    // after each layout. The C library gives blocks that large back to the system at once, so each
+    // letter typed into a long paragraph touched 35 MB of new memory: most of its cost. Kept in
+    // the heap instead, the next layout reuses them.
+    static const bool kept = [] {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
 }
 
 void NVTextEdit::_keep_glyphs(int from, int added) {

@@ -62,6 +62,11 @@ private:
     // such a word the field wraps anywhere, which costs the same per character at any length.
     static QTextOption::WrapMode _wrap_mode_for(const QString& text);
     void _fit_wrap_mode(const QString& text);
+    // The wrap mode after an edit at `from`, looking only at the edit where that is enough, so that
+    // a letter typed into long notes costs no pass over all of them.
+    void _fit_wrap_mode_after(int from, int removed, int added);
+    // Once the notes are long, the memory of their layouts stays with the program (see the .cpp).
+    static void _keep_layout_memory();
     // Qt lays out a paragraph whole, and throws its glyphs away after each layout, so each paint and
     // each caret move of a long paragraph shaped all of it again; changed long paragraphs keep them.
     void _keep_glyphs(int from, int added);

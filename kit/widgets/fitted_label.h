@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QStringList>
 
+#include <limits>
+
 class QFont;
 
 namespace kit {
@@ -19,9 +21,10 @@ namespace kit {
 QStringList fit_lines(const QString& text, const QFont& font, int width, int max_lines, bool* elided = nullptr,
                       Qt::TextElideMode elide = Qt::ElideRight);
 
-// The width in px that `text` takes in `font` on as few lines as its own line breaks allow: the
-// narrowest width at which fit_lines gives those lines.
-int natural_width(const QString& text, const QFont& font);
+// The width in px that `text` takes in `font` on as few lines as its own line breaks allow, up to
+// `max_lines` lines (the last holding the rest of the text, its breaks as spaces): the narrowest
+// width at which fit_lines gives those lines. At most 8192 px, wider than any screen.
+int natural_width(const QString& text, const QFont& font, int max_lines = std::numeric_limits<int>::max());
 
 // `text` as a tooltip that shows it whole (up to some 50 lines of it): rich text that wraps, inside
 // long words too, and is never read as markup.
@@ -73,6 +76,8 @@ private:
     int _text_width(int width) const;
     QStringList _lines_for(int text_width, bool* elided) const;
     int _height_of(const QStringList& lines) const;
+    // Whether QLabel paints the text and selects in it: a selectable text shown whole on one line.
+    bool _drawn_by_qlabel() const;
 
     int _max_lines = 1;
     int _whole_width_limit = 0;
@@ -85,9 +90,10 @@ private:
     mutable Qt::TextElideMode _cached_elide = Qt::ElideRight;
     mutable QStringList _cached_lines;
     mutable bool _cached_elided = false;
-    // The natural width of the text, measured once per text and font.
+    // The natural width of the text, measured once per text, font and line limit.
     mutable QString _natural_text;
     mutable QString _natural_font;
+    mutable int _natural_lines = 0;
     mutable int _natural = 0;
 };
 

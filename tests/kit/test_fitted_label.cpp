@@ -4,12 +4,15 @@
 #include "kit_test_program.h"
 #include "support/fit_check.h"
 #include "support/pixel_check.h"
+#include "support/time_bounds.h"
 #include "widgets/fitted_label.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QTextLayout>
 #include <QtTest>
+
 
 using kit::FittedLabel;
 using kit::fit_lines;
@@ -28,6 +31,11 @@ private slots:
     void wraps_and_grows_in_whole_lines();
     void line_limit_changes_on_a_shown_label();
     void text_is_never_markup();
+    void long_text_cut_as_when_laid_out_whole_data();
+    void long_text_cut_as_when_laid_out_whole();
+    void long_text_costs_what_its_lines_show_data();
+    void long_text_costs_what_its_lines_show();
+    void size_hint_shows_every_paragraph();
 };
 
 namespace {
@@ -35,6 +43,28 @@ namespace {
 int width_of(int n) { return QFontMetrics(QApplication::font()).horizontalAdvance(QString(n, 'm')); }
 // A line width that holds `n` characters 'm' and not one more.
 int room_for(int n) { return width_of(n) + width_of(1) / 2; }
+
+// The lines of a text without line breaks as they come from laying all of it out.
+QStringList whole_layout_lines(const QString& text, int width, int max_lines, Qt::TextElideMode elide) {
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == max_lines - 1) {
+            lines << QFontMetrics(QApplication::font()).elidedText(text.mid(line.textStart()), elide, width);
+            break;
+        }
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+        lines << shown;
+    }
+    layout.endLayout();
+    return lines;
+}
 }  // namespace
 
 void TestFittedLabel::initTestCase() {
@@ -255,6 +285,111 @@ void TestFittedLabel::text_is_never_markup() {
     label.show();
     QVERIFY(QTest::qWaitForWindowExposed(&label));
     QCOMPARE(testsupport::shown_tooltip(&label), QString("<b>bold</b> & <i>more</i>"));
+}
+
+void TestFittedLabel::long_text_cut_as_when_laid_out_whole_data() {
+    QTest::addColumn<QString>("text");
+    const QString words = QStringLiteral("Fetch failed: no answer from the forecast service. ");
+    QTest::newRow("words") << words.repeated(1000);
+    // Letters far narrower than the font's average: more of them than a first guess holds.
+    QTest::newRow("narrow letters") << QStringLiteral("il1.,;:|! ").repeated(5000);
+    QTest::newRow("one word") << QString(50000, u'w');
+    QTest::newRow("narrow word") << QString(50000, u'i');
+    QTest::newRow("words then one word") << words.repeated(2) + QString(50000, u'q');
+    QTest::newRow("spaces between words") << QStringLiteral("a   b          c ").repeated(3000);
+    QTest::newRow("wide letters") << QString(20000, QChar(0x6c34));
+}
+
+// A text far longer than its lines show is cut exactly as when all of it is laid out: the lines
+// before the last as wrapped, the last one elided at either end.
+void TestFittedLabel::long_text_cut_as_when_laid_out_whole() {
+    QFETCH(QString, text);
+    for (int chars : {1, 7, 40}) {
+        for (int max_lines : {1, 3}) {
+            for (Qt::TextElideMode elide : {Qt::ElideRight, Qt::ElideLeft}) {
+                const int width = room_for(chars);
+                bool cut = false;
+                const QStringList got = fit_lines(text, QApplication::font(), width, max_lines, &cut, elide);
+                const QString where = QStringLiteral("%1 px, %2 lines, elided at %3").arg(width).arg(max_lines).arg(int(elide));
+                QVERIFY2(cut, qPrintable(where));
+                QCOMPARE(got, whole_layout_lines(text, width, max_lines, elide));
+            }
+        }
+    }
+}
+
+void TestFittedLabel::long_text_costs_what_its_lines_show_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("whole");  // the lines of a text that shows whole
+    const qsizetype n = 1000000;
+    QString words = QStringLiteral("Fetch failed: no answer from the forecast service. ").repeated(n / 50);
+    QTest::newRow("words") << words << QStringList();
+    QTest::newRow("one word") << QString(n, u'w') << QStringList();
+    QTest::newRow("short lines") << QStringLiteral("ab\n").repeated(n / 3) << QStringList();
+    QTest::newRow("CR LF lines") << QStringLiteral("a\r\n").repeated(n / 3) << QStringList();
+    QTest::newRow("zero-width spaces") << QString(n, QChar(0x200b)) << QStringList();
+    // The spaces hang at the end of the first line, as in a short text.
+    QTest::newRow("spaces") << QStringLiteral("a") + QString(n, u' ') + QStringLiteral("b") << QStringList{"a", "b"};
+}
+
+// A text of a million characters (as a settings file or a reply may hold) costs the label what its
+// lines show: set, laid out, painted, asked for its sizes and its tooltip, clicked. Laid out whole,
+// each took seconds.
+void TestFittedLabel::long_text_costs_what_its_lines_show() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, whole);
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    row->addStretch(1);
+    auto* label = new FittedLabel(QString(), 3);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(label);
+    host.resize(width_of(30), 120);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const testsupport::CpuTimer timer;
+    for (Qt::TextElideMode elide : {Qt::ElideRight, Qt::ElideLeft}) {
+        label->set_elide_mode(elide);
+        label->setText(text);
+        host.layout()->activate();
+        label->repaint();
+        QCOMPARE(label->is_elided(), whole.isEmpty());
+        QVERIFY(label->sizeHint().width() >= 0);
+        QVERIFY(!label->full_text_tip().isEmpty());
+        QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(label, &menu);
+        label->setText(QString());
+    }
+    const qint64 took = timer.elapsed();
+    QVERIFY2(took < testsupport::wait_bound_ms(300), qPrintable(QStringLiteral("%1 ms").arg(took)));
+    label->set_elide_mode(Qt::ElideRight);
+    label->setText(text);
+    QCoreApplication::processEvents();
+    const QStringList lines = label->shown_lines();
+    if (!whole.isEmpty()) QCOMPARE(lines, whole);
+    QVERIFY(lines.size() <= 3);
+    if (whole.isEmpty()) QVERIFY2(lines.back().endsWith(QChar(0x2026)), qPrintable(lines.back()));
+    for (const QString& line : lines)
+        QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+}
+
+// At its size hint a label shows all of its text when its lines hold it, the breaks beyond its
+// last line as spaces; a text that a single-line row shows as "a b" is not cut to "a…".
+void TestFittedLabel::size_hint_shows_every_paragraph() {
+    for (int lines : {1, 2, 3}) {
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        auto* label = new FittedLabel(QStringLiteral("Fetch failed\nHTTP 500\nno reply"), lines);
+        row->addWidget(label);
+        host.resize(label->sizeHint().width() + 300, 80);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(label->width(), label->sizeHint().width());
+        QVERIFY2(!label->is_elided(), qPrintable(label->shown_lines().join(u'|')));
+    }
 }
 
 QTEST_MAIN(TestFittedLabel)

@@ -20,6 +20,8 @@
 
 #include <ctime>
 
+#include <sys/resource.h>
+
 using namespace pelcora;
 using testfixture::file_bytes;
 using testfixture::parts;
@@ -41,7 +43,23 @@ constexpr qint64 NOTES_BOUND_MS = WAIT_BOUND_MS;
 #endif
 
 
+// The pages of memory this process has touched for the first time.
+long first_touches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 }  // namespace
+
+// An edit: at `at` (-1: the end), `remove` characters go and `insert` comes in.
+struct NotesEdit {
+    int at;
+    int remove;
+    QString insert;
+};
+
+Q_DECLARE_METATYPE(NotesEdit)
 
 class TestPelcoraLargeFiles : public testfixture::PlannerWindowTest {
     Q_OBJECT
@@ -61,6 +79,9 @@ private slots:
     void long_notes_show_at_once();
     void notes_wrap_as_before_data();
     void notes_wrap_as_before();
+    void wrap_mode_follows_edits_data();
+    void wrap_mode_follows_edits();
+    void typing_in_long_notes_is_flat();
 };
 
 void TestPelcoraLargeFiles::profile_saved_only_when_it_loads_again_data() {
@@ -265,6 +286,83 @@ void TestPelcoraLargeFiles::notes_wrap_as_before() {
     const QList<int> expected = line_starts(&plain);
     QVERIFY(expected.size() > 3);
     QCOMPARE(line_starts(notes), expected);
+}
+
+void TestPelcoraLargeFiles::wrap_mode_follows_edits_data() {
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QList<NotesEdit>>("edits");
+    const QString words = QStringLiteral("seeing poor, dew at 23:00 ").repeated(1000);
+    const int middle = 13000 + 3;  // inside a word
+    QTest::newRow("endless word typed at the end, then cut to two")
+        << words << QList<NotesEdit>{{-1, 0, QString(1200, u'w')}, {-1, 0, QStringLiteral("w")}, {-600, 0, QStringLiteral(" ")}};
+    QTest::newRow("a word grows endless in the middle, then goes")
+        << words << QList<NotesEdit>{{middle, 0, QString(700, u'm')}, {middle, 0, QString(700, u'm')}, {middle, 1400, QString()}};
+    QTest::newRow("endless word typed letter by letter")
+        << words << QList<NotesEdit>{{-1, 0, QString(995, u'k')}, {-1, 0, QStringLiteral("kkkk")}, {-1, 0, QStringLiteral("kkkk")}};
+    QTest::newRow("two words joined into one")
+        << words + QString(600, u'a') + u' ' + QString(600, u'b') << QList<NotesEdit>{{-601, 1, QString()}, {-601, 0, QStringLiteral("-")}};
+    // Short notes hold a long word without wrapping anywhere; once they grow long, it counts.
+    QTest::newRow("short notes grow long far from their long word")
+        << QString(5000, u'w') + QStringLiteral(" seeing poor, dew at 23:00").repeated(500)
+        << QList<NotesEdit>{{-1, 0, QStringLiteral(" seeing poor, dew at 23:00").repeated(300)}, {0, 5000, QString()}};
+}
+
+// After every edit the notes wrap anywhere exactly when they hold an endless word, however the edit
+// came and wherever that word lies.
+void TestPelcoraLargeFiles::wrap_mode_follows_edits() {
+    QFETCH(QString, notes);
+    QFETCH(QList<NotesEdit>, edits);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NVTextEdit* field = parts(w).user_notes;
+    field->setPlainText(notes);
+    for (const NotesEdit& edit : edits) {
+        QTextCursor cursor(field->document());
+        const int end = field->document()->characterCount() - 1;
+        cursor.setPosition(edit.at < 0 ? end + 1 + edit.at : edit.at);
+        cursor.setPosition(cursor.position() + edit.remove, QTextCursor::KeepAnchor);
+        cursor.insertText(edit.insert);
+        const bool endless = NVTextEdit::has_endless_word(field->toPlainText(), 20000);
+        QCOMPARE(field->wordWrapMode(), endless ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+}
+
+// Letters typed at the end of 1 MiB of notes cost what they cost in short notes: in lines, no
+// pass over all of the notes (before, each letter took some 20 ms of them); in one paragraph Qt
+// lays out the paragraph again, but no longer in memory new to the program (35 MB a letter).
+void TestPelcoraLargeFiles::typing_in_long_notes_is_flat() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NVTextEdit* field = parts(w).user_notes;
+    const QString sentence = QStringLiteral("Seeing poor, dew at 23:00, guiding drifts east; ");
+    QString lines;
+    while (lines.size() < (1 << 20)) lines += sentence + sentence + u'\n';
+    field->setPlainText(lines);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    const testsupport::CpuTimer timer;
+    QTest::keyClicks(field, QStringLiteral("clouds at 01:00"));
+    QCoreApplication::processEvents();
+    const qint64 ms = timer.elapsed();
+    QVERIFY(field->toPlainText().endsWith(QStringLiteral("\nclouds at 01:00")));
+    QVERIFY2(ms < testsupport::wait_bound_ms(100), qPrintable(ms_text(ms)));
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps memory its own way
+    field->setPlainText(QString(lines).replace(u'\n', u' '));
+    field->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_X);  // the first layout after the text came in may take memory
+    QCoreApplication::processEvents();
+    const long touched = first_touches();
+    QTest::keyClicks(field, QStringLiteral("clouds"));
+    QCoreApplication::processEvents();
+    const long pages = first_touches() - touched;
+    QVERIFY(field->toPlainText().endsWith(QStringLiteral("xclouds")));
+    QVERIFY2(pages < 2000, qPrintable(QStringLiteral("%1 pages").arg(pages)));
+#endif
 }
 
 QTEST_MAIN(TestPelcoraLargeFiles)
