@@ -133,12 +133,12 @@ void TestVondrelDialogFit::initTestCase() {
 
 void TestVondrelDialogFit::init() {
     home = std::make_unique<testsupport::TempHome>();
-    // Nothing is asked of any server: no coordinates, no lookup, and the addresses lead nowhere.
+    // Nothing is answered: no lookup, and the addresses lead nowhere.
     Endpoints e = default_endpoints();
     e.forecast = e.ipgeo_1 = e.ipgeo_2 = e.ipgeo_3 = QStringLiteral("http://127.0.0.1:9");
     set_endpoints(e);
     override_tray_availability(true);
-    QVERIFY(kit::io::write_atomic(_config_path(), R"({"latitude": "52.52", "longitude": "", "auto_location": false,
+    QVERIFY(kit::io::write_atomic(_config_path(), R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false,
                                                       "allow_ip_fallback": false})")
                 .ok());
 }
