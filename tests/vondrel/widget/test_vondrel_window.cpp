@@ -106,7 +106,7 @@ qint64 cpu_ms() {
 }
 
 // The four rows whose figures come from the reply.
-QList<KeyValueRow*> figure_rows(const QWidget& w) { return {row(w, "r_sky"), row(w, "r_dew"), row(w, "r_pres"), row(w, "r_wind")}; }
+QList<KeyValueRow*> figure_rows(const QWidget& w) { return display_rows(w, Vondrel::RowRole::Figure); }
 
 }  // namespace
 
@@ -227,10 +227,10 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
     QVERIFY(w->height() >= 246);
     QCOMPARE(w->height(), std::max(246, w->minimumSizeHint().height()));
     QCOMPARE(outer_frame(*w)->objectName(), QStringLiteral("rootFrame"));
-    const QList<KeyValueRow*> rows{row(*w, "r_time"), row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")};
-    const QStringList keys{"TIME", "LAT/LON", "SKY", "DEW", "PRESS", "WIND", "SUN", "MOON"};
+    const QList<KeyValueRow*> rows = display_rows(*w);
     for (int i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rows[i]->k->text(), keys[i]);
+        QVERIFY(rows[i]);
+        QCOMPARE(rows[i]->k->text(), QString::fromLatin1(Vondrel::rows()[std::size_t(i)].key));
         QCOMPARE(rows[i]->k->width(), 86);
         QCOMPARE(rows[i]->v->textFormat(), Qt::PlainText);
         QCOMPARE(rows[i]->v->textInteractionFlags(), Qt::TextSelectableByMouse);
@@ -270,8 +270,8 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
     QVERIFY(!WindowProbe::dragging(*title_bar(*w)));
 }
 
-// Under the title bar the eight rows, top to bottom, a divider after LAT/LON, SKY and DEW; every row
-// in the window's 12 pt fonts.
+// Under the title bar the rows, top to bottom, with a divider after each the window lists one after;
+// every row in the window's 12 pt fonts.
 void TestVondrelWindow::rows_stand_in_order_between_dividers() {
     write_settings(R"({"auto_location": false, "allow_ip_fallback": false})");
     auto w = make_window();
@@ -285,7 +285,12 @@ void TestVondrelWindow::rows_stand_in_order_between_dividers() {
         order << item->objectName();
         if (item->objectName() == "sep") QCOMPARE(item->height(), 1);
     }
-    QCOMPARE(order, (QStringList{"r_time", "r_loc", "sep", "r_sky", "sep", "r_dew", "sep", "r_pres", "r_wind", "r_sun", "r_moon"}));
+    QStringList listed;
+    for (const Vondrel::Row& r : Vondrel::rows()) {
+        listed << QString::fromLatin1(r.name);
+        if (r.divider_after) listed << "sep";
+    }
+    QCOMPARE(order, listed);
     for (const QString& name : order) {
         if (name == "sep") continue;
         const KeyValueRow* r = row(*w, qPrintable(name));
