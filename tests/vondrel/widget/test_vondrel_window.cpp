@@ -47,8 +47,6 @@
 #include <atomic>
 #include <memory>
 
-#include <time.h>
-
 Q_DECLARE_METATYPE(testsupport::HttpReply)
 
 using kit::json::Value;
@@ -97,13 +95,6 @@ int brightest_red(const QImage& image) {
 int brightest_red(QWidget* w) { return brightest_red(w->grab().toImage()); }
 // The kit's dim red: figures that are not current are painted no brighter.
 const int DIM_RED = QColor(kit::C_RED_DIM).red();
-
-// The processor time this process has taken so far, in ms.
-qint64 cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // The four rows whose figures come from the reply.
 QList<KeyValueRow*> figure_rows(const QWidget& w) { return display_rows(w, Vondrel::RowRole::Figure); }
@@ -1264,13 +1255,14 @@ void TestVondrelWindow::settings_texts_plain_or_refused() {
 void TestVondrelWindow::long_settings_texts_never_hold_up_the_window() {
     write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "last_loc_source": ")" +
                    QByteArray(1000000, 'W') + "\"}");
-    const qint64 start = cpu_ms();
+    // The GUI thread's own processor time, whatever else the machine runs.
+    testsupport::CpuTimer timer;
     auto w = make_window();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     settle(*w);
     (void)w->grab();
-    const qint64 spent = cpu_ms() - start;
+    const qint64 spent = timer.elapsed();
     QVERIFY2(spent < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms of processor time").arg(spent)));
     QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): last_loc_source"));
