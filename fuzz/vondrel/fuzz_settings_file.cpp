@@ -9,6 +9,7 @@
 #include "conditions/settings_values.h"
 
 #include "io/atomic_file.h"
+#include "text/plain_text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int period = vondrel::refresh_interval_ms(vondrel::setting(cfg, vondrel::Key::RefreshMinutes));
     if (period < 60000 || period > 3600000) std::abort();
     const vondrel::RowSettings rows = vondrel::row_settings(cfg);
+    // What the rows show of the settings is plain, and no longer than the widget's own texts.
+    if (!vondrel::plain_coordinate(rows.lat) || !vondrel::plain_coordinate(rows.lon)) std::abort();
+    if (rows.last_loc_source.size() > 4 * vondrel::SHORT_TEXT_MAX_CHARS || kit::text::plain_line(rows.last_loc_source) != rows.last_loc_source)
+        std::abort();
     try {
         (void)vondrel::is_imperial(rows.units);
     } catch (const vondrel::Failure&) {

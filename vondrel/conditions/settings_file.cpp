@@ -5,6 +5,7 @@
 #include "io/atomic_file.h"
 #include "platform/paths.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,19 @@ QString _config_path() {
     const QString folder = data_folder();
     QDir().mkpath(folder);
     return folder + '/' + QString::fromLatin1(CONFIG_NAME);
+}
+
+QString kept_file_path(const QString& path, int n) {
+    return path + (n <= 1 ? QStringLiteral(".bad") : QStringLiteral(".bad-%1").arg(n));
+}
+
+QString reset_kept_as(const Settings& cfg) {
+    constexpr std::size_t MAX_NAME_BYTES = 255;
+    auto it = cfg.is_object() ? cfg.find(RESET_KEPT_AS_KEY) : cfg.end();
+    if (it == cfg.end() || !it->is_string() || it->get_ref<const std::string&>().size() > MAX_NAME_BYTES) return QString();
+    const QString name = kit::text::plain_line(QString::fromStdString(it->get<std::string>()));
+    if (name.isEmpty() || name.contains('/') || name == QLatin1String(".") || name == QLatin1String("..")) return QString();
+    return name;
 }
 
 QByteArray config_text(const Settings& cfg) { return QByteArray::fromStdString(kit::json::write(cfg, 2, "\r\n")); }
@@ -74,16 +88,40 @@ bool is_regular_file(const QString& path) {
     return info.exists() && info.isFile();
 }
 
-// Keeps the unusable settings file at `path` as <path>.bad: a copy of `bytes` when it could be
-// read, else the file itself moved there. A link is moved itself, never copied: the file it points
-// to is not ours, and a save through the link would write over it. Likewise no copy goes through a
-// link that stands at <path>.bad. False when nothing worked.
+// Nothing stands at `path`, not even a link that points nowhere.
+bool is_free(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
+// Whether `kept` is a plain file holding `bytes` (a file kept before that has not been replaced since).
+bool holds(const QString& kept, const QByteArray& bytes) {
+    const QFileInfo info(kept);
+    if (!info.isFile() || info.isSymLink() || info.size() != bytes.size()) return false;
+    const kit::Result<QByteArray> there = kit::io::read_whole(kept, bytes.size());
+    return there && *there == bytes;
+}
+
+// Keeps the unusable settings file at `path` in the first free one of <path>.bad, <path>.bad-2, …:
+// a copy of `bytes` when it could be read, else the file itself moved there. One kept before with
+// the same bytes serves again (the widget was not saved since). A link is moved itself, never
+// copied: the file it points to is not ours, and a save through the link would write over it.
+// False when nothing worked.
 bool set_aside(const QString& path, const QByteArray* bytes, QString* kept_as) {
-    const QString bad = path + QStringLiteral(".bad");
-    const bool link = QFileInfo(path).isSymLink() || QFileInfo(bad).isSymLink();
-    bool kept = bytes && !link && kit::io::write_atomic(bad, *bytes).ok();
-    if (!kept) kept = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0;
-    if (kept && kept_as) *kept_as = bad;
+    const bool link = QFileInfo(path).isSymLink();
+    QString slot;
+    for (int n = 1; n <= MAX_KEPT_FILES && slot.isEmpty(); ++n) {
+        const QString kept = kept_file_path(path, n);
+        if (bytes && !link && holds(kept, *bytes)) {
+            if (kept_as) *kept_as = kept;
+            return true;
+        }
+        if (is_free(kept)) slot = kept;
+    }
+    if (slot.isEmpty()) return false;
+    bool kept = bytes && !link && kit::io::write_atomic_no_follow(slot, *bytes).ok();
+    if (!kept) kept = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(slot).constData()) == 0;
+    if (kept && kept_as) *kept_as = slot;
     return kept;
 }
 

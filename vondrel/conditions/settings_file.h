@@ -25,13 +25,27 @@ QString _config_path();
 // The written text of `cfg`.
 QByteArray config_text(const Settings& cfg);
 
+// Where an unusable settings file `path` is kept: the n-th is <path>.bad, then <path>.bad-2, ….
+// Once MAX_KEPT_FILES are there, the next is left in its place.
+inline constexpr int MAX_KEPT_FILES = 100;
+QString kept_file_path(const QString& path, int n);
+
+// The settings' record of the file kept when they were reset to the defaults: the kept file's name,
+// told in the LAT/LON row until the user changes a setting (across restarts too). Not one of the
+// fourteen: it is there only while the note is to be told.
+inline constexpr const char* RESET_KEPT_AS_KEY = "reset_kept_as";
+// The kept file's name as `cfg` records it: a plain file name of no more than 255 characters, or ""
+// when there is none.
+QString reset_kept_as(const Settings& cfg);
+
 // Loads `path` (or, when that is no regular file, `legacy_path`) over the defaults. When neither
 // exists, writes the defaults to `path`. The next save replaces the settings file, so one that is
-// there but cannot be used is kept first as <path>.bad: copied when it can be read (not UTF-8, not
-// JSON, not an object, settings that save_config would refuse to write), moved there when it
-// cannot (no right to read it, larger than any settings file, a folder) or when it is a link (the
-// link itself is moved; what it points to is left alone, and a link that points nowhere is moved as
-// well, so nothing is ever created at its end).
+// there but cannot be used is kept first, beside those kept before (in the first free one of
+// kept_file_path; one kept before with the same bytes serves again): copied when it can be read
+// (not UTF-8, not JSON, not an object, settings that save_config would refuse to write), moved
+// there when it cannot (no right to read it, larger than any settings file, a folder) or when it is
+// a link (the link itself is moved; what it points to is left alone, and a link that points nowhere
+// is moved as well, so nothing is ever created at its end).
 // `kept_as` gets the path of the kept file. When it can be neither copied nor moved,
 // `keep_in_place` is set: nothing may write over it. A link to a usable settings file is read and
 // later written through. Never throws.

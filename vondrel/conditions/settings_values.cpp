@@ -1,6 +1,7 @@
 #include "settings_values.h"
 
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -58,15 +59,15 @@ const kit::json::Value& stored_or(const Settings& cfg, const char* key, const ki
 
 const std::vector<SettingDef>& settings_table() {
     static const std::vector<SettingDef> table{
-        {Key::Latitude, "latitude", ""},
-        {Key::Longitude, "longitude", ""},
+        {Key::Latitude, "latitude", "", COORDINATE_MAX_CHARS},
+        {Key::Longitude, "longitude", "", COORDINATE_MAX_CHARS},
         {Key::RefreshMinutes, "refresh_minutes", 5},
-        {Key::Units, "units", "metric"},
+        {Key::Units, "units", "metric", SHORT_TEXT_MAX_CHARS},
         {Key::AutoLocation, "auto_location", true},
         {Key::AllowIpFallback, "allow_ip_fallback", true},
         {Key::AlwaysOnTop, "always_on_top", true},
         {Key::Autostart, "autostart", false},
-        {Key::LastLocSource, "last_loc_source", ""},
+        {Key::LastLocSource, "last_loc_source", "", SHORT_TEXT_MAX_CHARS},
         {Key::LastLocTime, "last_loc_time", 0},
         {Key::WindowX, "window_x", nullptr},
         {Key::WindowY, "window_y", nullptr},
@@ -82,10 +83,23 @@ const SettingDef& definition(Key key) { return settings_table()[std::size_t(key)
 
 const char* setting_name(Key key) { return definition(key).name; }
 
+namespace {
+// A text of no more than `max_chars` characters, told from its UTF-8 bytes (one to four a
+// character), so that a long one is never decoded.
+bool short_text(const kit::json::Value& v, int max_chars) {
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() <= std::size_t(max_chars)) return true;
+    if (text.size() > 4 * std::size_t(max_chars)) return false;
+    return QString::fromStdString(text).toUcs4().size() <= max_chars;
+}
+}  // namespace
+
 bool usable_setting(Key key, const kit::json::Value& v) {
+    const int max_chars = definition(key).max_chars;
+    if (max_chars > 0 && v.is_string() && !short_text(v, max_chars)) return false;
     switch (key) {
     case Key::Latitude:
-    case Key::Longitude: return v.is_string() || v.is_number() || v.is_null();
+    case Key::Longitude: return v.is_null() || ((v.is_string() || v.is_number()) && plain_coordinate(value_text(v).trimmed()));
     case Key::Units:
     case Key::LastLocSource: return v.is_string() || !truth(v);
     case Key::RefreshMinutes: return !truth(v) || to_int(v).has_value();
@@ -124,18 +138,23 @@ std::int64_t setting_int(const Settings& cfg, Key key) {
     return to_int(setting(cfg, key)).value_or(to_int(definition(key).fallback).value_or(0));
 }
 
-QString setting_text(const Settings& cfg, Key key) { return value_text(setting(cfg, key)); }
+QString setting_text(const Settings& cfg, Key key) { return kit::text::plain_line(value_text(setting(cfg, key))); }
 
 CoordinateTexts stored_coordinates(const Settings& cfg) {
     return {setting_text(cfg, Key::Latitude).trimmed(), setting_text(cfg, Key::Longitude).trimmed()};
+}
+
+bool plain_coordinate(const QString& text) {
+    if (text.isEmpty()) return true;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    return text.size() <= COORDINATE_MAX_CHARS && decimal.match(text).hasMatch();
 }
 
 std::optional<QString> typed_coordinate(const QString& typed, double limit) {
     QString text = typed.trimmed();
     if (text.isEmpty()) return text;
     if (!text.contains('.') && text.count(',') == 1) text.replace(',', '.');
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    if (!plain_coordinate(text)) return std::nullopt;
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !(std::fabs(value) <= limit)) return std::nullopt;

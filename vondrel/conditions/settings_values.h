@@ -48,21 +48,29 @@ enum class Key {
     TrayPopupDy,
 };
 
+// The longest text a text setting may hold: none the widget writes itself is longer (a coordinate
+// typed in Settings or found, "imperial", "WinRT"), with room for the blanks and capitals of a
+// hand-edited file.
+inline constexpr int COORDINATE_MAX_CHARS = 32;
+inline constexpr int SHORT_TEXT_MAX_CHARS = 16;
+
 struct SettingDef {
     Key key;
     const char* name;
     kit::json::Value fallback;  // the default, and its type
+    int max_chars = 0;          // for a text setting, its longest text
 };
 
 // Every setting with its name and default, in the written order.
 const std::vector<SettingDef>& settings_table();
 const char* setting_name(Key key);
 
-// Whether the readers of `key` can use `v`: a text for a coordinate or the units (a number serves
-// as a coordinate; null or a false-like value where the setting has a meaning for them), an
-// integer value for the refresh period, the stored position and the popup's offset, a truth value
-// (true, false, a number or null) for a switch. A value of another type is the wrong type: the
-// default serves in its place, and the settings file keeps it until a change is saved.
+// Whether the readers of `key` can use `v`: a coordinate as the widget writes it (a plain decimal
+// number, as text or as a number, or empty or null), a text of no more than its max_chars for
+// the units and the location source (null or a false-like value where the setting has a meaning for
+// them), an integer value for the refresh period, the stored position and the popup's offset, a
+// truth value (true, false, a number or null) for a switch. A value of another type is the wrong
+// type: the default serves in its place, and the settings file keeps it until a change is saved.
 bool usable_setting(Key key, const kit::json::Value& v);
 
 // The names of cfg's settings whose value is of the wrong type, in their written order.
@@ -71,7 +79,8 @@ QStringList unusable_settings(const Settings& cfg);
 // cfg's value of `key`, or the setting's default when it is missing, of the wrong type (or cfg is
 // not an object).
 const kit::json::Value& setting(const Settings& cfg, Key key);
-// The same read as a truth value, as an integer (the default's when it is no integer) and as text.
+// The same read as a truth value, as an integer (the default's when it is no integer) and as text
+// (one plain line: no direction or control characters).
 bool setting_flag(const Settings& cfg, Key key);
 std::int64_t setting_int(const Settings& cfg, Key key);
 QString setting_text(const Settings& cfg, Key key);
@@ -84,9 +93,13 @@ struct CoordinateTexts {
 };
 CoordinateTexts stored_coordinates(const Settings& cfg);
 
-// A coordinate as typed in Settings: empty (none set), or a decimal number (an optional sign,
-// ASCII digits, one decimal point or decimal comma) within -limit..limit. Gives the text to store,
-// trimmed and with a decimal comma read as a point, or none when the text is no such number.
+// Whether `text` is a coordinate as the widget stores it: empty, or a plain decimal number (an
+// optional sign, ASCII digits and at most one decimal point) of no more than COORDINATE_MAX_CHARS.
+bool plain_coordinate(const QString& text);
+
+// A coordinate as typed in Settings: empty (none set), or a plain decimal number (a decimal comma
+// serves as the point) within -limit..limit. Gives the text to store, trimmed and with a decimal
+// comma read as a point, or none when the text is no such number.
 inline constexpr double LATITUDE_LIMIT = 90.0;
 inline constexpr double LONGITUDE_LIMIT = 180.0;
 std::optional<QString> typed_coordinate(const QString& typed, double limit);

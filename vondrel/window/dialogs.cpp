@@ -240,18 +240,26 @@ void SettingsDialog::_show_error(const QString& text) {
 }
 
 void SettingsDialog::accept() {
-    const std::pair<kit::NVLineEdit*, const char*> fields[] = {
-        {lat, "Latitude must be a number from -90 to 90"},
-        {lon, "Longitude must be a number from -180 to 180"},
+    struct Field {
+        kit::NVLineEdit* field;
+        const char* wrong;
+        const char* needed;
     };
-    for (auto [field, message] : fields) {
-        if (_typed(field)) continue;
+    const Field fields[] = {
+        {lat, "Latitude must be a number from -90 to 90", "Type a Latitude, or tick Auto-detect coordinates"},
+        {lon, "Longitude must be a number from -180 to 180", "Type a Longitude, or tick Auto-detect coordinates"},
+    };
+    for (const Field& f : fields) {
+        const std::optional<QString> typed = _typed(f.field);
+        // With Auto-detect off, an empty field would start a lookup that writes over the other.
+        const char* message = !typed ? f.wrong : (typed->isEmpty() && !auto_loc->isChecked()) ? f.needed : nullptr;
+        if (!message) continue;
         _show_error(QString::fromLatin1(message));
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
+        f.field->setFocus(Qt::OtherFocusReason);
+        f.field->selectAll();
         // The message and the field it speaks of, in view.
         _fields->bring_into_view(_error);
-        _fields->bring_into_view(field);
+        _fields->bring_into_view(f.field);
         return;
     }
     _show_error(QString());

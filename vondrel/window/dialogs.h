@@ -39,8 +39,8 @@ public:
     // The eight edited settings, in their order.
     Settings get_values() const;
 
-    // Save: only with coordinates that are numbers within their range (or empty); otherwise the
-    // dialog stays open and says which field is wrong.
+    // Save: only with coordinates that are numbers within their range (or empty, while Auto-detect
+    // is ticked); otherwise the dialog stays open and says which field is wrong.
     void accept() override;
 
 protected:

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -383,7 +384,12 @@ Settings Vondrel::load_or_create_config() {
     QString kept_as;
     Settings loaded = vondrel::load_or_create_config(cfg_path, _app_dir() + '/' + QString::fromLatin1(CONFIG_NAME),
                                                      &_cfg_file_kept, &kept_as);
-    if (!kept_as.isEmpty()) _reset_note = SETTINGS_RESET + QFileInfo(kept_as).fileName();
+    // Recorded in the settings, so that the note outlasts a restart before anyone has seen it.
+    if (!kept_as.isEmpty()) loaded[RESET_KEPT_AS_KEY] = QFileInfo(kept_as).fileName().toStdString();
+    // Told while the kept file is there to be found.
+    const QString kept = reset_kept_as(loaded);
+    const QFileInfo kept_file(QFileInfo(cfg_path).dir(), kept);
+    if (!kept.isEmpty() && (kept_file.exists() || kept_file.isSymLink())) _reset_note = SETTINGS_RESET + kept;
     return loaded;
 }
 
@@ -400,10 +406,16 @@ void Vondrel::save_config() {
 }
 
 void Vondrel::_save_users_change() {
-    save_config();
     // The position and the located coordinates are saved by themselves within moments of a start:
     // only a change of the user's own puts the defaults that replaced the old file in their hands.
+    std::optional<kit::json::Value> reset_record;
+    if (auto it = cfg.find(RESET_KEPT_AS_KEY); it != cfg.end()) {
+        reset_record = *it;
+        cfg.erase(RESET_KEPT_AS_KEY);
+    }
+    save_config();
     if (!_cfg_file_kept && _settings_note.isEmpty()) _set_note(_reset_note, QString());
+    else if (reset_record) cfg[RESET_KEPT_AS_KEY] = *reset_record;  // told again until a change is saved
 }
 
 QString Vondrel::_notes() const {

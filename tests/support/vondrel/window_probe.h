@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <bit>
+#include <optional>
 
 namespace vondrel {
 
@@ -36,9 +37,17 @@ public:
 
 namespace vondreltest {
 
-// One of the eight rows by its name ("r_time" ... "r_moon").
+// One of the display rows by its name ("r_time" ... "r_moon").
 inline vondrel::KeyValueRow* row(const QWidget& w, const char* name) {
     return w.findChild<vondrel::KeyValueRow*>(QString::fromLatin1(name));
+}
+
+// The display rows as the window lists them, top to bottom; only those of `role` when one is given.
+inline QList<vondrel::KeyValueRow*> display_rows(const QWidget& w, std::optional<vondrel::Vondrel::RowRole> role = std::nullopt) {
+    QList<vondrel::KeyValueRow*> found;
+    for (const vondrel::Vondrel::Row& r : vondrel::Vondrel::rows())
+        if (!role || r.role == *role) found.append(row(w, r.name));
+    return found;
 }
 
 // A control of a window or dialog by its object name.

@@ -74,6 +74,12 @@ QByteArray oversized_settings() {
     return R"({"latitude": "52.52", "longitude": "13.42", "pad": ")" + QByteArray(kit::io::MAX_OWN_FILE_BYTES, ' ') + "\"}";
 }
 
+// Takes every place an unusable settings file at `path` could be kept in: folders with something in
+// them, which can be neither written over nor replaced.
+void fill_kept_places(const QString& path) {
+    for (int n = 1; n <= MAX_KEPT_FILES; ++n) QVERIFY(QDir().mkpath(kept_file_path(path, n) + "/old"));
+}
+
 // Runs `job` as a user whom file permissions bind: this process when it is not root, otherwise a
 // child that has become "nobody". Returns what `job` returns, or -1 when no such user can be had.
 int as_normal_user(const std::function<int()>& job) {
@@ -101,6 +107,7 @@ private slots:
     void unreadable_file_is_kept_aside();
     void unusable_file_is_moved_aside();
     void unmovable_file_is_kept_in_place();
+    void every_kept_file_stays();
     void file_the_user_cannot_read_data();
     void file_the_user_cannot_read();
     void link_to_a_file_not_ours_is_moved_aside();
@@ -128,6 +135,8 @@ private slots:
     void many_keys_load_in_linear_time();
     void placement_for_any_stored_number_data();
     void placement_for_any_stored_number();
+    void stored_texts_plain_or_refused_data();
+    void stored_texts_plain_or_refused();
 };
 
 void TestSettingsFiles::first_start_writes_the_defaults() {
@@ -232,19 +241,20 @@ void TestSettingsFiles::unusable_file_is_moved_aside() {
 }
 
 void TestSettingsFiles::unmovable_file_is_kept_in_place() {
-    // Where <path>.bad cannot be made (a folder with something in it stands there), the file can
-    // be neither copied nor moved: loading says so and leaves it as it is.
+    // Where no kept file can be made (every place taken by a folder with something in it), the file
+    // can be neither copied nor moved: loading says so and leaves it as it is.
     const QByteArray unusable[] = {oversized_settings(), QByteArray("{\"units\": ")};
     for (const QByteArray& bytes : unusable) {
         testsupport::TempHome home;
         const QString path = _config_path();
         write_bytes(path, bytes);
-        QVERIFY(QDir().mkpath(path + ".bad/old"));
+        fill_kept_places(path);
         bool kept = false;
         QCOMPARE(load_or_create_config(path, QString(), &kept), default_config());
         QVERIFY(kept);
         QCOMPARE(read_all(path), bytes);
         QVERIFY(QFileInfo(path + ".bad/old").isDir());
+        QVERIFY(!QFileInfo::exists(kept_file_path(path, MAX_KEPT_FILES + 1)));
     }
     // A readable file with nothing wrong is never kept.
     testsupport::TempHome home;
@@ -253,6 +263,40 @@ void TestSettingsFiles::unmovable_file_is_kept_in_place() {
     QVERIFY(!kept);
     load_or_create_config(_config_path(), QString(), &kept);
     QVERIFY(!kept);
+}
+
+// A file kept before is never replaced: the next unusable one goes beside it (copied or moved, as it
+// can), and the name given is the one written. The same file found again, no save since, is kept once.
+void TestSettingsFiles::every_kept_file_stays() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    write_bytes(path + ".bad", "kept by hand");
+    write_bytes(path, "[1, 2]");
+    QString kept_as;
+    bool in_place = true;
+    load_or_create_config(path, QString(), &in_place, &kept_as);
+    QVERIFY(!in_place);
+    QCOMPARE(kept_as, path + ".bad-2");
+    QCOMPARE(read_all(path + ".bad"), QByteArray("kept by hand"));
+    QCOMPARE(read_all(path + ".bad-2"), QByteArray("[1, 2]"));
+    // Not saved since: the same bytes, the same kept file.
+    kept_as.clear();
+    load_or_create_config(path, QString(), &in_place, &kept_as);
+    QCOMPARE(kept_as, path + ".bad-2");
+    QVERIFY(!QFileInfo::exists(path + ".bad-3"));
+    // Another unusable file, then one that can only be moved (a folder).
+    write_bytes(path, "{\"units\": ");
+    load_or_create_config(path, QString(), &in_place, &kept_as);
+    QCOMPARE(kept_as, path + ".bad-3");
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path + "/inside"));
+    load_or_create_config(path, QString(), &in_place, &kept_as);
+    QVERIFY(!in_place);
+    QCOMPARE(kept_as, path + ".bad-4");
+    QVERIFY(QFileInfo(path + ".bad-4/inside").isDir());
+    QCOMPARE(read_all(path + ".bad"), QByteArray("kept by hand"));
+    QCOMPARE(read_all(path + ".bad-2"), QByteArray("[1, 2]"));
+    QCOMPARE(read_all(path + ".bad-3"), QByteArray("{\"units\": "));
 }
 
 void TestSettingsFiles::file_the_user_cannot_read_data() {
@@ -338,11 +382,12 @@ void TestSettingsFiles::link_to_a_file_not_ours_is_moved_aside() {
     QVERIFY(read_all(path).contains("\"units\": \"imperial\""));
     QCOMPARE(read_all(target), original);
 
-    // The next unusable file is not copied through the link now standing at .bad: it is moved.
+    // The next unusable file goes beside the link now standing at .bad, never through it.
     write_bytes(path, "[1, 2]");
     load_or_create_config(path, QString(), &kept_in_place, &kept_as);
-    QCOMPARE(read_all(path + ".bad"), QByteArray("[1, 2]"));
-    QVERIFY(!QFileInfo(path + ".bad").isSymLink());
+    QCOMPARE(kept_as, path + ".bad-2");
+    QCOMPARE(read_all(path + ".bad-2"), QByteArray("[1, 2]"));
+    QCOMPARE(QFileInfo(path + ".bad").symLinkTarget(), target);
     QCOMPARE(read_all(target), original);
 }
 
@@ -775,6 +820,52 @@ void TestSettingsFiles::placement_for_any_stored_number() {
     QCOMPARE(popup_position(QPoint(most, least), QSize(200, 120), area, least, most), QPoint(1713, 6));
     QCOMPARE(clamp_into(QPoint(most, most), QSize(most, most), QRect(QPoint(least, least), QPoint(least + 5, least + 5)), 10),
              QPoint(least + 10, least + 10));
+}
+
+void TestSettingsFiles::stored_texts_plain_or_refused_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");  // as JSON
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("text");  // as read, when usable
+    QTest::newRow("latitude as written") << "latitude" << QByteArray(R"("46.948090")") << true << "46.948090";
+    QTest::newRow("latitude as a number") << "latitude" << QByteArray("-46.9") << true << "-46.9";
+    QTest::newRow("latitude with blanks") << "latitude" << QByteArray(R"(" +46.9 ")") << true << "+46.9";
+    QTest::newRow("latitude null") << "latitude" << QByteArray("null") << true << "";
+    QTest::newRow("latitude turned around") << "latitude" << QByteArray(R"("\u202e46.9")") << false << "";
+    QTest::newRow("longitude with an isolate") << "longitude" << QByteArray(R"("7.4474\u2066")") << false << "";
+    QTest::newRow("latitude with a NUL") << "latitude" << QByteArray(R"("46.9480\u0000")") << false << "";
+    QTest::newRow("latitude with a unit") << "latitude" << QByteArray(R"("46.9N")") << false << "";
+    QTest::newRow("exponent") << "longitude" << QByteArray(R"("1e2")") << false << "";
+    QTest::newRow("huge number") << "longitude" << QByteArray("1e300") << false << "";
+    QTest::newRow("32 digits") << "latitude" << "\"" + QByteArray(32, '1') + "\"" << true << QString(32, '1');
+    QTest::newRow("33 digits") << "latitude" << "\"" + QByteArray(33, '1') + "\"" << false << "";
+    QTest::newRow("source with controls") << "last_loc_source" << QByteArray(R"("\u202eI\u0000P\u0007")") << true << "IP";
+    QTest::newRow("source, a line break") << "last_loc_source" << QByteArray(R"("Win\nRT")") << true << "Win RT";
+    QTest::newRow("source of 16") << "last_loc_source" << "\"" + QByteArray(16, 'S') + "\"" << true << QString(16, 'S');
+    QTest::newRow("source of 17") << "last_loc_source" << "\"" + QByteArray(17, 'S') + "\"" << false << "";
+    QTest::newRow("source of 16 non-ASCII") << "last_loc_source" << "\"" + QByteArray("\xc3\x9f").repeated(16) + "\"" << true
+                                           << QString(16, QChar(0xdf));
+    QTest::newRow("source of 1 MB") << "last_loc_source" << "\"" + QByteArray(1000000, 'S') + "\"" << false << "";
+    QTest::newRow("units of 17") << "units" << QByteArray(R"("imperial         ")") << false << "metric";
+}
+
+// Texts of the settings file are read as the widget writes them: a coordinate that is no plain
+// number, or a text longer than the widget's own, is of the wrong type and its default serves; a
+// text shown loses its direction and control characters.
+void TestSettingsFiles::stored_texts_plain_or_refused() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, usable);
+    QFETCH(QString, text);
+    Settings cfg = default_config();
+    cfg[key.toStdString()] = Value::parse(value.toStdString());
+    Key which = Key::Latitude;
+    for (const SettingDef& def : settings_table())
+        if (key == QLatin1String(def.name)) which = def.key;
+    QCOMPARE(usable_setting(which, cfg[key.toStdString()]), usable);
+    QCOMPARE(unusable_settings(cfg), usable ? QStringList() : QStringList{key});
+    QCOMPARE(setting_text(cfg, which).trimmed(), text);
+    if (which == Key::Latitude) QCOMPARE(stored_coordinates(cfg).lat, text);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)

@@ -122,6 +122,12 @@ private slots:
 private:
     // The widget in the middle of the screen, shown, its one refresh done.
     std::unique_ptr<Vondrel> shown_widget();
+    // That widget with the settings dialog shown over it.
+    struct Shown {
+        std::unique_ptr<Vondrel> widget;
+        std::unique_ptr<SettingsDialog> settings;
+    };
+    Shown settings_over_the_widget();
 
     std::unique_ptr<testsupport::TempHome> home;
 };
@@ -133,12 +139,12 @@ void TestVondrelDialogFit::initTestCase() {
 
 void TestVondrelDialogFit::init() {
     home = std::make_unique<testsupport::TempHome>();
-    // Nothing is asked of any server: no coordinates, no lookup, and the addresses lead nowhere.
+    // Nothing is answered: no lookup, and the addresses lead nowhere.
     Endpoints e = default_endpoints();
     e.forecast = e.ipgeo_1 = e.ipgeo_2 = e.ipgeo_3 = QStringLiteral("http://127.0.0.1:9");
     set_endpoints(e);
     override_tray_availability(true);
-    QVERIFY(kit::io::write_atomic(_config_path(), R"({"latitude": "52.52", "longitude": "", "auto_location": false,
+    QVERIFY(kit::io::write_atomic(_config_path(), R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false,
                                                       "allow_ip_fallback": false})")
                 .ok());
 }
@@ -157,18 +163,22 @@ std::unique_ptr<Vondrel> TestVondrelDialogFit::shown_widget() {
     return w;
 }
 
+TestVondrelDialogFit::Shown TestVondrelDialogFit::settings_over_the_widget() {
+    Shown shown{shown_widget(), nullptr};
+    if (shown.widget) shown.settings = shown_settings(*shown.widget);
+    return shown;
+}
+
 // The dialog lies whole on the screen, over the widget; Save and Cancel are in view as it opens;
 // every field can be scrolled into view; and where the screen has room for all the fields, nothing
 // scrolls and the dialog keeps its width.
 void TestVondrelDialogFit::settings_open_whole_over_the_widget() {
-    auto w = shown_widget();
-    QVERIFY(w);
-    const auto shown = shown_settings(*w);
-    QVERIFY(shown);
-    SettingsDialog& d = *shown;
+    const Shown shown = settings_over_the_widget();
+    QVERIFY(shown.settings);
+    SettingsDialog& d = *shown.settings;
     const QRect avail = d.screen()->availableGeometry();
     QVERIFY_ON_SCREEN(&d, "the dialog");
-    QVERIFY2(on_screen(w.get()).contains(on_screen(&d).center()), "the dialog opens away from the widget");
+    QVERIFY2(on_screen(shown.widget.get()).contains(on_screen(&d).center()), "the dialog opens away from the widget");
     QVERIFY_IN_VIEW(button(d, "Save"), "Save");
     QVERIFY_IN_VIEW(button(d, "Cancel"), "Cancel");
     QVERIFY_IN_VIEW(title_button(d, TitleBar::Close), "the title bar's close button");
@@ -255,11 +265,9 @@ void TestVondrelDialogFit::settings_fields_follow_the_keyboard() {
 // Latitude come into view together, and a dialog the user had dragged to the bottom of the screen
 // stays whole as the message makes it taller.
 void TestVondrelDialogFit::coordinate_error_shows_with_its_field() {
-    auto w = shown_widget();
-    QVERIFY(w);
-    const auto shown = shown_settings(*w);
-    QVERIFY(shown);
-    SettingsDialog& d = *shown;
+    const Shown shown = settings_over_the_widget();
+    QVERIFY(shown.settings);
+    SettingsDialog& d = *shown.settings;
     const QRect avail = d.screen()->availableGeometry();
     d.move(d.x(), avail.bottom() + 1 - on_screen(&d).height());
     QVERIFY_ON_SCREEN(&d, "the dialog dragged down");

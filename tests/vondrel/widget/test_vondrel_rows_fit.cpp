@@ -73,9 +73,7 @@ QDateTime instant_with_both_moon_times(const QString& phase) {
     return {};
 }
 
-QList<KeyValueRow*> rows_of(Vondrel* w) {
-    return {row(*w, "r_time"), row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")};
-}
+QList<KeyValueRow*> rows_of(Vondrel* w) { return display_rows(*w); }
 
 // Lets the rows' new sizes climb the layouts to the window (one posted request per level) until
 // nothing moves any more.
@@ -199,7 +197,8 @@ void TestVondrelRowsFit::every_sane_row_shows_whole() {
     QVERIFY(w);
     const QPoint corner = w->pos();
     const QList<KeyValueRow*> rows = rows_of(w.get());
-    const QStringList values{texts.time, texts.loc, texts.sky, texts.dew, texts.pres, texts.wind, texts.sun, texts.moon};
+    QStringList values;
+    for (const Vondrel::Row& r : Vondrel::rows()) values << texts.*r.reply_text;
     for (int i = 0; i < rows.size(); ++i) rows[i]->v->setText(values[i]);
     settle(w.get());
 
@@ -244,12 +243,19 @@ void TestVondrelRowsFit::returns_to_the_edge_it_was_put_at() {
     settle(w.get());
     const QRect avail = w->screen()->availableGeometry();
     const int base_width = w->width();
-    // The user puts it flush with the screen's right edge.
-    const QPoint put(avail.x() + avail.width() - base_width, avail.y() + 20);
-    w->move(put);
     const QFontMetricsF fm(row(*w, "r_sky")->v->font());
     QString wide;
     while (fm.horizontalAdvance(wide) < base_width + 120) wide += QStringLiteral("Wm ");
+    // As tall as the wide row makes it (however many rows there are): the screen has room for that.
+    row(*w, "r_sky")->v->setText(wide);
+    settle(w.get());
+    const int tall = w->height();
+    QVERIFY2(tall <= avail.height(), qPrintable(QStringLiteral("%1 px tall").arg(tall)));
+    row(*w, "r_sky")->v->setText(QStringLiteral("\u2014"));
+    settle(w.get());
+    // The user puts it flush with the screen's right edge, with room below it for that height.
+    const QPoint put(avail.x() + avail.width() - base_width, avail.y() + std::min(20, avail.height() - tall));
+    w->move(put);
     row(*w, "r_sky")->v->setText(wide);
     settle(w.get());
     QVERIFY(w->width() > base_width);

@@ -98,7 +98,7 @@ int brightest_red(QWidget* w) { return brightest_red(w->grab().toImage()); }
 const int DIM_RED = QColor(kit::C_RED_DIM).red();
 
 // The four rows whose figures come from the reply.
-QList<KeyValueRow*> figure_rows(const QWidget& w) { return {row(w, "r_sky"), row(w, "r_dew"), row(w, "r_pres"), row(w, "r_wind")}; }
+QList<KeyValueRow*> figure_rows(const QWidget& w) { return display_rows(w, Vondrel::RowRole::Figure); }
 
 }  // namespace
 
@@ -144,11 +144,15 @@ private slots:
     void failed_saves_show_in_the_loc_row();
     void settings_reset_is_told_data();
     void settings_reset_is_told();
+    void settings_reset_outlasts_a_restart();
     void settings_file_it_cannot_keep_is_never_written_over();
     void location_failure_names_what_failed_last_data();
     void location_failure_names_what_failed_last();
     void wrong_type_settings_are_told();
+    void settings_texts_plain_or_refused();
+    void long_settings_texts_never_hold_up_the_window();
     void typed_coordinates_are_kept();
+    void half_a_coordinate_pair_is_refused();
     void settings_refuse_bad_coordinates_data();
     void settings_refuse_bad_coordinates();
     void keyboard_in_the_dialogs();
@@ -217,10 +221,10 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
     QVERIFY(w->height() >= 246);
     QCOMPARE(w->height(), std::max(246, w->minimumSizeHint().height()));
     QCOMPARE(outer_frame(*w)->objectName(), QStringLiteral("rootFrame"));
-    const QList<KeyValueRow*> rows{row(*w, "r_time"), row(*w, "r_loc"), row(*w, "r_sky"), row(*w, "r_dew"), row(*w, "r_pres"), row(*w, "r_wind"), row(*w, "r_sun"), row(*w, "r_moon")};
-    const QStringList keys{"TIME", "LAT/LON", "SKY", "DEW", "PRESS", "WIND", "SUN", "MOON"};
+    const QList<KeyValueRow*> rows = display_rows(*w);
     for (int i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rows[i]->k->text(), keys[i]);
+        QVERIFY(rows[i]);
+        QCOMPARE(rows[i]->k->text(), QString::fromLatin1(Vondrel::rows()[std::size_t(i)].key));
         QCOMPARE(rows[i]->k->width(), 86);
         QCOMPARE(rows[i]->v->textFormat(), Qt::PlainText);
         QCOMPARE(rows[i]->v->textInteractionFlags(), Qt::TextSelectableByMouse);
@@ -260,8 +264,8 @@ void TestVondrelWindow::builds_its_rows_and_title_bar() {
     QVERIFY(!WindowProbe::dragging(*title_bar(*w)));
 }
 
-// Under the title bar the eight rows, top to bottom, a divider after LAT/LON, SKY and DEW; every row
-// in the window's 12 pt fonts.
+// Under the title bar the rows, top to bottom, with a divider after each the window lists one after;
+// every row in the window's 12 pt fonts.
 void TestVondrelWindow::rows_stand_in_order_between_dividers() {
     write_settings(R"({"auto_location": false, "allow_ip_fallback": false})");
     auto w = make_window();
@@ -275,7 +279,12 @@ void TestVondrelWindow::rows_stand_in_order_between_dividers() {
         order << item->objectName();
         if (item->objectName() == "sep") QCOMPARE(item->height(), 1);
     }
-    QCOMPARE(order, (QStringList{"r_time", "r_loc", "sep", "r_sky", "sep", "r_dew", "sep", "r_pres", "r_wind", "r_sun", "r_moon"}));
+    QStringList listed;
+    for (const Vondrel::Row& r : Vondrel::rows()) {
+        listed << QString::fromLatin1(r.name);
+        if (r.divider_after) listed << "sep";
+    }
+    QCOMPARE(order, listed);
     for (const QString& name : order) {
         if (name == "sep") continue;
         const KeyValueRow* r = row(*w, qPrintable(name));
@@ -1168,7 +1177,9 @@ void TestVondrelWindow::settings_reset_is_told() {
     const QString note = QStringLiteral("Settings reset: old file kept as vondrel_config.json.bad");
 
     auto w = make_window();
-    QCOMPARE(WindowProbe::cfg(*w), default_config());
+    Settings reset = default_config();
+    reset[RESET_KEPT_AS_KEY] = "vondrel_config.json.bad";
+    QCOMPARE(WindowProbe::cfg(*w), reset);
     QVERIFY(QFileInfo::exists(path + ".bad") || QFileInfo(path + ".bad").isSymLink());
     QCOMPARE(row(*w, "r_loc")->v->text(), note);
     // The defaults look the position up; the failure keeps the note beside it.
@@ -1197,13 +1208,43 @@ void TestVondrelWindow::settings_reset_is_told() {
     QCOMPARE(kit::io::read_whole(target).value_or("<none>"), target_bytes);
 }
 
+// The note names the file kept, beside one kept before, and is told at every start until the user
+// changes a setting; a start that found the same file again, nothing saved since, keeps it once.
+void TestVondrelWindow::settings_reset_outlasts_a_restart() {
+    const QString path = _config_path();
+    QVERIFY(kit::io::write_atomic(path + ".bad", "kept before").ok());
+    write_settings("[1, 2]");
+    const QString note = QStringLiteral("Settings reset: old file kept as vondrel_config.json.bad-2");
+    auto w = make_window();
+    QCOMPARE(row(*w, "r_loc")->v->text(), note);
+    w.reset();
+    w = make_window();
+    QCOMPARE(row(*w, "r_loc")->v->text(), note);
+    QVERIFY(!QFileInfo::exists(path + ".bad-3"));
+    // The widget's own save: the next start tells it still.
+    w->on_got_location(52.52, 13.42, QStringLiteral("IP"));
+    settle(*w);
+    w.reset();
+    w = make_window();
+    QCOMPARE(row(*w, "r_loc")->v->text(), note);
+    // A change of the user's ends it, for good.
+    w->toggle_autostart_from_popup(false);
+    QVERIFY2(!row(*w, "r_loc")->v->text().contains("Settings reset"), qPrintable(row(*w, "r_loc")->v->text()));
+    w.reset();
+    w = make_window();
+    QVERIFY2(!row(*w, "r_loc")->v->text().contains("Settings reset"), qPrintable(row(*w, "r_loc")->v->text()));
+    QVERIFY(!kit::io::read_whole(path).value().contains(RESET_KEPT_AS_KEY));
+    QCOMPARE(kit::io::read_whole(path + ".bad").value(), QByteArray("kept before"));
+    QCOMPARE(kit::io::read_whole(path + ".bad-2").value(), QByteArray("[1, 2]"));
+}
+
 void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     // A file too large to be settings, and a folder with something in it where its .bad copy would go.
     const QString path = _config_path();
     const QByteArray big = R"({"latitude": "1", "longitude": "2", "auto_location": false, "pad": ")" +
                            QByteArray(kit::io::MAX_OWN_FILE_BYTES, ' ') + "\"}";
     write_settings(big);
-    QVERIFY(QDir().mkpath(path + ".bad/old"));
+    for (int n = 1; n <= MAX_KEPT_FILES; ++n) QVERIFY(QDir().mkpath(kept_file_path(path, n) + "/old"));
     auto w = make_window();
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("Settings file unreadable"));
     QCOMPARE(WindowProbe::cfg(*w), default_config());
@@ -1270,6 +1311,54 @@ void TestVondrelWindow::wrong_type_settings_are_told() {
     QVERIFY(saved.contains("\"tray_popup_dx\": \"left\""));
 }
 
+// Coordinates that would read otherwise than they are, or go out otherwise than they read, are of the
+// wrong type: told, never sent, never shown. A shown text loses its direction and control characters.
+void TestVondrelWindow::settings_texts_plain_or_refused() {
+    write_settings(R"({"latitude": "\u202e46.9", "longitude": "7.4474\u2066", "auto_location": false,)"
+                   R"( "allow_ip_fallback": false})");
+    auto w = make_window();
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QCOMPARE(row(*w, "r_loc")->v->text(),
+             QStringLiteral("Location service failed: no service | Wrong type in settings (default used): latitude, longitude"));
+    QCOMPARE(forecast->request_count(), 0);
+    {
+        SettingsDialog d(w.get(), WindowProbe::cfg(*w));
+        QCOMPARE(control<kit::NVLineEdit>(d, "lat")->text(), QString());
+        QCOMPARE(control<kit::NVLineEdit>(d, "lon")->text(), QString());
+    }
+    w.reset();
+    write_settings(R"({"latitude": "46.9480\u0000", "longitude": "7.4474", "auto_location": false, "allow_ip_fallback": false})");
+    w = make_window();
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QVERIFY2(row(*w, "r_loc")->v->text().endsWith(" | Wrong type in settings (default used): latitude"),
+             qPrintable(row(*w, "r_loc")->v->text()));
+    QCOMPARE(forecast->request_count(), 0);
+    w.reset();
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "last_loc_source": "\u202eI\u0000P\u0007"})");
+    w = make_window();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin) [IP]"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
+}
+
+// A settings file of 1 MB whose location source is one long text: the first rows show as soon as
+// with a small file, the text (longer than any the widget writes) being of the wrong type.
+void TestVondrelWindow::long_settings_texts_never_hold_up_the_window() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "last_loc_source": ")" +
+                   QByteArray(1000000, 'W') + "\"}");
+    // The GUI thread's own processor time, whatever else the machine runs.
+    testsupport::CpuTimer timer;
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    settle(*w);
+    (void)w->grab();
+    const qint64 spent = timer.elapsed();
+    QVERIFY2(spent < testsupport::wait_bound_ms(1000), qPrintable(QStringLiteral("%1 ms of processor time").arg(spent)));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Wrong type in settings (default used): last_loc_source"));
+}
+
 // Coordinates typed into Settings stay: the automatic lookup goes off as they are typed, and no
 // lookup writes over them, now or at the next start.
 void TestVondrelWindow::typed_coordinates_are_kept() {
@@ -1333,28 +1422,74 @@ void TestVondrelWindow::typed_coordinates_are_kept() {
     QCOMPARE(WindowProbe::cfg(*w)["auto_location"], Value(true));
 }
 
+// With Auto-detect off, Settings keeps half a coordinate pair from being saved (a lookup would
+// write over it): it names the empty field and puts the keyboard there.
+void TestVondrelWindow::half_a_coordinate_pair_is_refused() {
+    write_settings(R"({"allow_ip_fallback": false})");
+    auto w = make_window();
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (is the desktop's location service on?)"));
+    QString message;
+    QString focused;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        const auto closed = close_when_done(d);
+        auto* lat = control<kit::NVLineEdit>(*d, "lat");
+        lat->setFocus();
+        QTest::keyClicks(lat, "45");
+        QVERIFY(!control<QCheckBox>(*d, "auto_loc")->isChecked());
+        QTest::keyClick(lat, Qt::Key_Return);
+        stayed = d->isVisible() && d->result() != QDialog::Accepted;
+        message = control<QLabel>(*d, "settingsError")->text();
+        focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        auto* lon = control<kit::NVLineEdit>(*d, "lon");
+        QTest::keyClicks(lon, "7.5");
+        QTest::keyClick(lon, Qt::Key_Return);
+    });
+    w->open_settings();
+    QVERIFY(stayed);
+    QCOMPARE(message, QStringLiteral("Type a Longitude, or tick Auto-detect coordinates"));
+    QCOMPARE(focused, QStringLiteral("lon"));
+    settle(*w);
+    QCOMPARE(WindowProbe::cfg(*w)["latitude"], Value("45"));
+    QCOMPARE(WindowProbe::cfg(*w)["longitude"], Value("7.5"));
+    QCOMPARE(WindowProbe::cfg(*w)["auto_location"], Value(false));
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("45, 7.5"));
+}
+
 void TestVondrelWindow::settings_refuse_bad_coordinates_data() {
     QTest::addColumn<QString>("lat");
     QTest::addColumn<QString>("lon");
     QTest::addColumn<QString>("error");  // "" when Save goes through
     QTest::addColumn<QString>("stored_lat");
     QTest::addColumn<QString>("stored_lon");
+    QTest::addColumn<bool>("auto_detect");
     const QString bad_lat = QStringLiteral("Latitude must be a number from -90 to 90");
     const QString bad_lon = QStringLiteral("Longitude must be a number from -180 to 180");
-    QTest::newRow("latitude 91") << "91" << "0" << bad_lat << "" << "";
-    QTest::newRow("latitude -90.5") << "-90.5" << "0" << bad_lat << "" << "";
-    QTest::newRow("longitude 181") << "0" << "181" << bad_lon << "" << "";
-    QTest::newRow("not a number") << "abc" << "0" << bad_lat << "" << "";
-    QTest::newRow("both wrong: latitude first") << "north" << "east" << bad_lat << "" << "";
-    QTest::newRow("nan") << "0" << "nan" << bad_lon << "" << "";
-    QTest::newRow("exponent") << "0" << "1e2" << bad_lon << "" << "";
-    QTest::newRow("two commas") << "1,2,3" << "0" << bad_lat << "" << "";
-    QTest::newRow("point and comma") << "48.1,5" << "0" << bad_lat << "" << "";
-    QTest::newRow("degree sign") << "48.1\u00b0" << "0" << bad_lat << "" << "";
-    QTest::newRow("decimal commas") << " 48,137 " << "-11,5" << "" << "48.137" << "-11.5";
-    QTest::newRow("edges") << "-90" << "+180.0" << "" << "-90" << "+180.0";
-    QTest::newRow("empty: not set") << "" << "  " << "" << "" << "";
-    QTest::newRow("short forms") << ".5" << "7." << "" << ".5" << "7.";
+    QTest::newRow("latitude 91") << "91" << "0" << bad_lat << "" << "" << true;
+    QTest::newRow("latitude -90.5") << "-90.5" << "0" << bad_lat << "" << "" << true;
+    QTest::newRow("longitude 181") << "0" << "181" << bad_lon << "" << "" << true;
+    QTest::newRow("not a number") << "abc" << "0" << bad_lat << "" << "" << true;
+    QTest::newRow("both wrong: latitude first") << "north" << "east" << bad_lat << "" << "" << true;
+    QTest::newRow("nan") << "0" << "nan" << bad_lon << "" << "" << true;
+    QTest::newRow("exponent") << "0" << "1e2" << bad_lon << "" << "" << true;
+    QTest::newRow("two commas") << "1,2,3" << "0" << bad_lat << "" << "" << true;
+    QTest::newRow("point and comma") << "48.1,5" << "0" << bad_lat << "" << "" << true;
+    QTest::newRow("degree sign") << "48.1\u00b0" << "0" << bad_lat << "" << "" << true;
+    QTest::newRow("decimal commas") << " 48,137 " << "-11,5" << "" << "48.137" << "-11.5" << true;
+    QTest::newRow("edges") << "-90" << "+180.0" << "" << "-90" << "+180.0" << true;
+    QTest::newRow("empty: not set") << "" << "  " << "" << "" << "" << true;
+    QTest::newRow("33 characters") << "1." + QString(31, '0') << "0" << bad_lat << "" << "" << true;
+    QTest::newRow("32 characters") << "1." + QString(30, '0') << "0" << "" << "1." + QString(30, '0') << "0" << true;
+    // Without the lookup, both are needed.
+    const QString no_lat = QStringLiteral("Type a Latitude, or tick Auto-detect coordinates");
+    const QString no_lon = QStringLiteral("Type a Longitude, or tick Auto-detect coordinates");
+    QTest::newRow("no lookup: none") << "" << "" << no_lat << "" << "" << false;
+    QTest::newRow("no lookup: no longitude") << "45" << " " << no_lon << "" << "" << false;
+    QTest::newRow("no lookup: a wrong latitude first") << "north" << "" << bad_lat << "" << "" << false;
+    QTest::newRow("no lookup: both") << "45" << "7" << "" << "45" << "7" << false;
+    QTest::newRow("short forms") << ".5" << "7." << "" << ".5" << "7." << true;
 }
 
 void TestVondrelWindow::settings_refuse_bad_coordinates() {
@@ -1363,7 +1498,9 @@ void TestVondrelWindow::settings_refuse_bad_coordinates() {
     QFETCH(QString, error);
     QFETCH(QString, stored_lat);
     QFETCH(QString, stored_lon);
+    QFETCH(bool, auto_detect);
     Settings cfg = default_config();
+    cfg["auto_location"] = auto_detect;
     SettingsDialog d(nullptr, cfg);
     d.show();
     d.activateWindow();
@@ -1394,12 +1531,12 @@ void TestVondrelWindow::settings_refuse_bad_coordinates() {
     QVERIFY(message->isVisible());
     QCOMPARE(message->text(), error);
     QCOMPARE(message->textFormat(), Qt::PlainText);
-    auto* wrong = error.startsWith("Latitude") ? lat_field : lon_field;
+    auto* wrong = error.contains("Latitude") ? lat_field : lon_field;
     QTRY_COMPARE(d.focusWidget(), wrong);
     QCOMPARE(wrong->selectedText(), wrong->text());
     // The message goes as the user types; Return in another field asks again.
     QTest::keyClick(wrong, Qt::Key_End);
-    QTest::keyClicks(wrong, "9");
+    QTest::keyClicks(wrong, "x");
     QVERIFY(message->isHidden());
     QTest::keyClick(wrong == lat_field ? lon_field : lat_field, Qt::Key_Return);
     QCOMPARE(accepted.size(), 0);
