@@ -1,5 +1,6 @@
 #include "io/atomic_file.h"
 #include "json/json_text.h"
+#include "text/number_text.h"
 
 #include "support/temp_home.h"
 
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unistd.h>
 
@@ -33,6 +35,8 @@ private slots:
     void round_trip();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_keeps_old_file();
+    void numbers_read_as_the_general_parser_reads_them_data();
+    void numbers_read_as_the_general_parser_reads_them();
 };
 
 void TestJsonFiles::writes_pretty_ascii() {
@@ -341,6 +345,35 @@ void TestJsonFiles::atomic_write_failure_keeps_old_file() {
     const kit::Result<QByteArray> missing = kit::io::read_whole(home.path("missing/f.json"));
     QVERIFY(!missing);
     QVERIFY(!missing.error().isEmpty());
+}
+
+// Numbers read as the kit's general number parser reads their text: the nearest double, an integer
+// past 64 bits as the nearest double, a value beyond the range as infinity or zero.
+void TestJsonFiles::numbers_read_as_the_general_parser_reads_them_data() {
+    QTest::addColumn<QByteArray>("text");
+    for (const char* text :
+         {"123.45", "1.5", "0.1", "-0.0", "0.30000000000000004", "2.2250738585072014e-308", "4.9e-324", "2e-324",
+          "2.4703282292062328e-324", "1.7976931348623157e308", "1.7976931348623159e308", "1e400", "-1e400", "1e-400",
+          "-1e-400", "0e99999999999999999999", "1e-99999999999999999999", "1E+2", "1e-0", "9007199254740993.0",
+          "0.12345678901234567", "123456789012345678901234567890", "-9223372036854775809", "18446744073709551616",
+          "1000000000000000000000000000000000000000000000000000000000000001e-40",
+          "0.000000000000000000000000000000000000000000000000000000000000001e400"}) {
+        QTest::newRow(text) << QByteArray(text);
+    }
+}
+
+void TestJsonFiles::numbers_read_as_the_general_parser_reads_them() {
+    QFETCH(QByteArray, text);
+    const auto general = kit::text::parse_number(QString::fromLatin1(text));
+    QVERIFY(general);
+    const auto read = kit::json::parse("[" + text + "]");
+    QVERIFY(read);
+    const Value& v = read.value()[0];
+    QVERIFY(v.is_number_float());
+    const double d = v.get<double>();
+    // Bit for bit: the sign of zero too.
+    QVERIFY2(std::memcmp(&d, &*general, sizeof d) == 0,
+             qPrintable(QString::fromStdString(kit::text::shortest(d) + " against " + kit::text::shortest(*general))));
 }
 
 QTEST_GUILESS_MAIN(TestJsonFiles)
