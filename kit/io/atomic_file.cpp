@@ -80,7 +80,10 @@ struct FileId {
 // The files of `wanted` that some process has open, as far as /proc shows them (every process of
 // this user); all of them when /proc cannot be read, so that nothing is taken from a writer unseen.
 std::vector<FileId> files_held(const std::vector<FileId>& wanted) {
-    DIR* processes = ::opendir("/proc/self/fd") ? ::opendir("/proc") : nullptr;
+    DIR* own = ::opendir("/proc/self/fd");
+    if (!own) return wanted;
+    ::closedir(own);
+    DIR* processes = ::opendir("/proc");
     if (!processes) return wanted;
     std::vector<FileId> held;
     while (const dirent* process = ::readdir(processes)) {
