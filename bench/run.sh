@@ -29,10 +29,10 @@
 # run of each program first warms the caches and is not counted); the programs take turns within
 # each round, so the reference is measured in the same run under the same conditions. The idle
 # figure is the median of three 60-second runs that go side by side, each on its own display.
-# Every program starts from a temporary home of its own; vondrel's holds its settings file with
-# automatic location off and stored coordinates, and its forecast server (bench_forecast_server,
-# the recorded reply of the tests) listens on 127.0.0.1:QUORVEL_BENCH_PORT (default 47631) and
-# answers at once.
+# Every program starts from a temporary home of its own (each idle run from a copy of its own);
+# vondrel's holds its settings file with automatic location off and stored coordinates, and its
+# forecast server (bench_forecast_server, the recorded reply of the tests) listens on
+# 127.0.0.1:QUORVEL_BENCH_PORT (default 47631) and answers at once.
 #
 # Environment: QUORVEL_BENCH_BUILD_DIR, QUORVEL_BENCH_RUNS, QUORVEL_BENCH_PORT, QUORVEL_BENCH_IDLE_S,
 # QUORVEL_BENCH_JOBS (parallel compile jobs, default: all cores).
@@ -135,7 +135,7 @@ make_home() {
 # probe DISPLAY PROGRAM [probe options...]: one measured start, key=value lines on stdout. When the
 # program dies or shows nothing, says so with what the probe and the program printed, and fails.
 probe() {
-  local display="$1" program="$2" home="$work/home.$2" err status=0
+  local display="$1" program="$2" home="${probe_home:-$work/home.$2}" err status=0
   shift 2
   err="$(mktemp -p "$work" probe.XXXXXX)"
   env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$home" \
@@ -165,7 +165,10 @@ idle_jobs=()
 for i in 1 2 3; do
   for p in bare_window vondrel; do
     start_display
-    (if ! out="$(probe "$display" "$p" --idle-s "$idle_s")"; then
+    # A home of its own for each run: vondrel runs once per user's runtime folder, so the three
+    # side by side must not share one.
+    cp -a "$work/home.$p" "$work/home.$p.idle$i"
+    (if ! out="$(probe_home="$work/home.$p.idle$i" probe "$display" "$p" --idle-s "$idle_s")"; then
        echo "idle $p" >>"$failed"
      elif ! grep -q '^idle_cpu_ms=' <<<"$out"; then
        echo "bench: the idle run of $p gave no figure" >&2
