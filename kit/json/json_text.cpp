@@ -262,11 +262,19 @@ private:
         std::uint64_t ordinal = 0;
         for (size_t i = 0; i < s.size(); ++i) {
             switch (s[i]) {
-            case '"':
-                for (++i; i < s.size() && s[i] != '"'; ++i) {
-                    if (s[i] == '\\') ++i;
+            case '"': {
+                // To the closing quote: the next quote after an even number of backslashes.
+                const size_t opening = i;
+                while (true) {
+                    const void* quote = std::memchr(s.data() + i + 1, '"', s.size() - i - 1);
+                    if (!quote) return;
+                    i = size_t(static_cast<const char*>(quote) - s.data());
+                    size_t backslashes = 0;
+                    while (i - backslashes - 1 > opening && s[i - backslashes - 1] == '\\') ++backslashes;
+                    if (backslashes % 2 == 0) break;
                 }
                 break;
+            }
             case '[':
             case '{':
                 if (depth == open.size()) return;
