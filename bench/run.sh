@@ -24,7 +24,9 @@
 #   refresh    bench/vondrel/bench_refresh (Google Benchmark), and every other benchmark under
 #              bench/ (the exposure model, the evaluator, one calculation added to istrane's memory
 #              list when it is empty and when it holds 5,000 lines: the two should be about equal;
-#              the kit's JSON reader on 1 MiB of many keys, of one string and of deep nesting).
+#              the kit's JSON reader on 1 MiB of each shape, from reals and many keys to deep
+#              nesting, with nlohmann-json's parser on the same bytes in the same run as its
+#              reference: BM_json_read_<shape> against BM_nlohmann_read_<shape>).
 #
 # Every start-up and memory figure is the median of QUORVEL_BENCH_RUNS runs (default 7; one more
 # run of each program first warms the caches and is not counted); the programs take turns within
@@ -319,6 +321,11 @@ for bench in sorted(ran | crashed):
         rows.append((bench, "(all)", "CRASHED", "—", "—", "—", "NO"))
         continue
     data = json.load(open(os.path.join(work, bench + ".json")))
+    # The median of every benchmark of the file in microseconds, for the ones measured against a peer.
+    medians = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
+            medians[b.get("run_name", b["name"])] = b["real_time"] * {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
     for b in data["benchmarks"]:
         name = b.get("run_name", b["name"])
         if b.get("error_occurred"):
@@ -329,16 +336,23 @@ for bench in sorted(ran | crashed):
                 print(f"bench: {name} failed: {message}", file=sys.stderr)
                 open(failed, "a").write(f"error {name}\n")
             continue
-        if b.get("aggregate_name") != "median":
+        if b.get("aggregate_name") != "median" or name.startswith("BM_nlohmann_read_"):
             continue
-        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-        us = b["real_time"] * scale
+        us = medians[name]
+        shown = lambda t: f"{t / 1000:.2f} ms" if t >= 1000 else f"{t:.2f} µs"
         goal = goals.get(name)
-        figure = f"{us / 1000:.2f} ms" if us >= 1000 else f"{us:.2f} µs"
-        rows.append((bench, name, figure, "—", "—",
-                     f"< {goal / 1000:g} ms" if goal else "—", "—" if goal is None else ("yes" if us < goal else "NO")))
+        goal_text = [f"< {goal / 1000:g} ms"] if goal else []
+        met = [] if goal is None else [us < goal]
+        # The kit's JSON reader takes no longer than nlohmann-json's parser on the same shape.
+        peer = medians.get(name.replace("BM_json_read_", "BM_nlohmann_read_", 1)) if name.startswith("BM_json_read_") else None
+        if peer is not None:
+            goal_text.append("≤ nlohmann")
+            met.append(us <= peer)
+        rows.append((bench, name, shown(us), "—" if peer is None else f"{shown(peer)} nlohmann",
+                     "—" if peer is None else f"{us / peer:.2f}", ", ".join(goal_text) or "—",
+                     "—" if not met else ("yes" if all(met) else "NO")))
 
-head = ("measure", "program", "median", "bare window", "ratio", "goal", "met")
+head = ("measure", "program", "median", "reference", "ratio", "goal", "met")
 width = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 fmt = lambda r: "| " + " | ".join(str(c).ljust(width[i]) for i, c in enumerate(r)) + " |"
 print(fmt(head))

@@ -1,3 +1,5 @@
+#include "exposure_model.h"
+
 #include "support/pelcora/initial_form.h"
 
 #include <benchmark/benchmark.h>

@@ -228,9 +228,11 @@ size_t mark_repeated_keys(Member* list, size_t n, std::vector<bool>& dropped) {
     return count;
 }
 
-// The number of members or elements of each large object and array, by the order in which they
-// open: the reader gives each its room at once instead of growing it member by member, which moves
-// every member again at each growth. Only a count for room: for text that is no JSON the counts
+// The number of members of each large object, by the order in which the objects open: the reader
+// gives each its room at once instead of growing it member by member, which moves every member
+// (a key and a value) again at each growth. Arrays grow as they read: an element is only moved, and
+// room of the exact size made anew for every large array costs more, as the allocator maps such a
+// block afresh from the system each time. Only a count for room: for text that is no JSON the counts
 // may be wrong, and the reader then finds what is wrong.
 class ContainerSizes {
 public:
@@ -240,7 +242,7 @@ public:
         std::sort(large_.begin(), large_.end());
     }
 
-    // The room for the next object or array that opens (0 for a small one).
+    // The room for the next object that opens (0 for a small one).
     size_t next() {
         const std::uint64_t ordinal = opened_++;
         if (at_ < large_.size() && (large_[at_] >> 32) == ordinal) return size_t(large_[at_++] & UINT32_MAX);
@@ -260,21 +262,29 @@ private:
         std::uint64_t ordinal = 0;
         for (size_t i = 0; i < s.size(); ++i) {
             switch (s[i]) {
-            case '"':
-                for (++i; i < s.size() && s[i] != '"'; ++i) {
-                    if (s[i] == '\\') ++i;
+            case '"': {
+                // To the closing quote: the next quote after an even number of backslashes.
+                const size_t opening = i;
+                while (true) {
+                    const void* quote = std::memchr(s.data() + i + 1, '"', s.size() - i - 1);
+                    if (!quote) return;
+                    i = size_t(static_cast<const char*>(quote) - s.data());
+                    size_t backslashes = 0;
+                    while (i - backslashes - 1 > opening && s[i - backslashes - 1] == '\\') ++backslashes;
+                    if (backslashes % 2 == 0) break;
                 }
                 break;
+            }
             case '[':
             case '{':
                 if (depth == open.size()) return;
-                open[depth++] = Open{ordinal++, 0};
+                open[depth++] = Open{s[i] == '{' ? ordinal++ : ARRAY, 0};
                 break;
             case ']':
             case '}':
                 if (depth == 0) return;
                 --depth;
-                if (open[depth].commas + 1 >= large) large_.push_back((open[depth].ordinal << 32) | std::min<std::uint64_t>(open[depth].commas + 1, UINT32_MAX));
+                if (open[depth].ordinal != ARRAY && open[depth].commas + 1 >= large) large_.push_back((open[depth].ordinal << 32) | std::min<std::uint64_t>(open[depth].commas + 1, UINT32_MAX));
                 break;
             case ',':
                 if (depth > 0) ++open[depth - 1].commas;
@@ -284,6 +294,8 @@ private:
         }
     }
 
+    // What an array has for its ordinal.
+    static constexpr std::uint64_t ARRAY = UINT64_MAX;
     // Smaller ones grow a few times at most.
     static constexpr std::uint64_t large = 8;
     std::vector<std::uint64_t> large_;  // ordinal << 32 | size
@@ -403,9 +415,17 @@ struct Parser {
             r = std::from_chars(t.data(), t.data() + t.size(), u);
             if (r.ec == std::errc() && r.ptr == t.data() + t.size()) { out = u; return true; }
         }
-        auto d = kit::text::parse_number(QString::fromLatin1(t.data(), qsizetype(t.size())));
-        if (!d) return fail("Invalid number");
-        out = *d;
+        // The text is a JSON number, which from_chars reads as it stands, to the nearest double. Only
+        // a value beyond the double range (1e400 is infinity, 1e-400 zero) goes the general way.
+        double d;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
+            out = d;
+            return true;
+        }
+        const auto general = kit::text::parse_number(QString::fromLatin1(t.data(), qsizetype(t.size())));
+        if (!general) return fail("Invalid number");
+        out = *general;
         return true;
     }
     // Leaves each key of the object once, at its first place, with its last value.
@@ -463,11 +483,9 @@ struct Parser {
             if (depth >= max_depth) return fail("Nesting too deep");
             ++pos;
             out = Value(Value::value_t::array);
-            const size_t elements_room = sizes.next();
             ws();
             if (pos < s.size() && s[pos] == ']') { ++pos; return true; }
             auto& elements = out.get_ref<Value::array_t&>();
-            elements.reserve(elements_room);
             while (true) {
                 if (!value(elements.emplace_back(), depth + 1)) return false;
                 ws();
@@ -482,13 +500,17 @@ struct Parser {
             out = std::move(str);
             return true;
         }
+        // Numbers first: they are most of what a large file holds.
+        if (c >= '0' && c <= '9') return number(out);
+        if (c == '-') {
+            if (lit("-Infinity")) { out = -std::numeric_limits<double>::infinity(); return true; }
+            return number(out);
+        }
         if (lit("true")) { out = true; return true; }
         if (lit("false")) { out = false; return true; }
         if (lit("null")) { out = nullptr; return true; }
         if (lit("NaN")) { out = std::numeric_limits<double>::quiet_NaN(); return true; }
         if (lit("Infinity")) { out = std::numeric_limits<double>::infinity(); return true; }
-        if (lit("-Infinity")) { out = -std::numeric_limits<double>::infinity(); return true; }
-        if (c == '-' || (c >= '0' && c <= '9')) return number(out);
         return fail("Expecting value");
     }
 };

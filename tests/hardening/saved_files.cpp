@@ -61,9 +61,10 @@ QByteArray result_bytes(qint64 generation) {
 bool save_file(const QString& folder, std::size_t index, qint64 generation) {
     const QString path = QDir(folder).filePath(QString::fromLatin1(SAVED_FILES[index].relative_path));
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
-    // vondrel's settings go through its own save; pelcora writes the bytes it made atomically.
+    // vondrel's settings go through its own save; pelcora writes the bytes it made atomically, a link
+    // in the file's place replaced by the file.
     if (index == 0) return vondrel::save_config(path, settings_of(generation)).ok();
-    return kit::io::write_atomic(path, SAVED_FILES[index].bytes(generation)).ok();
+    return kit::io::write_atomic_no_follow(path, SAVED_FILES[index].bytes(generation)).ok();
 }
 
 bool save_generation(const QString& folder, qint64 generation) {

@@ -106,6 +106,12 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
         QCOMPARE(profiles.size(), std::size_t(1));
         QCOMPARE(profiles[0].name, QStringLiteral("Night"));
     }
+    // Whatever temporary files the kills left go with the next save into each folder.
+    QVERIFY(hardening::save_generation(folder, *std::max_element(seen.begin(), seen.end()) + 1));
+    for (const hardening::SavedFile& file : hardening::SAVED_FILES) {
+        const QFileInfo saved(QDir(folder).filePath(QString::fromLatin1(file.relative_path)));
+        QCOMPARE(saved.dir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{saved.fileName()});
+    }
     const qint64 generations = *std::max_element(seen.begin(), seen.end());
     qInfo("%d kills survived in %lld ms, %d of them in the middle of a save; files moved on after %d; "
           "%lld generations saved",

@@ -80,33 +80,51 @@ private slots:
 void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files_data() {
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<QString>("preload");
+    QTest::addColumn<bool>("links");
     // Writes that fail with EFBIG past 256 bytes.
-    QTest::newRow("past a file size limit") << qint64(256) << QString();
+    QTest::newRow("past a file size limit") << qint64(256) << QString() << false;
     // Every write goes through, but the flush to disk finds no room.
-    QTest::newRow("no room on the way to disk") << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC);
+    QTest::newRow("no room on the way to disk") << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC) << false;
+    // The same where pelcora's files are links, which a save replaces by a file of its own.
+    QTest::newRow("links, past a file size limit") << qint64(256) << QString() << true;
+    QTest::newRow("links, no room on the way to disk") << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC) << true;
 }
 
 void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files() {
     QFETCH(qint64, limit);
     QFETCH(QString, preload);
+    QFETCH(bool, links);
     testsupport::TempHome home;
     const QString folder = home.path(QStringLiteral("saves"));
     const qint64 g = small_generation();
     QVERIFY(g > 0);
     QVERIFY(hardening::save_generation(folder, g));
+    // pelcora's two files move elsewhere, and a link to each stands in its place.
+    const QString elsewhere = home.path(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const auto linked = [&](std::size_t i) { return elsewhere + '/' + QFileInfo(file_path(folder, i)).fileName(); };
+    for (std::size_t i = 1; links && i < hardening::SAVED_FILES.size(); ++i) {
+        QVERIFY(QFile::rename(file_path(folder, i), linked(i)));
+        QVERIFY(QFile::link(linked(i), file_path(folder, i)));
+    }
     const QStringList before = names_beside(folder, 1);
 
     QCOMPARE(run_saver(folder, g + 1, limit, preload), QByteArray("0 failed\n1 failed\n2 failed\n"));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
         QCOMPARE(stored(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
+        if (links && i > 0) QCOMPARE(QFileInfo(file_path(folder, i)).symLinkTarget(), linked(i));
     }
     QCOMPARE(names_beside(folder, 1), before);  // no temporary file left behind
+    QCOMPARE(names_beside(folder, 2), QStringList{QFileInfo(file_path(folder, 2)).fileName()});
 
     // The same child with room enough saves all three.
     QCOMPARE(run_saver(folder, g + 1, qint64(1) << 20), QByteArray("0 saved\n1 saved\n2 saved\n"));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
         QCOMPARE(stored(file_path(folder, i)),
                  std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g + 1)));
+        // A link gave way to the file; what it pointed to is as it was.
+        QVERIFY(!QFileInfo(file_path(folder, i)).isSymLink());
+        if (links && i > 0) QCOMPARE(stored(linked(i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "io/atomic_file.h"
 #include "json/json_text.h"
+#include "text/number_text.h"
 
 #include "support/temp_home.h"
 #include "support/time_bounds.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ private slots:
     void round_trip();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_keeps_old_file();
+    void atomic_write_removes_stale_temporaries();
+    void numbers_read_as_the_general_parser_reads_them_data();
+    void numbers_read_as_the_general_parser_reads_them();
 };
 
 void TestJsonFiles::writes_pretty_ascii() {
@@ -341,6 +346,78 @@ void TestJsonFiles::atomic_write_failure_keeps_old_file() {
     const kit::Result<QByteArray> missing = kit::io::read_whole(home.path("missing/f.json"));
     QVERIFY(!missing);
     QVERIFY(!missing.error().isEmpty());
+}
+
+// A save that was killed leaves its temporary file beside the file; the next save into the folder
+// removes it. What the user put there, what is no plain file and what a process still holds stays.
+void TestJsonFiles::atomic_write_removes_stale_temporaries() {
+    testsupport::TempHome home;
+    const QString dir = home.path("profiles");
+    QVERIFY(QDir().mkpath(dir));
+    const auto put = [&](const char* name) {
+        QFile f(dir + '/' + name);
+        return f.open(QIODevice::WriteOnly) && f.write("{\"half") == 6;
+    };
+    // Left by killed saves: QSaveFile's letters, the link path's letters and digits.
+    for (const char* stale : {"P1.json.cebJBd", "Night.csv.x7Yq2Z", "P1.json.a1b2c3"}) QVERIFY(put(stale));
+    // The user's: a whole word, one letter case, digits only, not six characters, no dot.
+    const QStringList users = {"P1.json", "P1.json.backup", "P1.json.BACKUP", "notes.202612", "P1.json.cebJB",
+                               "P1.json.cebJBdx", "P1jsonXcebJBd"};
+    for (const QString& name : users) QVERIFY(put(name.toUtf8().constData()));
+    QVERIFY(QDir(dir).mkdir("Folder.json.aBcDeF"));
+    QVERIFY(QFile::link(dir + "/P1.json", dir + "/Link.json.aBcDeF"));
+    QFile held(dir + "/P3.json.hEld9Z");
+    QVERIFY(held.open(QIODevice::WriteOnly));
+
+    const auto names = [&] {
+        QStringList all = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        all.sort();
+        return all;
+    };
+    QStringList kept = users + QStringList{"Folder.json.aBcDeF", "Link.json.aBcDeF", "P2.json", "P3.json.hEld9Z"};
+    kept.sort();
+    QVERIFY(kit::io::write_atomic(dir + "/P2.json", "{}"));
+    QCOMPARE(names(), kept);
+    QCOMPARE(kit::io::read_whole(dir + "/P1.json.backup").value(), QByteArray("{\"half"));
+
+    // Let go, it goes with the next save, also one beside a link.
+    held.close();
+    QVERIFY(QFile::link(dir + "/P1.json", dir + "/P4.json"));
+    QVERIFY(kit::io::write_atomic_no_follow(dir + "/P4.json", "{}"));
+    kept.removeAll("P3.json.hEld9Z");
+    kept.append("P4.json");
+    kept.sort();
+    QCOMPARE(names(), kept);
+    QVERIFY(!QFileInfo(dir + "/P4.json").isSymLink());
+}
+
+// Numbers read as the kit's general number parser reads their text: the nearest double, an integer
+// past 64 bits as the nearest double, a value beyond the range as infinity or zero.
+void TestJsonFiles::numbers_read_as_the_general_parser_reads_them_data() {
+    QTest::addColumn<QByteArray>("text");
+    for (const char* text :
+         {"123.45", "1.5", "0.1", "-0.0", "0.30000000000000004", "2.2250738585072014e-308", "4.9e-324", "2e-324",
+          "2.4703282292062328e-324", "1.7976931348623157e308", "1.7976931348623159e308", "1e400", "-1e400", "1e-400",
+          "-1e-400", "0e99999999999999999999", "1e-99999999999999999999", "1E+2", "1e-0", "9007199254740993.0",
+          "0.12345678901234567", "123456789012345678901234567890", "-9223372036854775809", "18446744073709551616",
+          "1000000000000000000000000000000000000000000000000000000000000001e-40",
+          "0.000000000000000000000000000000000000000000000000000000000000001e400"}) {
+        QTest::newRow(text) << QByteArray(text);
+    }
+}
+
+void TestJsonFiles::numbers_read_as_the_general_parser_reads_them() {
+    QFETCH(QByteArray, text);
+    const auto general = kit::text::parse_number(QString::fromLatin1(text));
+    QVERIFY(general);
+    const auto read = kit::json::parse("[" + text + "]");
+    QVERIFY(read);
+    const Value& v = read.value()[0];
+    QVERIFY(v.is_number_float());
+    const double d = v.get<double>();
+    // Bit for bit: the sign of zero too.
+    QVERIFY2(std::memcmp(&d, &*general, sizeof d) == 0,
+             qPrintable(QString::fromStdString(kit::text::shortest(d) + " against " + kit::text::shortest(*general))));
 }
 
 QTEST_GUILESS_MAIN(TestJsonFiles)
