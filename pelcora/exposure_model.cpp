@@ -128,50 +128,61 @@ double practical_cap(const QString& filter, double bandwidth) {
     return SUB_CAP_DEFAULT_S;
 }
 
-// A figure with `decimals` decimals, or nothing for a figure that is none or zero.
-QString fixed_or_blank(const std::optional<double>& value, int decimals) {
-    return value && *value != 0.0 ? qfixed(*value, decimals) : QString();
+// A figure that the panel leaves blank when it is zero, as it is when it is none.
+std::optional<double> nonzero(const std::optional<double>& value) {
+    return value && *value != 0.0 ? value : std::nullopt;
 }
 
-// The recommended sub as minutes and seconds, the seconds rounded ties to even. A sub that is not a
-// number fails the run.
+// The recommended sub as minutes and seconds, the seconds rounded ties to even.
 QString minutes_seconds(double rec_exp) {
-    const double sec_rounded = std::nearbyint(rec_exp);
-    if (!std::isfinite(sec_rounded)) fail("recommended sub is not a number");
-    const auto sec_i = static_cast<std::int64_t>(sec_rounded);
+    const auto sec_i = static_cast<std::int64_t>(std::nearbyint(rec_exp));
     const std::int64_t mm = kit::text::floor_div(sec_i, std::int64_t{60});
     const std::int64_t ss = sec_i - 60 * mm;
     return QString::number(mm) + u':' + QStringLiteral("%1").arg(ss, 2, 10, QLatin1Char('0'));
 }
 
-// One figure of the results panel: its name (the row's label and the key in result files) and its
-// display text.
+// One figure of the results panel: its name (the row's label and the key in result files), the
+// figure it shows, and its display text; a figure that is none shows `none`.
 struct ResultRow {
     QStringView name;
-    QString (*text)(const ExposureFigures& f);
+    std::optional<double> (*figure)(const ExposureFigures& f);
+    QString (*text)(double figure);
+    QStringView none = {};
 };
+
+template <int Decimals>
+QString fixed(double figure) {
+    return qfixed(figure, Decimals);
+}
 
 // The figures in display order.
 constexpr std::array RESULT_ROWS{
-    ResultRow{u"Aperture (mm)", [](const ExposureFigures& f) { return qfixed(f.aper, 2); }},
-    ResultRow{u"Effective Focal Length (mm)", [](const ExposureFigures& f) { return qfixed(f.fl_eff, 1); }},
-    ResultRow{u"Effective Focal Ratio",
-              [](const ExposureFigures& f) { return QStringLiteral("f/") + qfixed(f.fratio_eff, 2); }},
-    ResultRow{u"Field of View Width (deg)", [](const ExposureFigures& f) { return qfixed(f.fov_w, 3); }},
-    ResultRow{u"Field of View Height (deg)", [](const ExposureFigures& f) { return qfixed(f.fov_h, 3); }},
-    ResultRow{u"Pixel Scale (arcsec/px)", [](const ExposureFigures& f) { return qfixed(f.pix_scale, 2); }},
-    ResultRow{u"FWHM (arcsec)", [](const ExposureFigures& f) { return fixed_or_blank(f.fwhm, 2); }},
-    ResultRow{u"FWHM (px)", [](const ExposureFigures& f) { return fixed_or_blank(f.fwhm_px, 1); }},
+    ResultRow{u"Aperture (mm)", [](const ExposureFigures& f) -> std::optional<double> { return f.aper; }, fixed<2>},
+    ResultRow{u"Effective Focal Length (mm)", [](const ExposureFigures& f) -> std::optional<double> { return f.fl_eff; },
+              fixed<1>},
+    ResultRow{u"Effective Focal Ratio", [](const ExposureFigures& f) -> std::optional<double> { return f.fratio_eff; },
+              [](double v) { return QStringLiteral("f/") + qfixed(v, 2); }},
+    ResultRow{u"Field of View Width (deg)", [](const ExposureFigures& f) -> std::optional<double> { return f.fov_w; },
+              fixed<3>},
+    ResultRow{u"Field of View Height (deg)", [](const ExposureFigures& f) -> std::optional<double> { return f.fov_h; },
+              fixed<3>},
+    ResultRow{u"Pixel Scale (arcsec/px)", [](const ExposureFigures& f) -> std::optional<double> { return f.pix_scale; },
+              fixed<2>},
+    ResultRow{u"FWHM (arcsec)", [](const ExposureFigures& f) { return nonzero(f.fwhm); }, fixed<2>},
+    ResultRow{u"FWHM (px)", [](const ExposureFigures& f) { return nonzero(f.fwhm_px); }, fixed<1>},
     ResultRow{u"Sky-Limited Sub (sec)",
-              [](const ExposureFigures& f) { return qfixed(f.sky_limited_exp, f.sky_limited_exp < 60.0 ? 1 : 0); }},
-    ResultRow{u"Recommended Sub Exposure (sec)", [](const ExposureFigures& f) { return qfixed(f.rec_exp, 0); }},
+              [](const ExposureFigures& f) -> std::optional<double> { return f.sky_limited_exp; },
+              [](double v) { return qfixed(v, v < 60.0 ? 1 : 0); }},
+    ResultRow{u"Recommended Sub Exposure (sec)",
+              [](const ExposureFigures& f) -> std::optional<double> { return f.rec_exp; }, fixed<0>},
     ResultRow{u"Recommended Sub Exposure (mm:ss)",
-              [](const ExposureFigures& f) { return minutes_seconds(f.rec_exp); }},
+              [](const ExposureFigures& f) -> std::optional<double> { return f.rec_exp; }, minutes_seconds},
     ResultRow{u"Sky Brightness Used (mag/arcsec\u00b2)",
-              [](const ExposureFigures& f) { return qfixed(f.mu_sky, 2); }},
-    ResultRow{u"Limiting Mag (Visual)", [](const ExposureFigures& f) { return qfixed(f.lim_vis, 1); }},
-    ResultRow{u"Limiting Mag (Dynamic Exposure)",
-              [](const ExposureFigures& f) { return f.lim_exp ? qfixed(*f.lim_exp, 1) : QStringLiteral("N/A"); }},
+              [](const ExposureFigures& f) -> std::optional<double> { return f.mu_sky; }, fixed<2>},
+    ResultRow{u"Limiting Mag (Visual)", [](const ExposureFigures& f) -> std::optional<double> { return f.lim_vis; },
+              fixed<1>},
+    ResultRow{u"Limiting Mag (Dynamic Exposure)", [](const ExposureFigures& f) { return f.lim_exp; }, fixed<1>,
+              u"N/A"},
 };
 
 constexpr std::array<QStringView, RESULT_ROWS.size()> RESULT_NAMES = [] {
@@ -223,9 +234,13 @@ ExposureInputs parse_inputs(const TextPairs& inp) {
     in.dark_current = read_finite(inp, Input::DarkCurrent);
     const QString sky_override = find_text(inp, Input::SkyBrightnessOverride).value_or(QString());
     const QStringView measured = kit::text::trimmed(sky_override);
-    if (!measured.isEmpty())
-        in.sky_brightness =
-            finite(to_number(measured.toString(), Input::SkyBrightnessOverride), Input::SkyBrightnessOverride);
+    if (!measured.isEmpty()) {
+        const double mu = finite(to_number(measured.toString(), Input::SkyBrightnessOverride), Input::SkyBrightnessOverride);
+        // No night sky lies outside this range; a slip such as 215 for 21.5 would set the plan
+        // by the dark current alone.
+        if (!(mu >= SKY_BRIGHTNESS_MIN && mu <= SKY_BRIGHTNESS_MAX)) refuse(Input::SkyBrightnessOverride, "is out of range.");
+        in.sky_brightness = mu;
+    }
     in.snr_threshold = read_finite(inp, Input::SnrThreshold);
     in.sky_read_factor = read_finite(inp, Input::SkyReadFactor);
     return in;
@@ -267,10 +282,7 @@ ExposureFigures model_exposure(const ExposureInputs& in) {
 
     // Sky electron rate (band_photons: photons per second and m^2 for a unit flux density).
     const double band_photons = divide(f.bw_m, H_PLANCK * f.lam_m);
-    // Only a measured brightness can lie so far beyond any sky that its flux leaves the double range.
-    const double sky_scale = std::pow(10.0, -0.4 * f.mu_sky);
-    if (std::isinf(sky_scale)) refuse(Input::SkyBrightnessOverride, "is out of range.");
-    const double fnu_sky = FNU0 * sky_scale;
+    const double fnu_sky = FNU0 * std::pow(10.0, -0.4 * f.mu_sky);
     const double photon_rate = fnu_sky * band_photons;
     const double half_d = f.aper / 1000.0 / 2.0;
     const double area_m2 = std::numbers::pi * (half_d * half_d);
@@ -368,8 +380,14 @@ ExposureResults format_results(const ExposureInputs& in, const ExposureFigures& 
                          QStringLiteral(" signal is typically weaker than H\u03b1 -- plan MORE total integration "
                                         "(more subs), not necessarily longer subs.");
 
+    // No plan has a figure that is infinite or not a number: such a run is refused, as one whose
+    // inputs overflow together.
     out.values.reserve(RESULT_ROWS.size());
-    for (const ResultRow& row : RESULT_ROWS) out.values.emplace_back(row.name.toString(), row.text(f));
+    for (const ResultRow& row : RESULT_ROWS) {
+        const std::optional<double> figure = row.figure(f);
+        if (figure && !std::isfinite(*figure)) fail("a figure beyond the double range");
+        out.values.emplace_back(row.name.toString(), figure ? row.text(*figure) : row.none.toString());
+    }
     return out;
 }
 

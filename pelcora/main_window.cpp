@@ -423,13 +423,14 @@ kit::Result<> MainWindow::_run_model() {
         _set_figures_stale(true);
         return kit::Error{INVALID + u' ' + TOGETHER_OUT_OF_RANGE};
     }
+    const int height_before = height();
     for (const auto& [name, text] : results.values) {
         if (QLabel* label = result_label(name)) label->setText(text);
     }
     calc_notes->setPlainText(notes_text(results.notes));
     _has_figures = true;
     _set_figures_stale(false);
-    _make_room_for_figures();
+    _make_room_for_figures(height_before);
     return {};
 }
 
@@ -762,17 +763,26 @@ int MainWindow::_results_short_by() {
     return _results_grid->minimumHeightForWidth(at.width()) - at.height();
 }
 
-void MainWindow::_make_room_for_figures() {
+void MainWindow::_make_room_for_figures(int height_before) {
+    if (!isVisible()) return;
+    // The window as it was before earlier long figures grew it, unless the user has sized it since.
+    const auto grown = std::exchange(_grown_for_figures, std::nullopt);
+    const bool as_grown = grown && height_before == grown->grown_to;
+    if (as_grown && grown->scrolled) _unscroll_body();
     // A scrolling body is given the height its figures need by its scroll area.
-    if (!isVisible() || body_scroll()) return;
+    if (body_scroll()) return;
     // The status line's extra lines are the Session Notes' to give back first; its next message
     // takes what is left.
     status->set_max_lines(STATUS_LINES);
+    const int ordinary = as_grown ? grown->before : height_before;
+    settle_layout(this);
+    if (height() != ordinary) resize(width(), std::max(ordinary, minimumHeight()));
     const int short_by = _results_short_by();
-    if (short_by <= 0) return;
-    const int grow = std::min(short_by, room_below(this));
+    const int grow = std::min(std::max(short_by, 0), room_below(this));
     if (grow > 0) resize(width(), height() + grow);
-    if (_results_short_by() > 0) _scroll_body();
+    const bool scrolled = _results_short_by() > 0;
+    if (scrolled) _scroll_body();
+    if (height() != ordinary || scrolled) _grown_for_figures = GrownForFigures{ordinary, height(), scrolled};
 }
 
 void MainWindow::_fit_calc_notes() {

@@ -10,6 +10,8 @@
 #include "widgets/main_window_shell.h"
 
 #include <QString>
+
+#include <optional>
 #include <QStringList>
 
 #include <utility>
@@ -107,8 +109,9 @@ private:
     // Tab runs down each column of the form in turn, as the columns stand, Calculate last.
     void _order_tab_by_columns();
     // A figure too long for its cell wraps onto more lines: the window grows for them where the
-    // screen has room, and beyond that the body scrolls, so no figure is ever cut.
-    void _make_room_for_figures();
+    // screen has room, and beyond that the body scrolls, so no figure is ever cut. The next run
+    // first gives that height back, so ordinary figures find the window as it was before.
+    void _make_room_for_figures(int height_before);
     // Gives the Calculation Notes the height the longest notes of a run need at their width, from
     // the Session Notes' spare height and the room left on the screen.
     void _fit_calc_notes();
@@ -173,6 +176,14 @@ private:
 
     bool _has_figures = false;
     bool _figures_stale = false;
+    // The window's height before long figures grew it, the height they left it at, and whether
+    // its body scrolls only for them.
+    struct GrownForFigures {
+        int before = 0;
+        int grown_to = 0;
+        bool scrolled = false;
+    };
+    std::optional<GrownForFigures> _grown_for_figures;
     QHBoxLayout* _body_layout = nullptr;
     QWidget* _form_parts[4] = {};  // the three groups and Calculate, in the order they were built
     int _form_columns = 1;

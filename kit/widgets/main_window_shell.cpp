@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 namespace kit {
 
 ShellWindow::ShellWindow() : QMainWindow(nullptr) {
@@ -73,6 +75,21 @@ BodyScrollArea* ShellWindow::_scroll_body() {
         resize(need, height());
     }
     return _body_scroll;
+}
+
+void ShellWindow::_unscroll_body() {
+    if (!_body_scroll || !_chrome.inner || !_chrome.body) return;
+    auto* inner_layout = qobject_cast<QBoxLayout*>(_chrome.inner->layout());
+    const int at = inner_layout ? inner_layout->indexOf(_body_scroll) : -1;
+    if (at < 0) return;
+    inner_layout->removeWidget(_body_scroll);
+    QWidget* body = _body_scroll->takeWidget();
+    body->removeEventFilter(_body_scroll);
+    body->setParent(_chrome.inner);
+    inner_layout->insertWidget(at, body, 1);
+    body->show();
+    delete std::exchange(_body_scroll, nullptr);
+    _settle_layout();
 }
 
 void ShellWindow::_settle_layout() {

@@ -69,6 +69,9 @@ protected:
     // its content; widens the window when the scroll bar needs room. Placement calls it when the
     // screen's available height is below the window's minimum height.
     BodyScrollArea* _scroll_body();
+    // Puts the body back under the title bar, out of its scroll area, for a window that has the
+    // room for it again.
+    void _unscroll_body();
     // Lays the window out now, nested layouts included: a changed size travels up the nested
     // layouts one posted request at a time, so the window's minimum size is only right once they
     // have all arrived.

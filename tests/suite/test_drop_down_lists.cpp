@@ -1,5 +1,6 @@
-// Every drop-down list of the programs, opened as a click opens it: all its entries whole with no
-// scroll arrow, its current entry and then the one under the pointer marked in the selection colour.
+// Every drop-down list of the programs, opened as a click opens it: only whole entries, within the
+// screen and no wider than its window, all its entries with no scroll arrow when they fit, its
+// current entry and then the one under the pointer marked in the selection colour.
 // Under the offscreen platform; the window-manager stage opens them again on a real X screen at
 // every scale.
 
@@ -49,8 +50,9 @@ void TestDropDownLists::every_list_shows_its_entries() {
     testsupport::install_night_look(info.stylesheet);
     std::unique_ptr<QWidget> w(info.make_window());
     if (auto* planner = qobject_cast<pelcora::MainWindow*>(w.get()))
-        for (const char* name : {"M31 wide", "M42 core"}) {  // so the profile list has entries
-            planner->findChild<QLineEdit*>("profile_name")->setText(QLatin1String(name));
+        // So the profile list has entries, one of them far wider than the window.
+        for (const QString& name : {QStringLiteral("M31 wide"), QStringLiteral("M42 core"), QString(200, u'N')}) {
+            planner->findChild<QLineEdit*>("profile_name")->setText(name);
             planner->save_profile();
         }
     w->show();

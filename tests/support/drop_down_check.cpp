@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QWindow>
 #include <QScreen>
 
 #include <cmath>
@@ -76,6 +78,33 @@ void check_marks(QComboBox* combo, int marked, GrabFrom from, const QString& wha
     }
 }
 
+// The screen's size in its own pixels: the offscreen platform of the tests names its screens
+// "screen-<w>x<h>"; elsewhere the logical size at the screen's scale.
+QSize physical_size(const QScreen* screen) {
+    static const QRegularExpression named(QStringLiteral("^screen-(\\d+)x(\\d+)$"));
+    if (const auto m = named.match(screen->name()); m.hasMatch()) return QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    return (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+}
+
+// Where the window reaches past its screen's work area in the screen's own pixels, as Qt places it
+// there (its place and its size each rounded); empty when it lies within.
+QString off_screen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    const qreal dpr = screen->devicePixelRatio();
+    const QRect logical = screen->geometry(), avail = screen->availableGeometry();
+    const QSize physical = physical_size(screen);
+    const QPoint rel = window->geometry().topLeft() - logical.topLeft();
+    const QRect at(qRound(rel.x() * dpr), qRound(rel.y() * dpr), qRound(window->width() * dpr), qRound(window->height() * dpr));
+    // The work area's own edges, where it is narrower than the screen (a panel), as Qt gives them.
+    const QRect work(qRound((avail.x() - logical.x()) * dpr), qRound((avail.y() - logical.y()) * dpr),
+                     avail.width() == logical.width() ? physical.width() : qRound(avail.width() * dpr),
+                     avail.height() == logical.height() ? physical.height() : qRound(avail.height() * dpr));
+    if (work.contains(at)) return QString();
+    return QStringLiteral("the list lies at (%1, %2) %3 x %4 px on a work area of (%5, %6) %7 x %8 px")
+        .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+        .arg(work.x()).arg(work.y()).arg(work.width()).arg(work.height());
+}
+
 }  // namespace
 
 QString drop_down_error(QComboBox* combo, const QString& what, GrabFrom from) {
@@ -91,9 +120,15 @@ QString drop_down_error(QComboBox* combo, const QString& what, GrabFrom from) {
     QTest::qWait(from == GrabFrom::Screen ? 150 : 0);
 
     QStringList faults;
+    for (const Row& row : rows_of(combo))
+        if (!row.whole) faults.append(QStringLiteral("%1: the entry \"%2\" is cut").arg(what, combo->itemText(row.index)));
+    if (const QString off = off_screen(list_window); !off.isEmpty()) faults.append(what + QStringLiteral(": ") + off);
+    if (list_window->width() > combo->window()->width())
+        faults.append(QStringLiteral("%1: the list is %2 px wide, its window %3")
+                          .arg(what)
+                          .arg(list_window->width())
+                          .arg(combo->window()->width()));
     if (combo->count() <= combo->maxVisibleItems()) {
-        for (const Row& row : rows_of(combo))
-            if (!row.whole) faults.append(QStringLiteral("%1: the entry \"%2\" is cut").arg(what, combo->itemText(row.index)));
         if (rows_of(combo).size() != combo->count())
             faults.append(QStringLiteral("%1: %2 of %3 entries in view")
                               .arg(what)
@@ -103,9 +138,6 @@ QString drop_down_error(QComboBox* combo, const QString& what, GrabFrom from) {
             if (child != combo->view() && child->isVisible())
                 faults.append(QStringLiteral("%1: a %2 shows beside the entries (a scroll arrow)")
                                   .arg(what, QLatin1String(child->metaObject()->className())));
-        const QRect screen = list_window->screen()->geometry();
-        if (!screen.contains(list_window->geometry()))
-            faults.append(QStringLiteral("%1: the list reaches off the screen").arg(what));
     }
 
     const int current = combo->currentIndex();

@@ -60,8 +60,6 @@ private slots:
     void runs();
     void failures_data();
     void failures();
-    void impossible_inputs_data();
-    void impossible_inputs();
     void clamps_still_hold();
     void huge_integers_stay_exact();
     void last_key_wins();
@@ -170,6 +168,26 @@ void TestExposureModel::runs_data() {
         << TextPairs{{SKY_USED, "21.50"}, {"Sky-Limited Sub (sec)", "596"}, {"Limiting Mag (Visual)", "8.9"}}
         << QStringList{OIII_NOTE};
 
+    // The two ends of the range an override may have.
+    QTest::newRow("override 10")
+        << TextPairs{{"Sky Brightness Override", "10"}} << TextPairs{{SKY_USED, "10.00"}}
+        << QStringList{QStringLiteral("Sky-limited time is only 0.0s (bright sky / low read noise); recommendation "
+                                      "floored at 15s for practicality. Any sub >= 0.0s is already sky-limited."),
+                       OIII_NOTE};
+    QTest::newRow("override 25.0")
+        << TextPairs{{"Sky Brightness Override", "25.0"}} << TextPairs{{SKY_USED, "25.00"}}
+        << QStringList{QStringLiteral("Sky-limited sub (4089s) exceeds the practical cap; recommendation held at "
+                                      "750s."),
+                       OIII_NOTE};
+
+    // A figure of hundreds of digits is still a figure: only inf and nan are refused.
+    QTest::newRow("focal length of 1e-300")
+        << TextPairs{{"Focal Length (mm)", "1e-300"}}
+        << TextPairs{{"Field of View Width (deg)", "180.000"}, {"Recommended Sub Exposure (sec)", "15"}}
+        << QStringList{QStringLiteral("Sky-limited time is only 0.0s (bright sky / low read noise); recommendation "
+                                      "floored at 15s for practicality. Any sub >= 0.0s is already sky-limited."),
+                       OIII_NOTE};
+
     QTest::newRow("blank override leaves the Bortle sky")
         << TextPairs{{"Sky Brightness Override", "\u00a0 \t"}, {"Bortle", "2"}}
         << TextPairs{{SKY_USED, "21.70"}} << QStringList{OIII_NOTE};
@@ -243,81 +261,13 @@ void TestExposureModel::runs() {
     QVERIFY(t.snr_evaluations <= 72);
 }
 
-// Texts the model cannot read fail the run naming the input and what it must be; only inputs that
-// each read well but overflow the arithmetic together fail without a name (an empty key here).
-void TestExposureModel::failures_data() {
-    QTest::addColumn<TextPairs>("changes");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("must");
-    const QString number = QStringLiteral("must be a number.");
-    const QString whole = QStringLiteral("must be a whole number.");
-    const QString missing = QStringLiteral("is missing.");
-    const QString focal = QStringLiteral("Focal Length (mm)");
-    QTest::newRow("focal length 0") << TextPairs{{focal, "0"}} << focal << "must be greater than 0.";
-    QTest::newRow("focal length -0") << TextPairs{{focal, "-0.0"}} << focal << "must be greater than 0.";
-    QTest::newRow("Barlow 0") << TextPairs{{"Barlow Multiplier", "0"}} << "Barlow Multiplier"
-                              << "must be greater than 0.";
-    QTest::newRow("F-stop 0") << TextPairs{{"F-Stop", "0"}} << "F-Stop" << "must be greater than 0.";
-    QTest::newRow("empty focal length") << TextPairs{{focal, ""}} << focal << number;
-    QTest::newRow("letters for the focal length") << TextPairs{{focal, "abc"}} << focal << number;
-    QTest::newRow("decimal comma") << TextPairs{{"Read Noise", "1,2"}} << "Read Noise" << number;
-    QTest::newRow("unit after the number") << TextPairs{{"Pixel Size (\u00b5m)", "3.8um"}}
-                                           << u"Pixel Size (\u00b5m)"_qs << number;
-    QTest::newRow("no focal length key") << TextPairs{{focal, QString()}} << focal << missing;
-    QTest::newRow("no filter type key") << TextPairs{{"Filter Type", QString()}} << "Filter Type" << missing;
-    QTest::newRow("no bandwidth key with a filter") << TextPairs{{"Filter Bandwidth", QString()}}
-                                                    << "Filter Bandwidth" << missing;
-    QTest::newRow("bad bandwidth with a filter") << TextPairs{{"Filter Bandwidth", "abc"}} << "Filter Bandwidth"
-                                                 << number;
-    QTest::newRow("Bortle 3.0 is no integer") << TextPairs{{"Bortle", "3.0"}} << "Bortle" << whole;
-    QTest::newRow("binning with double underscore") << TextPairs{{"Binning", "1__0"}} << "Binning" << whole;
-    QTest::newRow("seeing neither Unknown nor a number") << TextPairs{{"Seeing", "unknown"}} << "Seeing" << number;
-    QTest::newRow("override not a number") << TextPairs{{"Sky Brightness Override", "dark"}}
-                                           << "Sky Brightness Override" << number;
-    QTest::newRow("override beyond the double range") << TextPairs{{"Sky Brightness Override", "-800"}}
-                                                      << "Sky Brightness Override" << "is out of range.";
-    QTest::newRow("binning beyond the double range") << TextPairs{{"Binning", "1" + QString(400, u'0')}} << "Binning"
-                                                     << "is too large.";
-    QTest::newRow("Bortle beyond the double range") << TextPairs{{"Bortle", "1" + QString(400, u'0')}} << "Bortle"
-                                                    << "is too large.";
-    QTest::newRow("focal length times Barlow below the smallest double")
-        << TextPairs{{focal, "1e-200"}, {"Barlow Multiplier", "1e-200"}} << focal
-        << "times Barlow Multiplier must be greater than 0.";
-    // No sky signal at all over a pixel too large to hold: no sub length comes out.
-    QTest::newRow("huge pixels with no throughput") << TextPairs{{u"Pixel Size (\u00b5m)"_qs, "1e300"}, {"Throughput", "0"}}
-                                                    << QString() << QString();
-}
-
-void TestExposureModel::failures() {
-    QFETCH(TextPairs, changes);
-    QFETCH(QString, key);
-    QFETCH(QString, must);
-    const TextPairs form = form_with(changes);
-    if (QTest::currentTestFailed()) return;
-    try {
-        pelcora::compute_results(form);
-        QFAIL("the run went through");
-    } catch (const pelcora::InputRangeError& e) {
-        QVERIFY2(!key.isEmpty(), qPrintable(u"named an input: "_qs + e.key));
-        QCOMPARE(e.key, key);
-        QCOMPARE(e.must, must);
-    } catch (const pelcora::ModelError& e) {
-        QVERIFY2(key.isEmpty(), qPrintable(QStringLiteral("failed without naming the input: ") + QString::fromStdString(e.what())));
-    }
-}
-
 namespace {
 const QString FINITE = QStringLiteral("must be a finite number.");
 const QString POSITIVE = QStringLiteral("must be greater than 0.");
-}  // namespace
 
 // Numbers that read well but that no setup can have fail the run, naming the input and what it
 // must be, before any clamp can hide them.
-void TestExposureModel::impossible_inputs_data() {
-    QTest::addColumn<TextPairs>("changes");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("must");
-
+void add_impossible_rows() {
     const char* const lengths[] = {"Focal Length (mm)", "Barlow Multiplier", "Sensor Width (mm)",
                                    "Sensor Height (mm)", "Pixel Size (\u00b5m)", "F-Stop", "Filter Bandwidth"};
     for (const char* k : lengths) {
@@ -353,7 +303,63 @@ void TestExposureModel::impossible_inputs_data() {
                                   << QStringLiteral("F-Stop") << POSITIVE;
 }
 
-void TestExposureModel::impossible_inputs() {
+}  // namespace
+
+// Texts the model cannot read fail the run naming the input and what it must be; only inputs that
+// each read well but overflow the arithmetic together fail without a name (an empty key here).
+void TestExposureModel::failures_data() {
+    QTest::addColumn<TextPairs>("changes");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("must");
+    const QString number = QStringLiteral("must be a number.");
+    const QString whole = QStringLiteral("must be a whole number.");
+    const QString missing = QStringLiteral("is missing.");
+    const QString focal = QStringLiteral("Focal Length (mm)");
+    QTest::newRow("focal length 0") << TextPairs{{focal, "0"}} << focal << "must be greater than 0.";
+    QTest::newRow("focal length -0") << TextPairs{{focal, "-0.0"}} << focal << "must be greater than 0.";
+    QTest::newRow("Barlow 0") << TextPairs{{"Barlow Multiplier", "0"}} << "Barlow Multiplier"
+                              << "must be greater than 0.";
+    QTest::newRow("F-stop 0") << TextPairs{{"F-Stop", "0"}} << "F-Stop" << "must be greater than 0.";
+    QTest::newRow("empty focal length") << TextPairs{{focal, ""}} << focal << number;
+    QTest::newRow("letters for the focal length") << TextPairs{{focal, "abc"}} << focal << number;
+    QTest::newRow("decimal comma") << TextPairs{{"Read Noise", "1,2"}} << "Read Noise" << number;
+    QTest::newRow("unit after the number") << TextPairs{{"Pixel Size (\u00b5m)", "3.8um"}}
+                                           << u"Pixel Size (\u00b5m)"_qs << number;
+    QTest::newRow("no focal length key") << TextPairs{{focal, QString()}} << focal << missing;
+    QTest::newRow("no filter type key") << TextPairs{{"Filter Type", QString()}} << "Filter Type" << missing;
+    QTest::newRow("no bandwidth key with a filter") << TextPairs{{"Filter Bandwidth", QString()}}
+                                                    << "Filter Bandwidth" << missing;
+    QTest::newRow("bad bandwidth with a filter") << TextPairs{{"Filter Bandwidth", "abc"}} << "Filter Bandwidth"
+                                                 << number;
+    QTest::newRow("Bortle 3.0 is no integer") << TextPairs{{"Bortle", "3.0"}} << "Bortle" << whole;
+    QTest::newRow("binning with double underscore") << TextPairs{{"Binning", "1__0"}} << "Binning" << whole;
+    QTest::newRow("seeing neither Unknown nor a number") << TextPairs{{"Seeing", "unknown"}} << "Seeing" << number;
+    QTest::newRow("override not a number") << TextPairs{{"Sky Brightness Override", "dark"}}
+                                           << "Sky Brightness Override" << number;
+    // No night sky lies outside 10 to 25 mag/arcsec^2, both ends kept.
+    for (const char* text : {"-800", "9.99", "25.01", "215", "1e300"})
+        QTest::addRow("override %s", text) << TextPairs{{"Sky Brightness Override", text}}
+                                           << "Sky Brightness Override" << "is out of range.";
+    QTest::newRow("binning beyond the double range") << TextPairs{{"Binning", "1" + QString(400, u'0')}} << "Binning"
+                                                     << "is too large.";
+    QTest::newRow("Bortle beyond the double range") << TextPairs{{"Bortle", "1" + QString(400, u'0')}} << "Bortle"
+                                                    << "is too large.";
+    QTest::newRow("focal length times Barlow below the smallest double")
+        << TextPairs{{focal, "1e-200"}, {"Barlow Multiplier", "1e-200"}} << focal
+        << "times Barlow Multiplier must be greater than 0.";
+    // No sky signal at all over a pixel too large to hold: no sub length comes out.
+    QTest::newRow("huge pixels with no throughput") << TextPairs{{u"Pixel Size (\u00b5m)"_qs, "1e300"}, {"Throughput", "0"}}
+                                                    << QString() << QString();
+    // A figure the panel would show as inf or nan: the pixel scale of a focal length that is all
+    // but zero, the sky-limited sub of a read noise whose square overflows.
+    QTest::newRow("denormal focal length") << TextPairs{{focal, "1e-320"}} << QString() << QString();
+    QTest::newRow("read noise squared beyond the double range") << TextPairs{{"Read Noise", "1e200"}}
+                                                                << QString() << QString();
+
+    add_impossible_rows();
+}
+
+void TestExposureModel::failures() {
     QFETCH(TextPairs, changes);
     QFETCH(QString, key);
     QFETCH(QString, must);
@@ -363,10 +369,11 @@ void TestExposureModel::impossible_inputs() {
         pelcora::compute_results(form);
         QFAIL("the run went through");
     } catch (const pelcora::InputRangeError& e) {
+        QVERIFY2(!key.isEmpty(), qPrintable(u"named an input: "_qs + e.key));
         QCOMPARE(e.key, key);
         QCOMPARE(e.must, must);
     } catch (const pelcora::ModelError& e) {
-        QFAIL(qPrintable(QStringLiteral("failed without naming the input: ") + QString::fromStdString(e.what())));
+        QVERIFY2(key.isEmpty(), qPrintable(QStringLiteral("failed without naming the input: ") + QString::fromStdString(e.what())));
     }
 }
 

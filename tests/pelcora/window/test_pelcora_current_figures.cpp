@@ -95,6 +95,11 @@ void TestCurrentFigures::impossible_inputs_named_data() {
     QTest::newRow("empty") << QStringList{"Dark Current", ""} << head + "Dark Current (e-/s/pix) must be a number.";
     QTest::newRow("beyond any sky") << QStringList{"Sky Brightness Override", "-800"}
                                     << head + u"Sky Brightness Override (mag/arcsec\u00b2) is out of range."_qs;
+    QTest::newRow("override 215 meant as 21.5") << QStringList{"Sky Brightness Override", "215"}
+                                                << head + u"Sky Brightness Override (mag/arcsec\u00b2) is out of range."_qs;
+    // A focal length all but zero would show a pixel scale of inf: refused like an overflow.
+    QTest::newRow("denormal focal length") << QStringList{"Focal Length (mm)", "1e-320"}
+                                           << head + "These inputs are too large or too small to calculate with together.";
     // Two inputs that each read well but overflow together: said so, as no one field is to blame.
     QTest::newRow("overflow together") << QStringList{"Throughput", "0", u"Pixel Size (\u00b5m)"_qs, "1e300"}
                                        << head + "These inputs are too large or too small to calculate with together.";

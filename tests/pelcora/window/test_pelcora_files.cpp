@@ -175,33 +175,14 @@ void TestPelcoraFiles::profile_bytes_exact() {
     for (auto& [key, text] : inputs)
         if (key == "Filter Type") text = u"H\u03b1"_qs;
     const QByteArray bytes = profile_bytes(inputs, "line 1\nsays \"hi\" \\ /");
-    const QByteArray expected =
-        "{\r\n"
-        "    \"Focal Length (mm)\": \"350\",\r\n"
-        "    \"Barlow Multiplier\": \"1.0\",\r\n"
-        "    \"Sensor Width (mm)\": \"17.7\",\r\n"
-        "    \"Sensor Height (mm)\": \"13.4\",\r\n"
-        "    \"Resolution Width (px)\": \"4656\",\r\n"
-        "    \"Resolution Height (px)\": \"3522\",\r\n"
-        "    \"Pixel Size (\\u00b5m)\": \"3.8\",\r\n"
-        "    \"F-Stop\": \"4.9\",\r\n"
-        "    \"ISO\": \"1600\",\r\n"
-        "    \"Gain\": \"120\",\r\n"
-        "    \"Offset\": \"60\",\r\n"
-        "    \"Filter Bandwidth\": \"7\",\r\n"
-        "    \"Read Noise\": \"1.2\",\r\n"
-        "    \"Throughput\": \"0.50\",\r\n"
-        "    \"Dark Current\": \"0.0024\",\r\n"
-        "    \"Sky Brightness Override\": \"\",\r\n"
-        "    \"SNR Threshold\": \"5.0\",\r\n"
-        "    \"Sky/Read Factor\": \"3.0\",\r\n"
-        "    \"Camera Type\": \"Monochrome\",\r\n"
-        "    \"Bortle\": \"3\",\r\n"
-        "    \"Binning\": \"1\",\r\n"
-        "    \"Filter Type\": \"H\\u03b1\",\r\n"
-        "    \"Seeing\": \"2.0\",\r\n"
-        "    \"Notes\": \"line 1\\nsays \\\"hi\\\" \\\\ /\"\r\n"
-        "}";
+    // The profile kept from the first form, with the filter and the notes changed: escapes beyond
+    // ASCII, of quotes, backslashes and line breaks, and none of the slash.
+    QFile kept(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/pelcora/window/saved/profile-first.json"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QByteArray expected = kept.readAll();
+    QVERIFY(expected.contains("    \"Filter Type\": \"OIII\",\r\n") && expected.endsWith("    \"Notes\": \"\"\r\n}"));
+    expected.replace("    \"Filter Type\": \"OIII\",\r\n", "    \"Filter Type\": \"H\\u03b1\",\r\n");
+    expected.replace("    \"Notes\": \"\"\r\n}", "    \"Notes\": \"line 1\\nsays \\\"hi\\\" \\\\ /\"\r\n}");
     QCOMPARE(bytes, expected);
 }
 

@@ -51,6 +51,7 @@ private slots:
     void four_notes_read_without_scrolling();
     void long_figures_read_whole_data();
     void long_figures_read_whole();
+    void ordinary_figures_give_the_room_back();
 
 private:
     std::unique_ptr<testsupport::TempHome> home;
@@ -372,7 +373,7 @@ void TestLaptopScreen::long_figures_read_whole_data() {
     QTest::newRow("pixel size 1e300") << QStringList{u"Pixel Size (\u00b5m)"_qs, "1e300"};
     QTest::newRow("four long figures at once")
         << QStringList{u"Pixel Size (\u00b5m)"_qs, "1e300", "Focal Length (mm)", "1e300", "F-Stop", "1e300",
-                       "Sky Brightness Override", "1e300", "Read Noise", "1e100"};
+                       "Read Noise", "1e100"};
 }
 
 // A figure wider than its cell wraps within it and shows whole, however long: no part of it is cut
@@ -416,6 +417,29 @@ void TestLaptopScreen::long_figures_read_whole() {
     QVERIFY_REACHABLE(parts(w).calc_notes, "Calculation Notes");
     QVERIFY_REACHABLE(parts(w).status, "status line");
     QVERIFY_NIGHT_VISION(&w, "planner window with figures hundreds of digits long");
+}
+
+// The room a run of long figures took goes back at the next run of ordinary ones: the window has
+// the size it opened with, and the status line is in view again without scrolling.
+void TestLaptopScreen::ordinary_figures_give_the_room_back() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    w.calculate();
+    const QSize opened = w.size();
+    const bool scrolled = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    if (!scrolled) QCOMPARE(testsupport::view_error(parts(w).status, "status line"), QString());
+    // A focal length of 1e-300 gives a pixel scale of 303 digits.
+    w.input("Focal Length (mm)")->setText("1e-300");
+    w.calculate();
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
+    QVERIFY(w.result_label("Pixel Scale (arcsec/px)")->text().size() > 300);
+    w.input("Focal Length (mm)")->setText("350");
+    w.calculate();
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.size(), opened);
+    QCOMPARE(bool(w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"))), scrolled);
+    if (!scrolled) QCOMPARE(testsupport::view_error(parts(w).status, "status line"), QString());
 }
 
 QTEST_MAIN(TestLaptopScreen)

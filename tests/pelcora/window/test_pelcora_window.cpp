@@ -144,29 +144,25 @@ void TestPelcoraWindow::cleanup() { home.reset(); }
 
 void TestPelcoraWindow::form_fields_and_defaults() {
     MainWindow w;
-    QStringList keys, defaults;
+    // The typed fields of the input table in its order, each with its first text; each group's
+    // labels in the table's order, with their colon.
+    QStringList keys, defaults, expected_keys, expected_defaults;
     for (const auto& [k, edit] : w.inputs) {
         keys << k;
         defaults << edit->text();
     }
-    QCOMPARE(keys, (QStringList{"Focal Length (mm)", "Barlow Multiplier", "Sensor Width (mm)", "Sensor Height (mm)",
-                                "Resolution Width (px)", "Resolution Height (px)", u"Pixel Size (\u00b5m)"_qs,
-                                "F-Stop", "ISO", "Gain", "Offset", "Filter Bandwidth", "Read Noise", "Throughput",
-                                "Dark Current", "Sky Brightness Override", "SNR Threshold", "Sky/Read Factor"}));
-    QCOMPARE(defaults, (QStringList{"350", "1.0", "17.7", "13.4", "4656", "3522", "3.8", "4.9", "1600", "120", "60",
-                                    "7", "1.2", "0.50", "0.0024", "", "5.0", "3.0"}));
+    QStringList expected_labels[2];
+    for (const pelcora::FormField& f : pelcora::FORM_FIELDS) {
+        expected_labels[f.group == pelcora::FormGroup::Sky] << f.shown_label().toString() + u':';
+        if (f.is_choice()) continue;
+        expected_keys << f.key.toString();
+        expected_defaults << f.def.toString();
+    }
+    QCOMPARE(keys, expected_keys);
+    QCOMPARE(defaults, expected_defaults);
     QCOMPARE(w._gather_inputs(), testfixture::initial_form());
-
-    QCOMPARE(grid_labels(w.input("F-Stop")),
-             (QStringList{"Focal Length (mm):", "Barlow Multiplier:", "Sensor Width (mm):", "Sensor Height (mm):",
-                          "Resolution Width (px):", "Resolution Height (px):", u"Pixel Size (\u00b5m):"_qs,
-                          "F-Stop:"}));
-    QCOMPARE(grid_labels(parts(w).cmb_camera),
-             (QStringList{"Camera Type:", "ISO (Color):", "Gain (Mono):", "Offset (Mono):", "Bortle Scale:",
-                          "Binning:", "Filter Type:", "Filter Bandwidth (nm):", "Seeing (arcsec):",
-                          "Read Noise (e- RMS):", "Throughput (0-1):", "Dark Current (e-/s/pix):",
-                          u"Sky Brightness Override (mag/arcsec\u00b2):"_qs, "SNR Threshold (Lim Mag):",
-                          "Sky/Read Noise Factor:"}));
+    QCOMPARE(grid_labels(w.input("F-Stop")), expected_labels[0]);
+    QCOMPARE(grid_labels(parts(w).cmb_camera), expected_labels[1]);
     QStringList headings;
     for (QLabel* l : w.findChildren<QLabel*>())
         if (l->objectName() == "groupTitle") headings << l->text();
