@@ -4,7 +4,7 @@
 - a run of ten words stands twice in one file (two versions of a paragraph, as a merge leaves
   them; the separator rows of tables aside);
 - a path of the tree, a ./quorvel command, a CMake target or a QUORVEL_ variable that a file names
-  in backticks or in a command line does not exist.
+  in backticks or in a command line, or the target of a link, does not exist.
 
     check_docs.py <source folder>
 """
@@ -119,6 +119,9 @@ def named_things(text):
                 elif PATH_WORD.match(word):
                     yield number, "path", word
             continue
+        for target in re.findall(r"\]\(([^)\s]+)\)", line):
+            if not re.match(r"^(?:[a-z]+:|#)", target):
+                yield number, "link", target.split("#")[0]
         for span in re.findall(r"`([^`]+)`", line):
             span = span.strip()
             head = span.split()[0] if span.split() else ""
@@ -181,6 +184,8 @@ def main():
                 ok = name in variables
             elif kind == "target":
                 ok = name in targets
+            elif kind == "link":
+                ok = os.path.exists(os.path.join(os.path.dirname(path), name))
             else:
                 ok = path_exists(top, os.path.dirname(path), name)
             if not ok:
