@@ -439,8 +439,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // A press in the entry has already been evaluated through its returnPressed signal; the
-        // entry passes the key on to its parents, and it must not count twice.
-        if (focusWidget() != display) equals();
+        // entry passes the key on to its parents, and it must not count twice. In the memory list
+        // the key takes the selected line, as Use does.
+        if (focusWidget() == mem) use_selected();
+        else if (focusWidget() != display) equals();
         event->accept();
         return;
     default:

@@ -113,8 +113,11 @@ Value SafeEval::_eval(const Tree& tree, NodeId id, bool deg_mode) const {
         const std::size_t positional = node.parts.size() - 1 - std::size_t(node.keywords);
         args.reserve(positional);
         for (std::size_t k = 1; k <= positional; ++k) args.push_back(_eval(tree, node.parts[k], deg_mode));
-        for (const numbers::Function& f : table())
-            if (name == QLatin1String(f.name)) return f.operation(args, deg_mode);
+        for (const numbers::Function& f : table()) {
+            if (name != QLatin1String(f.name)) continue;
+            numbers::check_arguments(f, args.size());
+            return f.operation(args, deg_mode);
+        }
         fail(QStringLiteral("Function not allowed: ") + name);
     }
     default:

@@ -33,9 +33,8 @@ public:
         NodeKind::List,
     };
 
-    // The callable functions, by name, in order: sin cos tan asin acos atan sqrt ln log log10 exp
-    // pow abs fact. Each operation takes the argument values and the angle mode of the evaluation.
-    static const std::array<numbers::Function, 14>& table() { return numbers::function_table(); }
+    // The callable functions, by name, in order (the table in safe_eval_numbers.cpp).
+    static std::span<const numbers::Function> table() { return numbers::function_table(); }
 
     SafeEval() = default;
 

@@ -131,12 +131,6 @@ bool is_odd_integer(double x) { return std::fmod(std::fabs(x), 2.0) == 1.0; }
 
 using Args = std::vector<Value>;
 
-void expect_args(const char* name, const Args& args, std::size_t count) {
-    if (args.size() == count) return;
-    fail(QStringLiteral("%1() takes exactly %2 argument%3 (%4 given)")
-             .arg(QLatin1String(name)).arg(count).arg(count == 1 ? "" : "s").arg(args.size()));
-}
-
 // A libm result: NaN from a number, or an infinity from a finite argument, is a domain error.
 double checked_math(double x, double r) {
     if (std::isnan(r) && !std::isnan(x)) fail(DOMAIN_ERROR);
@@ -144,29 +138,26 @@ double checked_math(double x, double r) {
     return r;
 }
 
-Value trig(const char* name, double (*f)(double), const Args& args, bool deg_mode) {
-    expect_args(name, args, 1);
+Value trig(double (*f)(double), const Args& args, bool deg_mode) {
     double x = to_real(args[0]);
     if (deg_mode) x *= DEG_TO_RAD;
     return Value(checked_math(x, f(x)));
 }
 
-Value inverse_trig(const char* name, double (*f)(double), const Args& args, bool deg_mode) {
-    expect_args(name, args, 1);
+Value inverse_trig(double (*f)(double), const Args& args, bool deg_mode) {
     const double x = to_real(args[0]);
     const double r = checked_math(x, f(x));
     return Value(deg_mode ? r * RAD_TO_DEG : r);
 }
 
-Value _sin(const Args& a, bool deg) { return trig("sin", [](double x) { return std::sin(x); }, a, deg); }
-Value _cos(const Args& a, bool deg) { return trig("cos", [](double x) { return std::cos(x); }, a, deg); }
-Value _tan(const Args& a, bool deg) { return trig("tan", [](double x) { return std::tan(x); }, a, deg); }
-Value _asin(const Args& a, bool deg) { return inverse_trig("asin", [](double x) { return std::asin(x); }, a, deg); }
-Value _acos(const Args& a, bool deg) { return inverse_trig("acos", [](double x) { return std::acos(x); }, a, deg); }
-Value _atan(const Args& a, bool deg) { return inverse_trig("atan", [](double x) { return std::atan(x); }, a, deg); }
+Value _sin(const Args& a, bool deg) { return trig([](double x) { return std::sin(x); }, a, deg); }
+Value _cos(const Args& a, bool deg) { return trig([](double x) { return std::cos(x); }, a, deg); }
+Value _tan(const Args& a, bool deg) { return trig([](double x) { return std::tan(x); }, a, deg); }
+Value _asin(const Args& a, bool deg) { return inverse_trig([](double x) { return std::asin(x); }, a, deg); }
+Value _acos(const Args& a, bool deg) { return inverse_trig([](double x) { return std::acos(x); }, a, deg); }
+Value _atan(const Args& a, bool deg) { return inverse_trig([](double x) { return std::atan(x); }, a, deg); }
 
 Value square_root(const Args& a, bool) {
-    expect_args("sqrt", a, 1);
     const double x = to_real(a[0]);
     return Value(checked_math(x, std::sqrt(x)));
 }
@@ -192,8 +183,6 @@ double natural_log(double x) { return std::log(x); }
 double common_log(double x) { return std::log10(x); }
 
 Value ln(const Args& a, bool) {
-    if (a.empty() || a.size() > 2)
-        fail(QStringLiteral("ln() takes 1 or 2 arguments (%1 given)").arg(a.size()));
     const double num = logarithm(a[0], natural_log);
     if (a.size() == 1) return Value(num);
     const double den = logarithm(a[1], natural_log);
@@ -201,21 +190,14 @@ Value ln(const Args& a, bool) {
     return Value(num / den);
 }
 
-Value log_10(const char* name, const Args& a) {
-    expect_args(name, a, 1);
-    return Value(logarithm(a[0], common_log));
-}
-Value log(const Args& a, bool) { return log_10("log", a); }
-Value log10(const Args& a, bool) { return log_10("log10", a); }
+Value log10(const Args& a, bool) { return Value(logarithm(a[0], common_log)); }
 
 Value exp(const Args& a, bool) {
-    expect_args("exp", a, 1);
     return Value(real_pow(E, to_real(a[0])));
 }
 
 // The two-argument power of the function table, always a real.
 Value power(const Args& a, bool) {
-    expect_args("pow", a, 2);
     const double x = to_real(a[0]);
     const double y = to_real(a[1]);
     // Also for y = -inf, where the special cases below would give +inf.
@@ -241,13 +223,11 @@ Value power(const Args& a, bool) {
 }
 
 Value absolute(const Args& a, bool) {
-    expect_args("abs", a, 1);
     if (const double* x = std::get_if<double>(&a[0])) return Value(std::fabs(*x));
     return Value(mpz_class(abs(integer_of(a[0]))));
 }
 
 Value factorial(const Args& a, bool) {
-    expect_args("fact", a, 1);
     mpz_class n;
     if (const double* x = std::get_if<double>(&a[0])) {
         if (!(*x >= 0.0)) fail(FACT_NEEDS);
@@ -366,13 +346,36 @@ double real_pow(double a, double b) {
     return negate ? -r : r;
 }
 
-const std::array<Function, 14>& function_table() {
-    static const std::array<Function, 14> table = {{
-        {"sin", _sin}, {"cos", _cos}, {"tan", _tan}, {"asin", _asin}, {"acos", _acos},
-        {"atan", _atan}, {"sqrt", square_root}, {"ln", ln}, {"log", log}, {"log10", log10},
-        {"exp", exp}, {"pow", power}, {"abs", absolute}, {"fact", factorial},
-    }};
-    return table;
+namespace {
+
+const Function FUNCTIONS[] = {
+    {"sin", 1, 1, _sin},
+    {"cos", 1, 1, _cos},
+    {"tan", 1, 1, _tan},
+    {"asin", 1, 1, _asin},
+    {"acos", 1, 1, _acos},
+    {"atan", 1, 1, _atan},
+    {"sqrt", 1, 1, square_root},
+    {"ln", 1, 2, ln},
+    {"log", 1, 1, log10},
+    {"log10", 1, 1, log10},
+    {"exp", 1, 1, exp},
+    {"pow", 2, 2, power},
+    {"abs", 1, 1, absolute},
+    {"fact", 1, 1, factorial},
+};
+
+}  // namespace
+
+std::span<const Function> function_table() { return FUNCTIONS; }
+
+void check_arguments(const Function& f, std::size_t given) {
+    if (given >= f.min_args && given <= f.max_args) return;
+    if (f.min_args == f.max_args)
+        fail(QStringLiteral("%1() takes exactly %2 argument%3 (%4 given)")
+                 .arg(QLatin1String(f.name)).arg(f.min_args).arg(f.min_args == 1 ? "" : "s").arg(given));
+    fail(QStringLiteral("%1() takes %2 or %3 arguments (%4 given)")
+             .arg(QLatin1String(f.name)).arg(f.min_args).arg(f.max_args).arg(given));
 }
 
 }  // namespace istrane::numbers

@@ -6,8 +6,9 @@
 
 #include <gmpxx.h>
 
-#include <array>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace istrane::numbers {
@@ -34,11 +35,20 @@ Value unary(NodeKind op, const Value& a);
 // a ** b for doubles, with the special cases of the power operator.
 double real_pow(double a, double b);
 
-// One entry of the function table.
+// One entry of the function table: its name, how many arguments it takes, and the operation, which
+// is called with that many argument values and the angle mode of the evaluation.
 struct Function {
     const char* name;
+    std::size_t min_args;
+    std::size_t max_args;
     Value (*operation)(const std::vector<Value>& args, bool deg_mode);
 };
-const std::array<Function, 14>& function_table();
+
+// The callable functions, in the order the calculator lists them. A new function is one entry here
+// (in safe_eval_numbers.cpp): the evaluator, its argument check and the tests take it from there.
+std::span<const Function> function_table();
+
+// Fails, as Python words it, when `given` is not a number of arguments `f` takes.
+void check_arguments(const Function& f, std::size_t given);
 
 }  // namespace istrane::numbers

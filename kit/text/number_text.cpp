@@ -285,6 +285,17 @@ std::string plain(const std::string& digits, int exp10) {
     return out;
 }
 
+// The digits "d1d2d3..." as the mantissa of a scientific form: "d1.d2d3...", or "d1" alone. Built by
+// appending, so no temporary string is inserted in front of another.
+std::string mantissa(const std::string& digits) {
+    std::string mant(1, digits.front());
+    if (digits.size() > 1) {
+        mant.push_back('.');
+        mant.append(digits, 1, std::string::npos);
+    }
+    return mant;
+}
+
 }  // namespace
 
 std::string shortest(double value) {
@@ -295,9 +306,7 @@ std::string shortest(double value) {
     int exp10 = 0;
     shortest_digits(value, digits, exp10);
     if (exp10 < -4 || exp10 >= 16) {
-        std::string mant = digits.substr(0, 1);
-        if (digits.size() > 1) mant += "." + digits.substr(1);
-        return sign + mant + exponent_text(exp10);
+        return sign + mantissa(digits) + exponent_text(exp10);
     }
     std::string p = plain(digits, exp10);
     if (p.find('.') == std::string::npos) p += ".0";
@@ -319,9 +328,7 @@ std::string general(double value, int precision) {
         if (c != '.') digits.push_back(c);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     if (exp10 < -4 || exp10 >= precision) {
-        std::string mant = digits.substr(0, 1);
-        if (digits.size() > 1) mant += "." + digits.substr(1);
-        return sign + mant + exponent_text(exp10);
+        return sign + mantissa(digits) + exponent_text(exp10);
     }
     return sign + plain(digits, exp10);
 }

@@ -2,6 +2,7 @@
 #include "json/json_text.h"
 
 #include "support/temp_home.h"
+#include "support/time_bounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -175,8 +176,7 @@ void TestJsonFiles::large_objects_read_in_linear_time() {
     for (int k = 0; k < keys; k += 1000) text += "\"" + QByteArray::fromStdString(key(k)) + "\":2,";
     text += "\"last\":0}";
     QVERIFY(keys > 130000);
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::CpuTimer timer;
     const auto r = kit::json::parse(text);
     const qint64 ms = timer.elapsed();
     QVERIFY(r);

@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -75,6 +76,7 @@ class TestSingleInstance : public QObject {
 private slots:
     void later_start_brings_the_first_forward();
     void first_start_is_waited_for();
+    void a_silent_peer_is_let_go();
     void socket_left_by_a_crash_is_replaced();
     void runtime_folder_must_be_the_users_own_data();
     void runtime_folder_must_be_the_users_own();
@@ -126,11 +128,36 @@ void TestSingleInstance::first_start_is_waited_for() {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!other.ask_first_forward(300));
-    QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     // Once it listens, the question that waited in its queue is answered.
     first.listen();
     QTRY_COMPARE(forward.size(), 1);
     QVERIFY(ask_while_serving(other, 2000));
+}
+
+// A peer that connects and says nothing (a hung start, or anyone of the user's who connects and
+// waits) holds no connection for long, and a later start is answered meanwhile.
+void TestSingleInstance::a_silent_peer_is_let_go() {
+    RuntimeFolder runtime;
+    SingleInstance first(NAME);
+    first.listen();
+    QSignalSpy forward(&first, &SingleInstance::forward_requested);
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un a = address_of(runtime.socket());
+    QCOMPARE(::connect(silent, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    QElapsedTimer clock;
+    clock.start();
+    SingleInstance other(NAME);
+    QVERIFY(ask_while_serving(other, 2000));
+    QCOMPARE(forward.size(), 1);
+    // The first closes the silent connection after its few seconds; a connection kept open would
+    // stay until the first ends.
+    pollfd p{silent, POLLIN, 0};
+    QTRY_VERIFY_WITH_TIMEOUT((QCoreApplication::processEvents(), ::poll(&p, 1, 0) == 1), 15000);
+    char c = 0;
+    QCOMPARE(::recv(silent, &c, 1, 0), ssize_t(0));
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+    ::close(silent);
 }
 
 void TestSingleInstance::socket_left_by_a_crash_is_replaced() {

@@ -518,9 +518,10 @@ void TestSafeEval::nearest_double_rounds_once() {
 void TestSafeEval::allowed_and_table() {
     QCOMPARE(SafeEval::allowed.size(), std::size_t(18));
     QCOMPARE(QString::fromLatin1(istrane::kind_name(SafeEval::allowed.front())), QStringLiteral("Expression"));
+    // The calculator's functions stand first in the table, in this order; a new one follows them.
     QStringList names;
     for (const auto& f : SafeEval::table()) names << QString::fromLatin1(f.name);
-    QCOMPARE(names.join(' '), QStringLiteral("sin cos tan asin acos atan sqrt ln log log10 exp pow abs fact"));
+    QCOMPARE(names.mid(0, 14).join(' '), QStringLiteral("sin cos tan asin acos atan sqrt ln log log10 exp pow abs fact"));
 }
 
 QTEST_APPLESS_MAIN(TestSafeEval)

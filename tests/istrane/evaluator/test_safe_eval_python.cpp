@@ -28,10 +28,12 @@ using istrane::Value;
 
 namespace {
 
-// Reads one JSON list of expressions per line (the first element the angle mode) and prints, for
-// each expression, "ok <kind> <repr> <shown text>" or "error".
+// Prints the names it knows ("names pi sin ..."), then reads one JSON list of expressions per line
+// (the first element the angle mode) and prints, for each expression, "ok <kind> <repr> <shown
+// text>" or "error".
 const char* PYTHON = R"PY(
-import json, math, sys
+import ast, json, math, sys
+sys.setrecursionlimit(20000)
 
 def table(deg):
     def trig(f):
@@ -61,13 +63,30 @@ def shown(v):
         return str(int(v))
     return repr(v)
 
+# The calculator has no complex numbers: a power that would give one fails there, also where a
+# later abs() would make a real of it again.
+def real_pow(x, y):
+    r = x ** y
+    if isinstance(r, complex):
+        raise ValueError("complex result")
+    return r
+
+class RealPowers(ast.NodeTransformer):
+    def visit_BinOp(self, node):
+        self.generic_visit(node)
+        if isinstance(node.op, ast.Pow):
+            return ast.copy_location(ast.Call(ast.Name("_real_pow", ast.Load()), [node.left, node.right], []), node)
+        return node
+
+print("names " + " ".join(sorted(table(False))))
 out = []
 for line in sys.stdin:
     batch = json.loads(line)
     names = table(batch[0])
     for expr in batch[1:]:
         try:
-            v = eval(expr, {"__builtins__": {}}, dict(names))
+            v = eval(compile(ast.fix_missing_locations(RealPowers().visit(ast.parse(expr, mode="eval"))), "<expr>", "eval"),
+                     {"__builtins__": {}, "_real_pow": real_pow}, dict(names))
             if isinstance(v, bool):
                 kind = "bool"
             elif isinstance(v, int):
@@ -130,25 +149,18 @@ private:
         }
     }
 
+    // A call of any function of the calculator's table, with as many arguments as it takes (now and
+    // then with Python's trailing comma); the factorial's argument is one that stays small.
     QString function(int depth) {
-        const QString a = expression(depth);
-        switch (pick(0, 14)) {
-        case 0: return "sin(" + a + ")";
-        case 1: return "cos(" + a + ")";
-        case 2: return "tan(" + a + ")";
-        case 3: return "asin(" + a + ")";
-        case 4: return "acos(" + a + ")";
-        case 5: return "atan(" + a + ")";
-        case 6: return "sqrt(" + a + ")";
-        case 7: return "ln(" + a + ")";
-        case 8: return "ln(" + a + ", " + expression(depth) + ")";
-        case 9: return "log(" + a + ")";
-        case 10: return "log10(" + a + ",)";
-        case 11: return "exp(" + a + ")";
-        case 12: return "pow(" + a + ", " + expression(depth) + ")";
-        case 13: return "abs(" + a + ")";
-        default: return "fact(" + one_of({"0", "5", "20", "5.0", "2.5", "-1", "True", "170", "1e309"}) + ")";
-        }
+        const auto table = SafeEval::table();
+        const istrane::numbers::Function& f = table[std::size_t(pick(0, int(table.size()) - 1))];
+        const QString name = QString::fromLatin1(f.name);
+        if (name == QLatin1String("fact"))
+            return "fact(" + one_of({"0", "5", "20", "5.0", "2.5", "-1", "True", "170", "1e309"}) + ")";
+        QStringList args;
+        const int count = pick(int(f.min_args), int(f.max_args));
+        for (int k = 0; k < count; ++k) args << expression(depth);
+        return name + "(" + args.join(", ") + (pick(0, 9) == 0 ? "," : "") + ")";
     }
 
     QString leaf() {
@@ -237,7 +249,14 @@ void TestSafeEvalPython::agrees_with_python() {
     proc.closeWriteChannel();
     QVERIFY2(proc.waitForFinished(60000), "python3 did not finish");
     QCOMPARE(proc.exitCode(), 0);
-    const QStringList answers = QString::fromUtf8(proc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList answers = QString::fromUtf8(proc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!answers.isEmpty() && answers.front().startsWith(QLatin1String("names ")));
+    // Every function of the calculator has its counterpart in the Python table above.
+    const QStringList python_names = answers.takeFirst().mid(6).split(' ');
+    for (const auto& f : SafeEval::table())
+        QVERIFY2(python_names.contains(QString::fromLatin1(f.name)),
+                 qPrintable(QStringLiteral("%1 has no counterpart in the Python table of this test: add one")
+                                .arg(QString::fromLatin1(f.name))));
     QCOMPARE(answers.size(), modes[0].size() + modes[1].size());
 
     int k = 0, mismatches = 0, successes = 0;

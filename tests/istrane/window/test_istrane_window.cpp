@@ -540,6 +540,13 @@ void TestMainWindow::return_evaluates_once() {
     }
     QTRY_COMPARE(QApplication::focusWidget(), where == 2 ? nullptr : target);
     QTest::keyClick(target, Qt::Key(keycode), Qt::KeyboardModifiers(modifiers));
+    if (where == 1) {
+        // In the memory list the key uses the selected line, and evaluates nothing.
+        QCOMPARE(display->text(), QStringLiteral("7"));
+        QCOMPARE(memory(*w), QStringList{QStringLiteral("7 = 7")});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(display));
+        return;
+    }
     QCOMPARE(display->text(), QStringLiteral("5"));
     QCOMPARE(memory(*w), (QStringList{QStringLiteral("7 = 7"), QStringLiteral("2+3 = 5")}));
 }

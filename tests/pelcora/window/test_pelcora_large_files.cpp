@@ -40,13 +40,6 @@ constexpr qint64 NOTES_BOUND_MS = 3 * WAIT_BOUND_MS;
 constexpr qint64 NOTES_BOUND_MS = WAIT_BOUND_MS;
 #endif
 
-// The processor time this thread (the window's) has taken, in ms: what the window makes the user
-// wait on a machine that runs nothing else, however busy the test machine is.
-qint64 thread_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 }  // namespace
 
@@ -148,8 +141,7 @@ void TestPelcoraLargeFiles::profile_of_many_members_loads_at_once() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(parts(w).profile_combo->currentText(), QString("Many"));
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::CpuTimer timer;
     w.load_profile();
     QCoreApplication::processEvents();
     const qint64 ms = timer.elapsed();
@@ -201,7 +193,7 @@ void TestPelcoraLargeFiles::long_notes_show_at_once() {
         field->setFocus();
     }
     QCoreApplication::processEvents();
-    const qint64 start = thread_ms();
+    const qint64 start = testsupport::thread_cpu_ms();
     if (how == "load") w.load_profile();
     else if (how == "paste") field->paste();
     else field->setPlainText(notes);
@@ -209,7 +201,7 @@ void TestPelcoraLargeFiles::long_notes_show_at_once() {
     field->setFocus();
     field->moveCursor(QTextCursor::End);
     QCoreApplication::processEvents();
-    const qint64 ms = thread_ms() - start;
+    const qint64 ms = testsupport::thread_cpu_ms() - start;
     QCOMPARE(field->toPlainText(), notes);
     // Wrapped within the field: many lines, none wider than the viewport.
     const QTextLayout* layout = field->document()->firstBlock().layout();
@@ -220,10 +212,10 @@ void TestPelcoraLargeFiles::long_notes_show_at_once() {
     QVERIFY(field->viewport()->rect().intersects(field->_caret->geometry()));
     QVERIFY2(ms < NOTES_BOUND_MS, qPrintable(ms_text(ms)));
     // A letter typed at its end costs no more.
-    const qint64 typed = thread_ms();
+    const qint64 typed = testsupport::thread_cpu_ms();
     QTest::keyClick(field, Qt::Key_X);
     QCoreApplication::processEvents();
-    const qint64 typed_ms = thread_ms() - typed;
+    const qint64 typed_ms = testsupport::thread_cpu_ms() - typed;
     QCOMPARE(field->toPlainText(), notes + u'x');
     QVERIFY2(typed_ms < NOTES_BOUND_MS, qPrintable(ms_text(typed_ms)));
 }

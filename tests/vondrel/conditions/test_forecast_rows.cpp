@@ -66,8 +66,7 @@ void TestForecastRows::reply_of_many_keys_costs_moments() {
     QByteArray reply = FORECAST_REPLY;
     reply.insert(reply.indexOf("\"current\":{") + 11, padding);
     QVERIFY(reply.size() <= FORECAST_MAX_BYTES);
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::CpuTimer timer;
     const Value decoded = decode_reply(reply);
     const ConditionRows rows = conditions_rows(decoded, settings_for("metric"), NOW);
     const qint64 ms = timer.elapsed();

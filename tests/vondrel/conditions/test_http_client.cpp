@@ -131,8 +131,9 @@ void TestHttpClient::interruption_abandons_a_transfer() {
     QElapsedTimer clock;
     clock.start();
     thread->requestInterruption();
-    QVERIFY(thread->wait(3000));
-    QVERIFY2(clock.elapsed() < 250, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(thread->wait(8000));
+    // Without the stop request heard, the transfer would run to its 10 s bound.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!failure.isEmpty());
     delete thread;
 }

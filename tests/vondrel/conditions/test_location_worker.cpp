@@ -338,7 +338,8 @@ void TestLocationWorker::geoclue_without_a_bus_is_not_waited_for() {
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!position_service_reachable(QStringLiteral("geoclue2")));
-    QVERIFY(clock.elapsed() < 1000);
+    // A call on the bus that is not there would wait for the bus's own 25 s.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     // Sources of other kinds have no such service to look for.
     QVERIFY(position_service_reachable(QStringLiteral("nmea")));
 }

@@ -736,8 +736,7 @@ void TestSettingsFiles::many_keys_load_in_linear_time() {
     while (text.size() < kit::io::MAX_OWN_FILE_BYTES - 4096) text += ",\r\n  \"k" + QByteArray::number(keys++) + "\": 0";
     text += "\r\n}";
     write_bytes(path, text);
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::CpuTimer timer;
     const Settings cfg = load_or_create_config(path, QString());
     const qint64 ms = timer.elapsed();
     // Reading this took minutes when each key was looked up among all before it.

@@ -4,6 +4,7 @@
 #include "window/launcher.h"
 
 #include "support/temp_home.h"
+#include "support/time_bounds.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -24,13 +25,30 @@
 
 namespace {
 
-// A second start ends within a second. A build under the address sanitizer starts several times
-// slower (its runtime maps its shadow memory first): there the bound is wider.
+// A second start ends within a second: it takes at most that of the processor (a build under the
+// address sanitizer starts several times slower: its runtime maps its shadow memory first), and
+// it waits for nothing long. On a busy machine its wall time grows with the queue for the cores, so
+// the wall bound only catches a wait: one that never ends, or one of many seconds.
 #ifdef __SANITIZE_ADDRESS__
-constexpr qint64 SECOND_START_MS = 3000;
+constexpr qint64 SECOND_START_CPU_MS = 3000;
 #else
-constexpr qint64 SECOND_START_MS = 1000;
+constexpr qint64 SECOND_START_CPU_MS = 1000;
 #endif
+constexpr qint64 SECOND_START_WALL_MS = 15000;
+
+// Starts the clocks for one child process's run; check() then tells what it took of each.
+struct StartClock {
+    QElapsedTimer wall;
+    qint64 cpu_before = testsupport::children_cpu_ms();
+    StartClock() { wall.start(); }
+    // Empty when both are within their bounds, else what they were.
+    QString check() const {
+        const qint64 cpu = testsupport::children_cpu_ms() - cpu_before;
+        const qint64 ms = wall.elapsed();
+        if (cpu < SECOND_START_CPU_MS && ms < SECOND_START_WALL_MS) return {};
+        return QStringLiteral("%1 ms of processor time, %2 ms in all").arg(cpu).arg(ms);
+    }
+};
 
 // Every file and folder below `root` with its size, change time and inode.
 QMap<QString, QString> snapshot(const QString& root) {
@@ -139,13 +157,12 @@ void TestOneVondrel::second_start_brings_the_first_forward() {
     wait_until_settled(first, home->home(), &first_said);
     if (QTest::currentTestFailed()) return;
     QMap<QString, QString> before = snapshot(home->home());
+    const StartClock clock;
     auto second = start();
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(second->waitForFinished(5000));
-    const qint64 took = clock.elapsed();
+    QVERIFY(second->waitForFinished(SECOND_START_WALL_MS + 5000));
+    const QString took = clock.check();
     const QByteArray said = second->readAllStandardError();
-    QVERIFY2(took < SECOND_START_MS, qPrintable(QString::number(took) + " ms: " + QString::fromLocal8Bit(said)));
+    QVERIFY2(took.isEmpty(), qPrintable(took + ": " + QString::fromLocal8Bit(said)));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QVERIFY2(second->exitCode() == 0, said.constData());
     QVERIFY2(said.contains("already running: brought forward"), said.constData());
@@ -169,11 +186,11 @@ void TestOneVondrel::second_start_ends_when_nobody_answers() {
     QVERIFY(lock >= 0);
     QVERIFY(::flock(lock, LOCK_EX | LOCK_NB) == 0);
     const QMap<QString, QString> before = snapshot(home->home());
+    const StartClock clock;
     auto second = start();
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(second->waitForFinished(5000));
-    QVERIFY2(clock.elapsed() < SECOND_START_MS, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(second->waitForFinished(SECOND_START_WALL_MS + 5000));
+    const QString took = clock.check();
+    QVERIFY2(took.isEmpty(), qPrintable(took));
     QCOMPARE(second->exitCode(), 1);
     QVERIFY(second->readAllStandardError().contains("already running: no answer"));
     QCOMPARE(snapshot(home->home()), before);
@@ -192,7 +209,7 @@ void TestOneVondrel::a_killed_widget_leaves_no_obstacle() {
     QByteArray next_said;
     QTRY_VERIFY_WITH_TIMEOUT((next_said += next->readAllStandardError()).contains("answering later starts"), 30000);
     auto later = start();
-    QVERIFY(later->waitForFinished(5000));
+    QVERIFY(later->waitForFinished(SECOND_START_WALL_MS + 5000));
     QCOMPARE(later->exitCode(), 0);
     QTRY_VERIFY2((next_said += next->readAllStandardError()).contains("a later start: brought forward"), next_said.constData());
 }

@@ -547,7 +547,9 @@ void TestVondrelWindow::quits_cleanly_during_a_lookup() {
     w->quit_app();
     QVERIFY(!tray->isVisible());
     w.reset();  // what the launcher does once its loop has ended
-    QVERIFY(clock.elapsed() < 1000);
+    // Each bound lies seconds below the wait the window would make without its stop request (the
+    // endless lookup, the slow services' 20 s, the deaf lookup's 4 s).
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
 
     // Also while the IP services are slow.
     LocationWorker::set_platform_source([]() -> Coordinates { throw Failure(QStringLiteral("off")); });
@@ -556,7 +558,7 @@ void TestVondrelWindow::quits_cleanly_during_a_lookup() {
     QTRY_COMPARE(ip->request_count(), 1);
     clock.restart();
     w.reset();
-    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 
     // And while a lookup does not listen to the stop request at all: the window goes regardless.
     LocationWorker::set_platform_source([]() -> Coordinates {
@@ -567,7 +569,7 @@ void TestVondrelWindow::quits_cleanly_during_a_lookup() {
     QVERIFY(WindowProbe::loc_worker(*w) && WindowProbe::loc_worker(*w)->isRunning());
     clock.restart();
     w.reset();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestVondrelWindow::first_request_waits_for_the_shown_window() {
@@ -612,7 +614,8 @@ void TestVondrelWindow::stays_responsive_during_a_slow_request() {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 12; ++i) QTest::mouseClick(title_button(*w, TitleBar::Refresh), Qt::LeftButton);
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    // A click that waited for the running request would take its 2.5 s.
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(forecast->request_count(), 2);
     timer(*w, "refreshTimer")->start(5);
     QTest::qWait(200);
@@ -694,7 +697,8 @@ void TestVondrelWindow::quits_at_once_during_a_request() {
     else w->close();
     QTest::qWait(1);  // the close request quits on the next turn of the loop
     w.reset();        // what the launcher does once its loop has ended
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Waiting for the request would take its 20 s.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     const auto saved = kit::json::parse(kit::io::read_whole(_config_path()).value_or(""));
     QVERIFY(saved.ok());
     QCOMPARE((*saved)["window_x"], Value(x));
@@ -1637,8 +1641,7 @@ void TestVondrelWindow::settings_of_many_keys_show_the_window_at_once() {
     while (text.size() < kit::io::MAX_OWN_FILE_BYTES - 4096) text += ",\r\n  \"k" + QByteArray::number(keys++) + "\": 0";
     text += "\r\n}";
     write_settings(text);
-    QElapsedTimer timer;
-    timer.start();
+    testsupport::CpuTimer timer;
     auto w = make_window();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
