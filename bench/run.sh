@@ -17,7 +17,10 @@
 #   memory     peak resident set (VmHWM) after the window has been up for one more second.
 #   idle       vondrel's user + system CPU time over 60 s, after its start-up, with the keyboard
 #              focus on the root window and the pointer in the screen's far corner (no focus, the
-#              next refresh minutes away).
+#              next refresh an hour away: refresh_minutes 60), and how often its threads woke up
+#              in that time (their voluntary context switches, /proc/PID/task/*/status). Measured
+#              twice: alone on a display, and on a desktop with the openbox window manager and a
+#              system tray (trayer) holding its icon.
 #   refresh    bench/vondrel/bench_refresh (Google Benchmark), and every other benchmark under
 #              bench/ (the exposure model, the evaluator, one calculation added to istrane's memory
 #              list when it is empty and when it holds 5,000 lines: the two should be about equal;
@@ -47,7 +50,7 @@ idle_s="${QUORVEL_BENCH_IDLE_S:-60}"
 jobs="${QUORVEL_BENCH_JOBS:-${QUORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}}"
 
 # What the measurement needs beyond the suite's own packages (./quorvel installs those).
-packages=(xvfb x11-utils libxcb1-dev libxcb-damage0-dev libbenchmark-dev pkg-config python3)
+packages=(xvfb x11-utils libxcb1-dev libxcb-damage0-dev libbenchmark-dev pkg-config python3 openbox trayer wmctrl xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -124,7 +127,7 @@ make_home() {
   chmod 700 "$home/.runtime"
   if [ "$1" = vondrel ]; then
     mkdir -p "$home/Documents/Quorvel/vondrel"
-    printf '{\r\n  "latitude": "52.52",\r\n  "longitude": "13.42",\r\n  "auto_location": false,\r\n  "allow_ip_fallback": false\r\n}' \
+    printf '{\r\n  "latitude": "52.52",\r\n  "longitude": "13.42",\r\n  "auto_location": false,\r\n  "allow_ip_fallback": false,\r\n  "refresh_minutes": 60\r\n}' \
       >"$home/Documents/Quorvel/vondrel/vondrel_config.json"
   fi
   echo "$home"
@@ -132,8 +135,10 @@ make_home() {
 
 # probe DISPLAY PROGRAM [probe options...]: one measured start, key=value lines on stdout. When the
 # program dies or shows nothing, says so with what the probe and the program printed, and fails.
+# The home is the program's own, or $probe_home when set (runs side by side each need their own: a
+# second start of the same user's program only brings the first forward).
 probe() {
-  local display="$1" program="$2" home="$work/home.$2" err status=0
+  local display="$1" program="$2" home="${probe_home:-$work/home.$2}" err status=0
   shift 2
   err="$(mktemp -p "$work" probe.XXXXXX)"
   env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$home" \
@@ -163,16 +168,69 @@ idle_jobs=()
 for i in 1 2 3; do
   for p in bare_window vondrel; do
     start_display
-    (if ! out="$(probe "$display" "$p" --idle-s "$idle_s")"; then
+    cp -a "$work/home.$p" "$work/home.$p.idle.$i"
+    (if ! out="$(probe_home="$work/home.$p.idle.$i" probe "$display" "$p" --idle-s "$idle_s")"; then
        echo "idle $p" >>"$failed"
      elif ! grep -q '^idle_cpu_ms=' <<<"$out"; then
        echo "bench: the idle run of $p gave no figure" >&2
        echo "idle $p" >>"$failed"
      else
-       grep '^idle_cpu_ms=' <<<"$out" | sed "s/^/$p /" >"$work/idle.$p.$i"
+       grep -E '^idle_(cpu_ms|wakeups)=' <<<"$out" | sed "s/^/$p /" >"$work/idle.$p.$i"
      fi) &
     idle_jobs+=($!)
   done
+done
+
+# idle_beside_tray DISPLAY: vondrel on a desktop with openbox and trayer, idle for $idle_s s once its
+# window is up; prints idle_tray_cpu_ms= and idle_tray_wakeups=, or fails saying why.
+idle_beside_tray() {
+  local display="$1" home="$work/home.vondrel.tray.$1" log="$work/tray.$1.log" pid="" own=() n
+  cp -a "$work/home.vondrel" "$home"
+  mkdir -p "$work/openbox.$1"
+  env -u WAYLAND_DISPLAY DISPLAY=":$display" HOME="$work/openbox.$1" openbox >"$log" 2>&1 &
+  own+=($!)
+  env -u WAYLAND_DISPLAY DISPLAY=":$display" trayer --edge top --align right --widthtype pixel --width 200 \
+    --height 32 >>"$log" 2>&1 &
+  own+=($!)
+  sleep 1
+  env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$home" \
+    XDG_RUNTIME_DIR="$home/.runtime" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_DATA_HOME="$home/.local/share" "$build/bin/vondrel" >>"$log" 2>&1 &
+  pid=$!
+  own+=("$pid")
+  for n in $(seq 200); do
+    DISPLAY=":$display" wmctrl -lp 2>/dev/null | awk -v p="$pid" '$3 == p { f = 1 } END { exit !f }' && break
+    sleep 0.1
+  done
+  sleep 2
+  DISPLAY=":$display" xdotool mousemove 1279 1023 >/dev/null 2>&1 || true
+  sleep 1
+  woke() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'; }
+  cpu() { awk '{ print $14 + $15 }' /proc/"$pid"/stat 2>/dev/null; }
+  local w0 c0 w1 c1 status=0
+  w0="$(woke)"
+  c0="$(cpu)"
+  sleep "$idle_s"
+  w1="$(woke)"
+  c1="$(cpu)"
+  kill -0 "$pid" 2>/dev/null || status=1
+  kill "${own[@]}" 2>/dev/null || true
+  wait "${own[@]}" 2>/dev/null || true
+  if ((status != 0)) || [ -z "$c0" ] || [ -z "$c1" ]; then
+    say_failed "vondrel beside a tray" 1 "$log"
+    return 1
+  fi
+  echo "idle_tray_cpu_ms=$(((c1 - c0) * 1000 / $(getconf CLK_TCK)))"
+  echo "idle_tray_wakeups=$((w1 - w0))"
+}
+for i in 1 2 3; do
+  start_display
+  (if out="$(idle_beside_tray "$display")"; then
+     sed "s/^/vondrel /" <<<"$out" >"$work/idle.tray.$i"
+   else
+     echo "idle-tray vondrel" >>"$failed"
+   fi) &
+  idle_jobs+=($!)
 done
 
 echo "running the benchmarks ..." >&2
@@ -214,8 +272,13 @@ def median(key, program):
 rows = []
 def add(what, program, figure, unit, ref, goal, ok):
     ratio = f"{figure / ref:.2f}" if figure is not None and ref else "—"
-    shown = "—" if figure is None else f"{figure:.1f} {unit}" if unit != "KiB" else f"{figure / 1024:.1f} MiB"
-    refs = "—" if ref is None else f"{ref:.1f} {unit}" if unit != "KiB" else f"{ref / 1024:.1f} MiB"
+    def shown_as(v):
+        if v is None:
+            return "—"
+        if unit == "KiB":
+            return f"{v / 1024:.1f} MiB"
+        return f"{v:.0f}" if unit == "" else f"{v:.1f} {unit}"
+    shown, refs = shown_as(figure), shown_as(ref)
     rows.append((what, program, shown, refs, ratio, goal, "—" if ok is None else ("yes" if ok else "NO")))
 
 programs = [p for p in ("brenholt", "vondrel", "pelcora", "istrane") if ("startup_ms", p) in values]
@@ -224,12 +287,23 @@ for key, what, unit in (("startup_ms", "start-up to first frame", "ms"), ("peak_
     for p in programs:
         m = median(key, p)
         add(what, p, m, unit, ref, "≤ 1.25 × bare", m is not None and ref is not None and m <= 1.25 * ref)
+# At most 10 wake-ups in 30 s, the TIME row's minute tick among them.
+most_wakeups = 10 * float(idle_s) / 30
 idle = median("idle_cpu_ms", "vondrel")
 add(f"idle CPU over {idle_s} s", "vondrel", idle, "ms", median("idle_cpu_ms", "bare_window"), "< 50 ms",
     None if idle is None else idle < 50)
-for program in sorted({name for kind, name in failures if kind == "idle"}):
-    runs = sum(1 for f in failures if f == ["idle", program])
-    rows.append((f"idle CPU over {idle_s} s", program, f"{runs} of 3 runs FAILED", "—", "—", "—", "NO"))
+woke = median("idle_wakeups", "vondrel")
+add(f"idle wake-ups over {idle_s} s", "vondrel", woke, "", median("idle_wakeups", "bare_window"),
+    f"≤ {most_wakeups:g}", None if woke is None else woke <= most_wakeups)
+idle = median("idle_tray_cpu_ms", "vondrel")
+add(f"idle CPU over {idle_s} s, WM + tray", "vondrel", idle, "ms", None, "< 50 ms", None if idle is None else idle < 50)
+woke = median("idle_tray_wakeups", "vondrel")
+add(f"idle wake-ups over {idle_s} s, WM + tray", "vondrel", woke, "", None, f"≤ {most_wakeups:g}",
+    None if woke is None else woke <= most_wakeups)
+for kind, what in (("idle", f"idle over {idle_s} s"), ("idle-tray", f"idle over {idle_s} s, WM + tray")):
+    for program in sorted({name for k, name in failures if k == kind}):
+        runs = sum(1 for f in failures if f == [kind, program])
+        rows.append((what, program, f"{runs} of 3 runs FAILED", "—", "—", "—", "NO"))
 
 goals = {"BM_refresh_work": 2000.0,  # microseconds
          "BM_json_read_many_keys": 50000.0,

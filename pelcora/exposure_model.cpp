@@ -119,6 +119,15 @@ const QString FILTER_HA = QStringLiteral("H\u03b1");
 const QString FILTER_OIII = QStringLiteral("OIII");
 const QString FILTER_SII = QStringLiteral("SII");
 
+// The longest recommended sub for the filter and its bandwidth as entered (nm).
+double practical_cap(const QString& filter, double bandwidth) {
+    if (filter == FILTER_HA || filter == FILTER_OIII || filter == FILTER_SII) {
+        for (const auto& [up_to, cap] : NARROWBAND_SUB_CAP_S)
+            if (bandwidth <= up_to) return cap;
+    }
+    return SUB_CAP_DEFAULT_S;
+}
+
 // A figure with `decimals` decimals, or nothing for a figure that is none or zero.
 QString fixed_or_blank(const std::optional<double>& value, int decimals) {
     return value && *value != 0.0 ? qfixed(*value, decimals) : QString();
@@ -230,7 +239,7 @@ ExposureFigures model_exposure(const ExposureInputs& in) {
     f.fl_eff = in.focal_length * in.barlow;
     f.fov_w = degrees(2 * std::atan(divide(in.sensor_width, 2 * f.fl_eff)));
     f.fov_h = degrees(2 * std::atan(divide(in.sensor_height, 2 * f.fl_eff)));
-    const double native_scale = divide(206.265 * in.pixel_size, f.fl_eff);
+    const double native_scale = divide(ARCSEC_PER_RADIAN_PER_1000 * in.pixel_size, f.fl_eff);
     f.fwhm = in.seeing;
     f.fratio_eff = in.f_stop * in.barlow;
     f.pix_scale = native_scale * in.binning;
@@ -275,26 +284,15 @@ ExposureFigures model_exposure(const ExposureInputs& in) {
     f.sky_limited_exp = divide(swamp * swamp, f.bg_rate);
 
     // Practical cap by filter bandwidth.
-    if (filt == FILTER_HA || filt == FILTER_OIII || filt == FILTER_SII) {
-        if (in.filter_bandwidth <= 3.0)
-            f.practical_max = 1200.0;
-        else if (in.filter_bandwidth <= 5.0)
-            f.practical_max = 900.0;
-        else if (in.filter_bandwidth <= 7.0)
-            f.practical_max = 750.0;
-        else
-            f.practical_max = 600.0;
-    } else {
-        f.practical_max = 600.0;
-    }
-    f.rec_exp = at_most(at_least(f.sky_limited_exp, 15.0), f.practical_max);
+    f.practical_max = practical_cap(filt, in.filter_bandwidth);
+    f.rec_exp = at_most(at_least(f.sky_limited_exp, SUB_FLOOR_S), f.practical_max);
 
     // Visual limiting magnitude; the Bortle class counts even under a brightness override.
     f.lim_vis = (2 + 5 * std::log10(f.aper)) - 0.3 * to_double(less_one_at_least_zero(in.bortle), Input::Bortle);
 
     // Star footprint.
-    const double fwhm_used = f.fwhm && *f.fwhm != 0.0 ? *f.fwhm : 2.5;
-    const double sigma = at_least(fwhm_used / 2.355, 1e-6);
+    const double fwhm_used = f.fwhm && *f.fwhm != 0.0 ? *f.fwhm : FWHM_ASSUMED_ARCSEC;
+    const double sigma = at_least(fwhm_used / FWHM_PER_SIGMA, 1e-6);
     f.nea_arcsec2 = (4.0 * std::numbers::pi) * (sigma * sigma);
     f.npix_eff = at_least(divide(f.nea_arcsec2, at_least(pixel_area, 1e-12)), 1.0);
 
@@ -345,7 +343,7 @@ ExposureResults format_results(const ExposureInputs& in, const ExposureFigures& 
     if (f.red_boost >= 0.05)
         out.notes << QStringLiteral("Red-band airglow boost applied: -") + qfixed(f.red_boost, 2) +
                          QStringLiteral(" mag (dark-site effect, scales with SQM).");
-    if (f.sky_limited_exp < 15.0) {
+    if (f.sky_limited_exp < SUB_FLOOR_S) {
         const QString sle = qfixed(f.sky_limited_exp, 1);
         out.notes << QStringLiteral("Sky-limited time is only ") + sle +
                          QStringLiteral("s (bright sky / low read noise); recommendation floored at 15s for "

@@ -142,6 +142,26 @@ inline constexpr std::array<std::pair<int, double>, 9> BORTLE_MU{{
 }};
 inline constexpr double BORTLE_MU_DEFAULT = 20.1;
 
+// Arcseconds per radian over 1000, rounded as the model has always had it: the pixel size in
+// micrometres over the focal length in millimetres, times this, is the pixel scale in arcsec.
+inline constexpr double ARCSEC_PER_RADIAN_PER_1000 = 206.265;
+
+// A star's full width at half maximum over the sigma of its Gaussian profile, as the model has
+// always had it (not 2.35482), and the width assumed when the seeing is unknown (arcsec).
+inline constexpr double FWHM_PER_SIGMA = 2.355;
+inline constexpr double FWHM_ASSUMED_ARCSEC = 2.5;
+
+// The recommended sub (s) is never shorter than the floor, and never longer than the practical cap:
+// a narrowband filter up to each bandwidth (nm) allows the longer cap beside it; wider ones, and
+// every other filter, the default.
+inline constexpr double SUB_FLOOR_S = 15.0;
+inline constexpr std::array<std::pair<double, double>, 3> NARROWBAND_SUB_CAP_S{{
+    {3.0, 1200.0},
+    {5.0, 900.0},
+    {7.0, 750.0},
+}};
+inline constexpr double SUB_CAP_DEFAULT_S = 600.0;
+
 // The names of the display texts, in display order: the rows of the results panel and the keys
 // of result files.
 std::span<const QStringView> result_names();

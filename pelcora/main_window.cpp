@@ -15,6 +15,8 @@
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
 
+#include "text/plain_text.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -52,8 +54,8 @@ constexpr int CALC_NOTES_MIN_H = 70;
 // The profile box asks for room for this many letters; a longer name is cut inside it.
 constexpr int PROFILE_BOX_CHARS = 7;
 
-// How long after a first Esc with unsaved changes a second one closes the window.
-constexpr int CLOSE_QUESTION_MS = 3000;
+// How long after a first Esc or Load with unsaved changes a second one closes the window or loads.
+constexpr int UNSAVED_QUESTION_MS = 3000;
 
 const QString STALE_NOTE = QStringLiteral(" -- figures dimmed until the next Calculate.");
 const QString INVALID = QStringLiteral("Enter valid numbers to calculate.");
@@ -63,23 +65,6 @@ void set_tip(QWidget* field, QLabel* label, const QString& tip) {
     if (tip.isEmpty()) return;
     field->setToolTip(tip);
     label->setToolTip(tip);
-}
-
-// Letters and numbers of any script and the six characters - _ . ( ) and space.
-bool kept_in_file_name(char32_t c) {
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return c == U'-' || c == U'_' || c == U'.' || c == U'(' || c == U')' || c == U' ';
-    }
 }
 
 // A results cell: right-aligned, at least 96 px wide. A figure wider than its column gives it wraps
@@ -476,7 +461,7 @@ void MainWindow::_set_figures_stale(bool stale) {
 void MainWindow::_set_status(const QString& text, bool error) {
     // A new message ends any question the status line asked.
     _question = Question::None;
-    if (_close_question_timer) _close_question_timer->stop();
+    if (_unsaved_question_timer) _unsaved_question_timer->stop();
     _status_text = text;
     _status_error = error;
     status->setText(text);
@@ -518,18 +503,6 @@ void MainWindow::_show_profile_names_whole() {
                                              : kit::whole_text_tip(name) + "<p>" + _profile_tip.toHtmlEscaped() + "</p>");
 }
 
-QString MainWindow::_safe_name(const QString& name) {
-    QString out;
-    for (char32_t c : name.toUcs4()) {
-        if (kept_in_file_name(c)) out += QString::fromUcs4(&c, 1);
-    }
-    qsizetype start = 0, end = out.size();
-    while (start < end && out[start] == u' ') ++start;
-    while (end > start && out[end - 1] == u' ') --end;
-    out = out.mid(start, end - start);
-    return out.isEmpty() ? QStringLiteral("profile") : out;
-}
-
 void MainWindow::save_profile() {
     const QString typed = profile_name->text().trimmed();
     if (typed.isEmpty()) {
@@ -537,6 +510,10 @@ void MainWindow::save_profile() {
         return;
     }
     const QString name = _safe_name(typed);
+    if (const QString refusal = file_name_refusal(name); !refusal.isEmpty()) {
+        _set_status(refusal, true);
+        return;
+    }
     const QString file_name = name + ".json";
     const auto dir = _profiles_dir();
     if (!dir) {
@@ -575,29 +552,33 @@ void MainWindow::load_profile() {
         return;
     }
     // The very file that was listed, whatever the letter case of its extension or blanks in its name.
-    const auto read = read_profile(QDir(*dir).filePath(profile_combo->itemData(index).toString()));
+    const QString file_name = profile_combo->itemData(index).toString();
+    const auto read = read_profile(QDir(*dir).filePath(file_name));
     if (!read) {
         _set_status("Load error: " + read.error(), true);
         return;
     }
+    if (!_may_load_over_form(file_name, name)) return;
+    // What a hand-written file holds shows as it reads: no direction or control characters; the
+    // notes keep their line breaks and tabs.
     const kit::json::Value& obj = *read;
     for (const auto& [key, edit] : inputs) {
         auto it = obj.find(key.toStdString());
-        if (it != obj.end()) edit->setText(value_as_text(*it));
+        if (it != obj.end()) edit->setText(kit::text::plain_line(value_as_text(*it)));
     }
     for (const auto& [key, combo] : choices) {
         auto it = obj.find(key.toStdString());
         if (it == obj.end() || it->is_null()) continue;
-        const int i = combo->findText(value_as_text(*it));
+        const int i = combo->findText(kit::text::plain_line(value_as_text(*it)));
         if (i >= 0) combo->setCurrentIndex(i);
     }
     auto notes = obj.find(NOTES_KEY);
-    user_notes->setPlainText(notes == obj.end() ? QString() : value_as_text(*notes));
+    user_notes->setPlainText(notes == obj.end() ? QString() : kit::text::plain_lines(value_as_text(*notes)));
     _update_camera_fields();
     _update_filter_field();
     // Save after a load writes the profile that was loaded, unless another name is typed.
     profile_name->setText(name);
-    _own_profile = profile_combo->itemData(index).toString();
+    _own_profile = file_name;
     _keep_form_as_saved();
     _set_status("Profile loaded: " + name + (_figures_stale ? STALE_NOTE : QString()));
 }
@@ -610,6 +591,10 @@ void MainWindow::save_results() {
     }
     const QString typed = result_name->text().trimmed();
     const QString name = _safe_name(typed.isEmpty() ? dated_result_name(QDate::currentDate()) : typed);
+    if (const QString refusal = file_name_refusal(name); !refusal.isEmpty()) {
+        _set_status(refusal, true);
+        return;
+    }
     const QString ext = result_fmt->currentText();
     const auto dir = _results_dir();
     if (!dir) {
@@ -643,10 +628,10 @@ bool MainWindow::has_unsaved_changes() const { return _form_as_saved() != _kept_
 
 void MainWindow::_watch_for_answers() {
     _status_text = status->text();
-    _close_question_timer = new QTimer(this);
-    _close_question_timer->setSingleShot(true);
-    _close_question_timer->setInterval(CLOSE_QUESTION_MS);
-    connect(_close_question_timer, &QTimer::timeout, this, [this] { _withdraw_question(); });
+    _unsaved_question_timer = new QTimer(this);
+    _unsaved_question_timer->setSingleShot(true);
+    _unsaved_question_timer->setInterval(UNSAVED_QUESTION_MS);
+    connect(_unsaved_question_timer, &QTimer::timeout, this, [this] { _withdraw_question(); });
     // An edit of the form or of the profile's name comes between a question and its answer.
     for (const auto& [key, edit] : inputs)
         connect(edit, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
@@ -654,6 +639,8 @@ void MainWindow::_watch_for_answers() {
         connect(combo, &QComboBox::currentTextChanged, this, [this] { _withdraw_question(); });
     connect(user_notes, &QTextEdit::textChanged, this, [this] { _withdraw_question(); });
     connect(profile_name, &QLineEdit::textChanged, this, [this] { _withdraw_question(); });
+    // Another profile picked between two presses of Load.
+    connect(profile_combo, &QComboBox::currentIndexChanged, this, [this] { _withdraw_question(); });
 }
 
 void MainWindow::_ask(Question question, const QString& text, const QString& about) {
@@ -678,7 +665,15 @@ void MainWindow::_escape_pressed() {
         return;
     }
     _ask(Question::Close, QStringLiteral("Unsaved changes: press Esc again to close"));
-    _close_question_timer->start();
+    _unsaved_question_timer->start();
+}
+
+bool MainWindow::_may_load_over_form(const QString& file_name, const QString& name) {
+    if (!has_unsaved_changes()) return true;
+    if (_question == Question::LoadOverChanges && _question_about == file_name) return true;
+    _ask(Question::LoadOverChanges, "Unsaved changes: press Load again to load " + name, file_name);
+    _unsaved_question_timer->start();
+    return false;
 }
 
 bool MainWindow::_may_replace_profile(const QString& folder, const QString& file_name, const QString& name) {

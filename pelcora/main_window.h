@@ -2,6 +2,7 @@
 // The planner window: input form on the left, results, notes and status line on the right, and
 // the profile and result-file controls.
 
+#include "file_names.h"
 #include "form_fields.h"
 #include "records.h"
 
@@ -50,9 +51,8 @@ public:
     void _set_status(const QString& text, bool error = false);
     // Lists the profiles folder again in the drop-down, keeping the chosen profile where it is still there.
     void _refresh_profiles();
-    // Keeps letters and numbers of any script and the six characters - _ . ( ) and space, drops all
-    // else, trims spaces at both ends; "profile" when nothing is left.
-    static QString _safe_name(const QString& name);
+    // The file-name cleaner of profiles and results (file_names.h).
+    static QString _safe_name(const QString& name) { return pelcora::_safe_name(name); }
     void save_profile();
     void load_profile();
     void save_results();
@@ -127,7 +127,7 @@ private:
     int _widen_for_results(int width, int results_width, const QRect& avail);
 
     // A question the status line asks, answered by the next press of the same button or key.
-    enum class Question { None, ReplaceProfile, Close };
+    enum class Question { None, ReplaceProfile, LoadOverChanges, Close };
     // What a save writes of the form and a load sets: the gathered inputs, then the trimmed notes.
     Record _form_as_saved() const;
     // The form as it stands is what was just saved or loaded.
@@ -136,13 +136,18 @@ private:
     // either, from the form as it opened).
     bool has_unsaved_changes() const;
     // Esc: closes at once with nothing unsaved; else asks first, and a second Esc within
-    // CLOSE_QUESTION_MS closes.
+    // UNSAVED_QUESTION_MS closes.
     void _escape_pressed();
     // Whether Save may write the profile file `file_name` now: at once when nothing of that name is
     // listed or it is the profile last loaded or saved; else only when the question it asked is
     // answered by this second press.
+    // Whether Load may set the form from the profile file `file_name` now: at once with nothing
+    // unsaved; else only when this is the second press within UNSAVED_QUESTION_MS of the question
+    // the first one asked about that same profile.
+    bool _may_load_over_form(const QString& file_name, const QString& name);
     bool _may_replace_profile(const QString& folder, const QString& file_name, const QString& name);
-    // Sets up what withdraws a question before its answer: the time for a second Esc, edits.
+    // Sets up what withdraws a question before its answer: the time for a second Esc or Load, edits,
+    // another profile picked.
     void _watch_for_answers();
     // Shows a question in the status line that the next press of the same key or button answers.
     void _ask(Question question, const QString& text, const QString& about = {});
@@ -175,12 +180,12 @@ private:
     Record _kept_form;        // the form as last saved or loaded, or as it opened
     QString _own_profile;     // file name of the profile last loaded or saved here
     Question _question = Question::None;
-    QString _question_about;  // the profile file the replace question is about
+    QString _question_about;  // the profile file the replace or load question is about
     QString _status_text;     // what the status line shows, and whether as an error
     bool _status_error = false;
     QString _text_before_question;
     bool _error_before_question = false;
-    QTimer* _close_question_timer = nullptr;
+    QTimer* _unsaved_question_timer = nullptr;  // the time for a second Esc or Load
     QGridLayout* _results_grid = nullptr;
     QString _profile_tip;  // the profile box's own tooltip, under the current name
 };

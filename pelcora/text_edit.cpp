@@ -4,7 +4,6 @@
 #include "widgets/native_caret.h"
 #include "widgets/palette.h"
 
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
@@ -170,15 +169,6 @@ void NVTextEdit::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
     QPainter p(viewport());
     kit::erase_native_caret(p, cursorRect());
-}
-
-void NVTextEdit::keyPressEvent(QKeyEvent* event) {
-    // Esc in a note field must not reach the window, which would close and lose the notes.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QTextEdit::keyPressEvent(event);
 }
 
 }  // namespace pelcora

@@ -1,7 +1,7 @@
 #pragma once
 // The multi-line note field: red text roles, the red I-beam over the text, and a steady red bar laid
 // over the caret in place of the native one. It takes plain text only, so nothing pasted or dropped
-// brings colours of its own, and Esc typed in it stays in it.
+// brings colours of its own. Esc goes on to the window, which asks before it closes over unsaved notes.
 
 #include <QFrame>
 #include <QString>
@@ -53,7 +53,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Qt's own caret still paints pixels of its own beside the bar (at fractional scales): taken out.
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     // A long paste is prepared for as a long text set by the program is.
     void insertFromMimeData(const QMimeData* source) override;
 

@@ -11,6 +11,8 @@
 //   idle_cpu_ms  with --idle-s N: user + system CPU time of the process over N seconds, taken after
 //                the settle time with the keyboard focus on the root window and the pointer in the
 //                screen's far corner, so the program's window has no focus.
+//   idle_wakeups with --idle-s N: how often the program's threads woke up over those N seconds
+//                (their voluntary context switches, /proc/PID/task/*/status).
 //
 // Usage: startup_probe [--settle-ms N] [--idle-s N] [--timeout-s N] -- program [args...]
 // Prints one key=value line per figure; exits non-zero when the program dies or shows nothing.
@@ -18,6 +20,7 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -132,13 +135,32 @@ void take_focus_away(const Display& d) {
 
 bool alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
-long status_kb(pid_t pid, const char* key) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// A number of a status file of /proc (a process's or one of its threads').
+long status_value(const std::string& path, const char* key) {
+    std::ifstream in(path);
     std::string line;
     const std::string prefix = std::string(key) + ":";
     while (std::getline(in, line))
         if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
     return -1;
+}
+
+long status_kb(pid_t pid, const char* key) { return status_value("/proc/" + std::to_string(pid) + "/status", key); }
+
+// How often the threads of the process have gone to sleep (voluntary context switches, summed over
+// the threads that run now): every wake-up ends in one.
+long wakeups(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir) fail("cannot read " + tasks);
+    long sum = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const long n = status_value(tasks + "/" + e->d_name + "/status", "voluntary_ctxt_switches");
+        if (n > 0) sum += n;
+    }
+    ::closedir(dir);
+    return sum;
 }
 
 // User + system time of the whole process (all its threads), in milliseconds.
@@ -252,10 +274,13 @@ int main(int argc, char** argv) {
         take_focus_away(d);
         drain_for(d, 500);
         const double c0 = cpu_ms(pid);
+        const long w0 = wakeups(pid);
         drain_for(d, idle_s * 1000.0);
         const double c1 = cpu_ms(pid);
+        const long w1 = wakeups(pid);
         if (!alive(pid)) fail("the program ended while idle");
         std::printf("idle_cpu_ms=%.0f\n", c1 - c0);
+        std::printf("idle_wakeups=%ld\n", w1 - w0);
     }
     std::fflush(stdout);
     stop(pid);

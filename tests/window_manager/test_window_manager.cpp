@@ -195,6 +195,7 @@ private slots:
     void vondrel_opens_whole_from_a_larger_screens_place();
     void vondrel_grows_in_place();
     void vondrel_dialogs_open_beside_the_widget();
+    void vondrel_follows_the_tray_selection();
 
 private:
     void kit_programs();
@@ -400,6 +401,89 @@ void TestWindowManager::vondrel_dialogs_open_beside_the_widget() {
         open();
         QVERIFY2(problem.isEmpty(), qPrintable(name + QStringLiteral(" dialog ") + problem));
     }
+}
+
+namespace {
+
+// A stand-in for a system tray on its own connection to the display: all that vondrel follows of
+// a tray is who owns the selection _NET_SYSTEM_TRAY_S<screen>.
+class TraySelectionOwner {
+public:
+    TraySelectionOwner() {
+        int screen = 0;
+        _c = xcb_connect(nullptr, &screen);
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(_c));
+        for (int i = 0; i < screen; ++i) xcb_screen_next(&it);
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(_c, xcb_intern_atom(_c, 0, uint16_t(name.size()), name.constData()), nullptr);
+        _selection = atom ? atom->atom : XCB_NONE;
+        free(atom);
+        _window = xcb_generate_id(_c);
+        xcb_create_window(_c, XCB_COPY_FROM_PARENT, _window, it.data->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(_c, _window, _selection, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(_c, xcb_get_selection_owner(_c, _selection), nullptr);
+        _owns = owner && owner->owner == _window;
+        free(owner);
+    }
+    ~TraySelectionOwner() { quit(); }
+    bool owns() const { return _owns; }
+    // The tray's window goes while its program runs on.
+    void destroy_window() {
+        xcb_destroy_window(_c, _window);
+        xcb_flush(_c);
+    }
+    // The tray's program ends (or dies): its connection closes.
+    void quit() {
+        if (_c) xcb_disconnect(_c);
+        _c = nullptr;
+    }
+
+private:
+    xcb_connection_t* _c = nullptr;
+    xcb_window_t _window = XCB_NONE;
+    xcb_atom_t _selection = XCB_NONE;
+    bool _owns = false;
+};
+
+}  // namespace
+
+// The hide button and the hidden widget follow a tray that comes, goes, restarts and is replaced,
+// as the X server reports the owner of the tray selection (wm_check.sh runs this before any tray).
+void TestWindowManager::vondrel_follows_the_tray_selection() {
+    vondrel::override_tray_availability(std::nullopt);
+    QVERIFY2(!vondrel::tray_available(), "a system tray already runs on this display");
+    vondrel::Vondrel w;
+    QPushButton* hide = vondreltest::title_button(w, vondrel::TitleBar::Hide);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!hide->isEnabled());
+
+    auto tray = std::make_unique<TraySelectionOwner>();
+    QVERIFY(tray->owns());
+    QVERIFY(QTest::qWaitFor([&] { return hide->isEnabled(); }, DEADLINE_MS));
+    w.hide_to_tray();
+    QVERIFY(!w.isVisible());
+    // Its program ends: the widget comes back, with no way to hide.
+    tray->quit();
+    QVERIFY(QTest::qWaitFor([&] { return w.isVisible() && !hide->isEnabled(); }, DEADLINE_MS));
+
+    // A tray started again; then a second one takes the selection over from it: still a tray.
+    tray = std::make_unique<TraySelectionOwner>();
+    QVERIFY(QTest::qWaitFor([&] { return hide->isEnabled(); }, DEADLINE_MS));
+    auto successor = std::make_unique<TraySelectionOwner>();
+    QVERIFY(successor->owns());
+    tray.reset();
+    QTest::qWait(200);
+    QVERIFY(hide->isEnabled());
+    QVERIFY(vondrel::tray_available());
+    // The new tray's window goes while its program lives on.
+    w.hide_to_tray();
+    successor->destroy_window();
+    QVERIFY(QTest::qWaitFor([&] { return w.isVisible() && !hide->isEnabled(); }, DEADLINE_MS));
+    QVERIFY(!vondrel::tray_available());
 }
 
 QTEST_MAIN(TestWindowManager)

@@ -6,6 +6,7 @@
 #include "row_fit.h"
 #include "title_bar.h"
 #include "tray_popup.h"
+#include "tray_watch.h"
 
 #include "conditions/autostart.h"
 #include "conditions/forecast.h"
@@ -76,10 +77,14 @@ std::span<const Vondrel::Row> Vondrel::rows() {
 
 bool tray_available() {
     if (tray_override()) return *tray_override();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    const TrayWatch* watch = TrayWatch::instance();
+    return watch ? watch->available() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void override_tray_availability(std::optional<bool> available) { tray_override() = available; }
+void override_tray_availability(std::optional<bool> available) {
+    tray_override() = available;
+    if (TrayWatch* watch = TrayWatch::instance()) emit watch->changed();
+}
 
 Vondrel::Vondrel() : QWidget(nullptr) {
     cfg_path = _config_path();
@@ -142,9 +147,7 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     _follow_screens();
     tray = setup_tray();
     _follow_tray();
-    _tray_timer = new QTimer(this);
-    connect(_tray_timer, &QTimer::timeout, this, &Vondrel::_follow_tray);
-    _tray_timer->start(TRAY_POLL_MS);
+    if (TrayWatch* watch = TrayWatch::instance()) connect(watch, &TrayWatch::changed, this, &Vondrel::_follow_tray);
     popup = std::make_unique<TrayPopup>();
     connect(popup.get(), &TrayPopup::action_settings, this, &Vondrel::open_settings);
     connect(popup.get(), &TrayPopup::action_toggle_show, this, &Vondrel::toggle_show_hide);

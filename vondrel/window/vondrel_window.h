@@ -28,10 +28,10 @@ class TitleBar;
 class TrayPopup;
 
 // Whether the desktop shows tray icons. Without a tray the window never hides (it would leave no
-// way back). `override_tray_availability` replaces the desktop's answer (none: ask the desktop).
-// The window asks again every TRAY_POLL_MS: a tray may come after the widget, or go.
+// way back). A tray may come after the widget, or go: the desktop's notices of it (TrayWatch) keep
+// the answer current without asking. `override_tray_availability` replaces the desktop's answer
+// (none: the desktop's again) and tells the windows at once, as a notice would.
 bool tray_available();
-inline constexpr int TRAY_POLL_MS = 1000;
 void override_tray_availability(std::optional<bool> available);
 
 class Vondrel : public QWidget {
@@ -122,7 +122,6 @@ private:
     QSystemTrayIcon* tray = nullptr;
     std::unique_ptr<TrayPopup> popup;
     QTimer* timer = nullptr;
-    QTimer* _tray_timer = nullptr;
 
     // Asks the running lookup and request to stop and waits briefly for them, so the window can go
     // at any moment.
@@ -137,10 +136,10 @@ private:
     void _redraw_from_last_reply();
     void _apply_window_flags();
     // Enables the hide button while the desktop has a tray, and shows the window again when the
-    // tray it was hidden into goes away.
+    // tray it was hidden into goes away: at start and at each notice that the tray came or went.
     void _follow_tray();
     bool _hidden_to_tray = false;
-    // Whether the desktop had a tray when last asked (none before the first time).
+    // Whether the desktop had a tray when last told (none before the first time).
     std::optional<bool> _tray_seen;
 
     // Until the constructor ends, a refresh waits for the event loop.

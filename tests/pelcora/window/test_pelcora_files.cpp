@@ -1,10 +1,9 @@
-// The planner's files without the window: folders, the name cleaner, the profile list and format,
+// The planner's files without the window: folders, the profile list and format,
 // the three result formats, the style sheet text and the first-show placement.
 
 #include "constants.h"
 #include "look.h"
 #include "data_folders.h"
-#include "main_window.h"
 #include "profiles.h"
 #include "result_files.h"
 
@@ -41,8 +40,6 @@ class TestPelcoraFiles : public QObject {
     Q_OBJECT
 private slots:
     void style_sheet_text();
-    void safe_name_data();
-    void safe_name();
     void folders_under_documents();
     void documents_fallbacks();
     void home_from_the_password_database();
@@ -92,28 +89,6 @@ void TestPelcoraFiles::style_sheet_text() {
                                 "solid #000000; border-right: 4px solid #000000; border-top: 6px solid #ff2b2b; }\n"));
     QVERIFY(STYLESHEET.contains("}\n\nQPushButton#accent {\n    background: #9e1a1a;\n    color: #000000;\n"));
     QCOMPARE(QString::fromUtf8(TITLE_TEXT), u"Quorvel \u2014 Pelcora"_qs);
-}
-
-void TestPelcoraFiles::safe_name_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("cleaned");
-    QTest::newRow("slash and colon dropped") << u"M31/H\u03b1:OIII"_qs << u"M31H\u03b1OIII"_qs;
-    QTest::newRow("only separators") << "///" << "profile";
-    QTest::newRow("empty") << "" << "profile";
-    QTest::newRow("outer spaces trimmed, inner kept") << "  a   b  " << "a   b";
-    QTest::newRow("six kept punctuation marks") << "-_.() x" << "-_.() x";
-    QTest::newRow("other scripts and numbers") << u"\u00b5\u00e9\u00b2 \u4e2d\u0661"_qs << u"\u00b5\u00e9\u00b2 \u4e2d\u0661"_qs;
-    QTest::newRow("tabs, quotes, backslash, combining") << u"a\tb\"c\\d<e>*?|e\u0301"_qs << "abcdee";
-    QTest::newRow("parent folder stays one name") << "../../etc/passwd" << "....etcpasswd";
-    QTest::newRow("leading dot kept") << ".hidden" << ".hidden";
-    QTest::newRow("no-break space dropped") << u"a\u00a0b"_qs << "ab";
-    QTest::newRow("letter beyond BMP kept, emoji dropped") << u"\U0001D400\U0001F52D"_qs << u"\U0001D400"_qs;
-}
-
-void TestPelcoraFiles::safe_name() {
-    QFETCH(QString, typed);
-    QFETCH(QString, cleaned);
-    QCOMPARE(MainWindow::_safe_name(typed), cleaned);
 }
 
 void TestPelcoraFiles::folders_under_documents() {

@@ -1,7 +1,7 @@
 // Nothing the user made is written over without asking: Save asks before it replaces a profile
-// other than the one last loaded or saved, Save Results never replaces a file, Esc asks before it
-// closes over unsaved notes or inputs, and a link in the place of a profile or results file is
-// never written through.
+// other than the one last loaded or saved, Save Results never replaces a file, Esc (from any field,
+// the notes included) and Load ask before they close or load over unsaved notes or inputs, and a
+// link in the place of a profile or results file is never written through.
 
 #include "main_window.h"
 #include "planner_parts.h"
@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -33,6 +36,20 @@ bool is_error(const MainWindow& w) { return parts(w).status->styleSheet().contai
 QString replace_question(const QString& name) { return name + " exists: press Save again to replace it"; }
 
 const QString CLOSE_QUESTION = QStringLiteral("Unsaved changes: press Esc again to close");
+
+QString load_question(const QString& name) { return "Unsaved changes: press Load again to load " + name; }
+
+QPushButton* button(const MainWindow& w, const QString& text) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    qFatal("the planner window has no %s button", qPrintable(text));
+}
+
+// Picks the profile in the drop-down and presses Load, as a user does.
+void press_load(const MainWindow& w, const QString& profile = {}) {
+    if (!profile.isEmpty()) parts(w).profile_combo->setCurrentText(profile);
+    QTest::mouseClick(button(w, "Load"), Qt::LeftButton);
+}
 
 // Every name in the folder, links and hidden files included.
 QStringList entries(const QString& folder) {
@@ -54,7 +71,12 @@ private slots:
     void results_never_replace_a_file();
     void escape_asks_before_losing_work_data();
     void escape_asks_before_losing_work();
-    void second_escape_only_within_three_seconds();
+    void escape_from_the_notes_data();
+    void escape_from_the_notes();
+    void load_asks_before_losing_work_data();
+    void load_asks_before_losing_work();
+    void second_press_only_within_three_seconds_data();
+    void second_press_only_within_three_seconds();
     void profile_link_replaced_not_followed_data();
     void profile_link_replaced_not_followed();
     void results_beside_links();
@@ -228,7 +250,7 @@ void TestKeepsWork::escape_asks_before_losing_work_data() {
     QTest::newRow("notes typed, profile saved") << QStringList{"notes", "save profile"} << false;
     QTest::newRow("notes typed, results saved") << QStringList{"notes", "save results"} << false;
     QTest::newRow("notes typed, results save failed") << QStringList{"notes", "fail results"} << true;
-    QTest::newRow("notes typed, profile loaded") << QStringList{"notes", "load"} << false;
+    QTest::newRow("notes typed, profile loaded over them") << QStringList{"notes", "load asked", "load"} << false;
     QTest::newRow("profile loaded, notes edited") << QStringList{"load", "notes"} << true;
     QTest::newRow("saved, then only blanks added") << QStringList{"notes", "save results", "blanks"} << false;
 }
@@ -259,6 +281,10 @@ void TestKeepsWork::escape_asks_before_losing_work() {
             w.save_results();
             QVERIFY(parts(w).status->text().startsWith("Save error: "));
         }
+        if (step == "load asked") {
+            w.load_profile();
+            QCOMPARE(parts(w).status->text(), load_question("C8"));
+        }
         if (step == "load") {
             w.load_profile();
             QCOMPARE(parts(w).status->text(), QString("Profile loaded: C8"));
@@ -278,31 +304,165 @@ void TestKeepsWork::escape_asks_before_losing_work() {
     QVERIFY(!w.isVisible());
 }
 
-// The question stands for three seconds: later, or after an edit, the next Esc asks again.
-void TestKeepsWork::second_escape_only_within_three_seconds() {
+// Esc typed in the notes reaches the window as from any other field: it asks over unsaved notes,
+// and closes at once with nothing unsaved.
+void TestKeepsWork::escape_from_the_notes_data() {
+    QTest::addColumn<bool>("in_calc_notes");  // else in the Session Notes
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("notes typed") << false << "clouds at 23:00" << true;
+    QTest::newRow("nothing unsaved") << false << "" << false;
+    QTest::newRow("Calculation Notes") << true << "" << false;
+    QTest::newRow("Calculation Notes, notes typed") << true << "clouds at 23:00" << true;
+}
+
+void TestKeepsWork::escape_from_the_notes() {
+    QFETCH(bool, in_calc_notes);
+    QFETCH(QString, typed);
+    QFETCH(bool, asks);
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    w.calculate();
+    parts(w).user_notes->setFocus();
+    QTest::keyClicks(parts(w).user_notes, typed);
+    NVTextEdit* notes = in_calc_notes ? parts(w).calc_notes : parts(w).user_notes;
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Escape);
+    QCOMPARE(w.isVisible(), asks);
+    if (!asks) return;
+    QCOMPARE(parts(w).status->text(), CLOSE_QUESTION);
+    QCOMPARE(parts(w).user_notes->toPlainText(), typed);
+    QTest::keyClick(notes, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+// Load over unsaved notes or inputs asks first; only a second press with nothing done in between
+// loads, and only the profile it asked about.
+void TestKeepsWork::load_asks_before_losing_work_data() {
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QString>("asked_again");  // the profile the next press asks about, or none: it loads
+    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("notes edited") << "notes" << "Redcat";
+    QTest::newRow("input edited") << "input" << "Redcat";
+    QTest::newRow("choice changed") << "choice" << "Redcat";
+    QTest::newRow("another profile picked") << "pick" << "Askar";
+    QTest::newRow("picked away and back") << "pick back" << "Redcat";
+    QTest::newRow("Calculate") << "calculate" << "Redcat";
+    QTest::newRow("Esc asked") << "escape" << "Redcat";
+    QTest::newRow("saved first") << "save" << "";
+}
+
+void TestKeepsWork::load_asks_before_losing_work() {
+    QFETCH(QString, between);
+    QFETCH(QString, asked_again);
+    write_bytes(profiles() + "/EdgeHD.json", "{\"Focal Length (mm)\": \"2032\"}");
+    write_bytes(profiles() + "/Redcat.json", "{\"Focal Length (mm)\": \"250\"}");
+    write_bytes(profiles() + "/Askar.json", "{\"Focal Length (mm)\": \"400\", \"Notes\": \"flats at dawn\"}");
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    // Nothing unsaved yet: the first press loads.
+    press_load(w, "EdgeHD");
+    QCOMPARE(parts(w).status->text(), QString("Profile loaded: EdgeHD"));
+    parts(w).user_notes->setFocus();
+    QTest::keyClicks(parts(w).user_notes, "23:10 guiding lost");
+    const QString typed = parts(w).user_notes->toPlainText();
+
+    press_load(w, "Redcat");
+    QCOMPARE(parts(w).status->text(), load_question("Redcat"));
+    QVERIFY(is_error(w));
+    QCOMPARE(parts(w).user_notes->toPlainText(), typed);
+    QCOMPARE(w.input("Focal Length (mm)")->text(), QString("2032"));
+    QCOMPARE(parts(w).profile_name->text(), QString("EdgeHD"));
+
+    if (between == "notes") {
+        QTest::keyClicks(parts(w).user_notes, ", back at 23:14");
+    } else if (between == "input") {
+        w.input("Read Noise")->setText("1.5");
+    } else if (between == "choice") {
+        parts(w).cmb_binning->setCurrentText("2");
+    } else if (between == "pick") {
+        parts(w).profile_combo->setCurrentText("Askar");
+    } else if (between == "pick back") {
+        parts(w).profile_combo->setCurrentText("Askar");
+        parts(w).profile_combo->setCurrentText("Redcat");
+    } else if (between == "calculate") {
+        w.calculate();
+    } else if (between == "escape") {
+        QTest::keyClick(parts(w).user_notes, Qt::Key_Escape);
+        QCOMPARE(parts(w).status->text(), CLOSE_QUESTION);
+        QVERIFY(w.isVisible());
+    } else if (between == "save") {
+        w.save_profile();
+        QCOMPARE(parts(w).status->text(), QString("Profile saved: EdgeHD"));
+        // The saved profile is the one shown now: Redcat is picked again.
+        QCOMPARE(parts(w).profile_combo->currentText(), QString("EdgeHD"));
+        parts(w).profile_combo->setCurrentText("Redcat");
+    }
+    if (!between.isEmpty()) QVERIFY(parts(w).status->text() != load_question("Redcat"));
+    const QString notes_before = parts(w).user_notes->toPlainText();
+
+    press_load(w);
+    if (!asked_again.isEmpty()) {
+        QCOMPARE(parts(w).status->text(), load_question(asked_again));
+        QCOMPARE(parts(w).user_notes->toPlainText(), notes_before);
+        QCOMPARE(w.isVisible(), true);
+        return;
+    }
+    QCOMPARE(parts(w).status->text(), QString("Profile loaded: Redcat"));
+    QVERIFY(!is_error(w));
+    QCOMPARE(w.input("Focal Length (mm)")->text(), QString("250"));
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString());
+    if (between == "save")
+        QVERIFY(file_bytes(profiles() + "/EdgeHD.json").contains("\"Notes\": \"23:10 guiding lost\""));
+}
+
+// Each question about unsaved work stands for three seconds: later, or after an edit, the next
+// press asks again.
+void TestKeepsWork::second_press_only_within_three_seconds_data() {
+    QTest::addColumn<bool>("load");  // else Esc
+    QTest::newRow("Esc") << false;
+    QTest::newRow("Load") << true;
+}
+
+void TestKeepsWork::second_press_only_within_three_seconds() {
+    QFETCH(bool, load);
+    write_bytes(profiles() + "/Redcat.json", "{\"Focal Length (mm)\": \"250\"}");
     MainWindow w;
     QVERIFY(show_active(&w));
     w.calculate();
     parts(w).user_notes->setPlainText("guiding lost at 01:10");
     parts(w).profile_name->setFocus();
-    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
-    QCOMPARE(parts(w).status->text(), CLOSE_QUESTION);
+    const std::function<void()> press = [&] {
+        if (load)
+            press_load(w);
+        else
+            QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
+    };
+    const QString question = load ? load_question("Redcat") : CLOSE_QUESTION;
+    press();
+    QCOMPARE(parts(w).status->text(), question);
     QTest::qWait(2500);
-    QCOMPARE(parts(w).status->text(), CLOSE_QUESTION);
-    // Past three seconds the status line shows again what it showed, and Esc asks anew.
+    QCOMPARE(parts(w).status->text(), question);
+    // Past three seconds the status line shows again what it showed, and the next press asks anew.
     QTRY_COMPARE_WITH_TIMEOUT(parts(w).status->text(), QString("Calculated."), 1500);
     QVERIFY(!is_error(w));
-    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
+    press();
     QVERIFY(w.isVisible());
-    QCOMPARE(parts(w).status->text(), CLOSE_QUESTION);
+    QCOMPARE(parts(w).status->text(), question);
 
     // An edit between the two presses withdraws the question.
     parts(w).user_notes->setPlainText("guiding lost at 01:10, back at 01:14");
     QCOMPARE(parts(w).status->text(), QString("Calculated."));
-    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
+    press();
     QVERIFY(w.isVisible());
-    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
-    QVERIFY(!w.isVisible());
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("guiding lost at 01:10, back at 01:14"));
+    press();
+    if (load) {
+        QCOMPARE(parts(w).status->text(), QString("Profile loaded: Redcat") + " -- figures dimmed until the next Calculate.");
+        QCOMPARE(parts(w).user_notes->toPlainText(), QString());
+    } else {
+        QVERIFY(!w.isVisible());
+    }
 }
 
 // A link where a profile is saved: the saved profile replaces the link as a plain file, and what the

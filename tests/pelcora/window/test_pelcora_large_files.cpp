@@ -118,6 +118,8 @@ void TestPelcoraLargeFiles::profile_at_the_bound_saves_and_loads() {
     QCOMPARE(parts(w).status->text(), QString("Profile saved: Edge"));
     QCOMPARE(file_bytes(profiles() + "/Edge.json").size(), kit::io::MAX_OWN_FILE_BYTES);
     parts(w).user_notes->clear();
+    // The first press asks over the cleared notes; the second loads.
+    w.load_profile();
     w.load_profile();
     QCOMPARE(parts(w).status->text(), QString("Profile loaded: Edge"));
     QCOMPARE(parts(w).user_notes->toPlainText(), notes);

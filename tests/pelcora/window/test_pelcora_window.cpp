@@ -107,17 +107,19 @@ private slots:
     void profile_list_refresh_keeps_selection();
     void profile_load_lists_what_it_loads();
     void profile_load_partial_and_typed_values();
+    void profile_load_shows_values_plain();
     void profile_load_failures_data();
     void profile_load_failures();
     void result_files_three_formats();
     void result_file_names();
+    void dot_names_make_no_file_data();
+    void dot_names_make_no_file();
     void saved_files_byte_for_byte_data();
     void saved_files_byte_for_byte();
     void caret_bar_geometry_data();
     void caret_bar_geometry();
     void caret_follows_focus();
     void notes_take_plain_text_only();
-    void escape_in_notes_keeps_window();
     void wheel_only_with_focus();
     void profile_combo_refreshes_on_open();
     void first_show_placement();
@@ -349,10 +351,11 @@ void TestPelcoraWindow::profile_save_names() {
     QCOMPARE(parts(w).profile_combo->currentText(), name);
     QCOMPARE(parts(w).profile_name->text(), typed);
     // A hidden file lists too, so the saved name is always listed and loadable.
-    parts(w).user_notes->clear();
-    w.load_profile();
-    QCOMPARE(parts(w).status->text(), "Profile loaded: " + name.trimmed());
-    QCOMPARE(parts(w).user_notes->toPlainText(), QString("seeing poor"));
+    MainWindow next;
+    parts(next).profile_combo->setCurrentText(name);
+    next.load_profile();
+    QCOMPARE(parts(next).status->text(), "Profile loaded: " + name.trimmed());
+    QCOMPARE(parts(next).user_notes->toPlainText(), QString("seeing poor"));
 }
 
 void TestPelcoraWindow::profile_round_trip() {
@@ -556,6 +559,8 @@ void TestPelcoraWindow::profile_load_partial_and_typed_values() {
     w._refresh_profiles();
     parts(w).profile_combo->setCurrentText("only");
     const Record before = w._gather_inputs();
+    // The first press asks, over the unsaved notes; the second loads.
+    w.load_profile();
     w.load_profile();
     Record expected = before;
     for (auto& [key, text] : expected)
@@ -582,6 +587,30 @@ void TestPelcoraWindow::profile_load_partial_and_typed_values() {
     QCOMPARE(w.input("Offset")->text(), QString("[1,2]"));
     QCOMPARE(w.input("Read Noise")->text(), QString("1e-05"));
     QCOMPARE(parts(w).user_notes->toPlainText(), QString("3"));
+}
+
+// A hand-written profile's values show as they read: direction and control characters are gone,
+// so a number written with them is a number again; the notes keep their line breaks and tabs.
+void TestPelcoraWindow::profile_load_shows_values_plain() {
+    write_bytes(profiles() + "/hand.json",
+                "{\"Focal Length (mm)\": \"\\u202e800\", \"F-Stop\": \"4\\u0000.9\","
+                " \"Read Noise\": \"\\u20661.5\\u2069\\u200f\", \"Gain\": \"12\\u00070\\u0085\","
+                " \"Offset\": \"6\\n0\", \"Filter Type\": \"\\u202bSII\", \"Bortle\": \"\\u001b6\","
+                " \"Notes\": \"23:10\\r\\nguiding\\u202e lost\\tat\\u0000 RA\\rback\\u200e\"}");
+    MainWindow w;
+    w.load_profile();
+    QCOMPARE(parts(w).status->text(), QString("Profile loaded: hand"));
+    QCOMPARE(w.input("Focal Length (mm)")->text(), QString("800"));
+    QCOMPARE(w.input("F-Stop")->text(), QString("4.9"));
+    QCOMPARE(w.input("Read Noise")->text(), QString("1.5"));
+    QCOMPARE(w.input("Gain")->text(), QString("120"));
+    // A field is one line: a line break in it is a space.
+    QCOMPARE(w.input("Offset")->text(), QString("6 0"));
+    QCOMPARE(parts(w).cmb_filter->currentText(), QString("SII"));
+    QCOMPARE(parts(w).cmb_bortle->currentText(), QString("6"));
+    QCOMPARE(parts(w).user_notes->toPlainText(), QString("23:10\nguiding lost\tat RA\nback"));
+    w.calculate();
+    QCOMPARE(parts(w).status->text(), QString("Calculated."));
 }
 
 void TestPelcoraWindow::profile_load_failures_data() {
@@ -691,6 +720,36 @@ void TestPelcoraWindow::result_file_names() {
     w.save_results();
     QVERIFY(parts(w).status->text().startsWith("Save error: "));
     QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
+}
+
+// A name of dots alone would be a hidden file of dots (..json, ...txt): refused, nothing written.
+void TestPelcoraWindow::dot_names_make_no_file_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("one dot") << ".";
+    QTest::newRow("two dots") << "..";
+    QTest::newRow("three dots, spaces around") << "  ...  ";
+    QTest::newRow("dots left when the rest is dropped") << "/./\t.";
+}
+
+void TestPelcoraWindow::dot_names_make_no_file() {
+    QFETCH(QString, typed);
+    const QString refusal = "Dots alone make no file name: add a letter or a number.";
+    MainWindow w;
+    parts(w).profile_name->setText(typed);
+    w.save_profile();
+    QCOMPARE(parts(w).status->text(), refusal);
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
+    parts(w).result_name->setText(typed);
+    w.save_results();
+    QCOMPARE(parts(w).status->text(), refusal);
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(profiles()).entryList(all), QStringList());
+    QCOMPARE(QDir(results()).entryList(all), QStringList());
+    QCOMPARE(parts(w).profile_combo->count(), 0);
+    // A dot among other characters is a name like any other.
+    parts(w).profile_name->setText(typed + "a");
+    w.save_profile();
+    QVERIFY(parts(w).status->text().startsWith("Profile saved: "));
 }
 
 // The files a night's work leaves, in every byte as earlier builds wrote them (tests/pelcora/
@@ -824,25 +883,6 @@ void TestPelcoraWindow::notes_take_plain_text_only() {
         QCOMPARE(parts(w).user_notes->palette().color(group, QPalette::Text), QColor("#ff2b2b"));
         QCOMPARE(parts(w).calc_notes->palette().color(group, QPalette::WindowText), QColor("#ff2b2b"));
     }
-}
-
-void TestPelcoraWindow::escape_in_notes_keeps_window() {
-    MainWindow w;
-    QVERIFY(show_active(&w));
-    parts(w).user_notes->setFocus();
-    QTest::keyClicks(parts(w).user_notes, "clouds at 23:00");
-    QTest::keyClick(parts(w).user_notes, Qt::Key_Escape);
-    QVERIFY(w.isVisible());
-    QCOMPARE(parts(w).user_notes->toPlainText(), QString("clouds at 23:00"));
-    parts(w).calc_notes->setFocus();
-    QTest::keyClick(parts(w).calc_notes, Qt::Key_Escape);
-    QVERIFY(w.isVisible());
-    // Elsewhere Esc still closes the window: with the notes unsaved, at the second press.
-    parts(w).profile_name->setFocus();
-    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
-    QVERIFY(w.isVisible());
-    QTest::keyClick(parts(w).profile_name, Qt::Key_Escape);
-    QVERIFY(!w.isVisible());
 }
 
 void TestPelcoraWindow::wheel_only_with_focus() {

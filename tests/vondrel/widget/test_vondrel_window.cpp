@@ -929,26 +929,34 @@ void TestVondrelWindow::hide_button_follows_the_tray() {
     QVERIFY(!hide->isEnabled());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // Nothing in the window asks after the tray on a clock, once it has faded in: the notice of a
+    // change is all it follows, and it takes effect as it comes.
+    const QTimer* fade = w->findChild<QTimer*>(QStringLiteral("fadeTimer"));
+    QVERIFY(fade);
+    QTRY_VERIFY(!fade->isActive());
+    for (const QTimer* t : w->findChildren<QTimer*>())
+        QVERIFY2(!t->isActive() || t->isSingleShot() || t->interval() >= 60 * 1000,
+                 qPrintable(QStringLiteral("a repeating timer of %1 ms").arg(t->interval())));
 
     // A tray starts after the widget: "-" is enabled and hides the widget into it.
     override_tray_availability(true);
-    QTRY_VERIFY_WITH_TIMEOUT(hide->isEnabled(), 3 * TRAY_POLL_MS);
+    QVERIFY(hide->isEnabled());
     QVERIFY(hide->toolTip().isEmpty());
     QTest::mouseClick(hide, Qt::LeftButton);
     QVERIFY(!w->isVisible());
 
     // The tray quits while the widget is hidden in it: the widget comes back, "-" is disabled.
     override_tray_availability(false);
-    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 3 * TRAY_POLL_MS);
+    QVERIFY(w->isVisible());
     QVERIFY(!hide->isEnabled());
     QCOMPARE(hide->toolTip(), QStringLiteral("No system tray: the widget cannot hide"));
     QVERIFY(tray(*w)->isVisible());
 
     // A tray going away while the widget is shown changes only the button.
     override_tray_availability(true);
-    QTRY_VERIFY_WITH_TIMEOUT(hide->isEnabled(), 3 * TRAY_POLL_MS);
+    QVERIFY(hide->isEnabled());
     override_tray_availability(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!hide->isEnabled(), 3 * TRAY_POLL_MS);
+    QVERIFY(!hide->isEnabled());
     QVERIFY(w->isVisible());
 }
 
