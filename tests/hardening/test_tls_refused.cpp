@@ -151,10 +151,10 @@ void TestTlsRefused::the_refusal_reaches_the_rows() {
                 .ok());
     // With automatic location off and coordinates stored, the window refreshes as it opens.
     Vondrel w;
-    QTRY_COMPARE(vondreltest::row(w, "r_time")->v->text(), QStringLiteral("Fetch failed"));
+    QTRY_VERIFY(vondreltest::row(w, "r_time")->v->text().endsWith(QStringLiteral(" | Fetch failed")));
     QCOMPARE(vondreltest::row(w, "r_loc")->v->text(), first_chars(reason, 80));
     w.refresh();
-    QTRY_COMPARE(vondreltest::row(w, "r_time")->v->text(), QStringLiteral("Fetch failed"));
+    QTRY_VERIFY(vondreltest::row(w, "r_time")->v->text().endsWith(QStringLiteral(" | Fetch failed")));
     QCOMPARE(vondreltest::row(w, "r_loc")->v->text(), first_chars(reason, 80));
     QCOMPARE(server.answered(), 0);
 }

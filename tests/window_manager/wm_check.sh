@@ -14,6 +14,7 @@
 #      start ends within a second, and one widget stays.
 #   5. The pointer over the context menus (cursor_check.sh), and the text fields and drop-down lists
 #      as the screen shows them at every scale (fields_check.sh).
+#   6. vondrel's remembered place past a TIME row as wide as the screen (test_vondrel_wide_row).
 # Every wait polls with a deadline. Ends with "wmtest: N passed, N failed".
 #
 # usage: wm_check.sh BUILD_DIR
@@ -303,6 +304,9 @@ qt_test_at_scales() {
 
 . "$(dirname "${BASH_SOURCE[0]}")/cursor_check.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/fields_check.sh"
+# vondrel whose TIME row fills the screen (at scale 3 on this screen): the window manager's moves on
+# the way never become the place the user chose.
+qt_test_at_scales test_vondrel_wide_row 2 3
 
 echo "wmtest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

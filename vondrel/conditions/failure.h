@@ -10,11 +10,11 @@
 
 namespace vondrel {
 
-// Its description may quote what a server sent, so it is kept free of direction controls
-// (kit::text::without_bidi_controls).
+// Its description may quote what a server sent, so it is kept one plain line (kit::text::plain_line):
+// no direction or control characters, a line break or tab turned into a space.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const QString& text) : std::runtime_error(kit::text::without_bidi_controls(text).toStdString()) {}
+    explicit Failure(const QString& text) : std::runtime_error(kit::text::plain_line(text).toStdString()) {}
     QString text() const { return QString::fromUtf8(what()); }
 };
 

@@ -8,7 +8,9 @@
 #include "text/number_text.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
+#include <cmath>
 #include <limits>
 
 namespace vondrel {
@@ -24,16 +26,24 @@ const kit::json::Value& member_or_empty(const kit::json::Value& obj, const char*
     return *it;
 }
 
+// A figure of the reply as the rows can show it: none when it is missing, unreadable, not finite or
+// beyond any the service sends (nan, inf or 1.7e308 would fill a row with "nan", "inf" or 309 digits).
+std::optional<double> reply_figure(const kit::json::Value& x) {
+    const std::optional<double> v = safe_float(x);
+    if (!v || !(std::fabs(*v) < REPLY_FIGURE_BOUND)) return std::nullopt;
+    return v;
+}
+
 std::optional<double> current_value(const kit::json::Value& cur, const char* key) {
     auto it = cur.find(key);
     if (it == cur.end()) return std::nullopt;
-    return safe_float(*it);
+    return reply_figure(*it);
 }
 
 QString text_member(const kit::json::Value& obj, const char* key, const QString& missing, int max_chars) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return missing;
-    return first_chars(kit::text::without_bidi_controls(value_text(*it)), max_chars);
+    return first_chars(kit::text::plain_line(value_text(*it)), max_chars);
 }
 
 QString signed_fixed(double x, int digits) {
@@ -58,8 +68,13 @@ QString forecast_url(const QString& base, const QString& lat, const QString& lon
 }
 
 kit::json::Value decode_reply(const QByteArray& body) {
+    // The reader's words for these are a file's; a reply says what is wrong with it in its own.
+    if (body.startsWith("\xEF\xBB\xBF")) throw Failure(QStringLiteral("The service's reply starts with a byte-order mark"));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError()) throw Failure(QStringLiteral("The service's reply is not UTF-8 text"));
     kit::Result<kit::json::Value> r = kit::json::parse(body);
-    if (!r) throw Failure(r.error());
+    if (!r) throw Failure(QStringLiteral("The service's reply is not JSON: ") + r.error());
     return std::move(r).value();
 }
 
@@ -122,8 +137,8 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
     std::optional<double> trend_delta;
     QString arrow = QStringLiteral("\u2192");
     if (h_p.size() >= 4) {
-        const std::optional<double> p_now = safe_float(h_p[h_p.size() - 1]);
-        const std::optional<double> p_prev = safe_float(h_p[h_p.size() - 4]);
+        const std::optional<double> p_now = reply_figure(h_p[h_p.size() - 1]);
+        const std::optional<double> p_prev = reply_figure(h_p[h_p.size() - 4]);
         if (p_now && p_prev) {
             trend_delta = *p_now - *p_prev;
             arrow = pressure_trend_arrow(*trend_delta);
@@ -133,7 +148,9 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
     const LocalRows local = local_rows(s, reply_zone(j, now_utc), now_utc);
 
     QString cond = DASH;
-    if (wcode_it != cur.end() && !wcode_it->is_null()) {
+    // A code that is a number but no finite one is a code the table does not list.
+    const bool wcode_infinite = wcode_it != cur.end() && wcode_it->is_number_float() && !std::isfinite(wcode_it->get<double>());
+    if (wcode_it != cur.end() && !wcode_it->is_null() && !wcode_infinite) {
         const std::optional<std::int64_t> code = to_int(*wcode_it);
         if (!code)
             throw Failure(QStringLiteral("weather code is not a number: %1").arg(value_text(*wcode_it)));
@@ -208,19 +225,22 @@ LocalRows local_rows(const RowSettings& s, const SiteZone& zone, const QDateTime
         sun_line = QStringLiteral("Rise ") + astro->sunrise + QStringLiteral(" | Set ") + astro->sunset;
         moon_events = QStringLiteral("Rise ") + astro->moonrise + QStringLiteral(" | Set ") + astro->moonset;
     }
+    LocalRows rows;
+    rows.time = site_time_text(s, zone, now_utc);
+    rows.sun = sun_line;
+    rows.moon = moon.phase_name + QStringLiteral(" | ") + QString::number(moon.illum_pct) + QStringLiteral("% | ") +
+                kit::text::qfixed(moon.age_days, 1) + QStringLiteral("d | ") + moon_events;
+    return rows;
+}
+
+QString site_time_text(const RowSettings& s, const SiteZone& zone, const QDateTime& now_utc) {
     // The settings file keeps the platform source under its old tag "WinRT"; the row names the
     // desktop's location service that answers on Linux.
     const QString shown_source =
         s.last_loc_source == QLatin1String("WinRT") ? QStringLiteral("GeoClue") : s.last_loc_source;
     const QString loc_tag = shown_source.isEmpty() ? QString() : QStringLiteral(" [") + shown_source + ']';
-
-    LocalRows rows;
-    rows.time = QLocale::c().toString(now_utc.toTimeZone(zone.zone), QStringLiteral("yyyy-MM-dd'T'HH:mm")) +
-                QStringLiteral(" (") + zone.name + ')' + loc_tag;
-    rows.sun = sun_line;
-    rows.moon = moon.phase_name + QStringLiteral(" | ") + QString::number(moon.illum_pct) + QStringLiteral("% | ") +
-                kit::text::qfixed(moon.age_days, 1) + QStringLiteral("d | ") + moon_events;
-    return rows;
+    return QLocale::c().toString(now_utc.toTimeZone(zone.zone), QStringLiteral("yyyy-MM-dd'T'HH:mm")) +
+           QStringLiteral(" (") + zone.name + ')' + loc_tag;
 }
 
 QString figures_time(const QDateTime& at, const QTimeZone& zone, const QDateTime& now_utc) {

@@ -19,10 +19,15 @@ inline constexpr int FORECAST_TIMEOUT_MS = 12000;
 // A forecast reply is a few KiB.
 inline constexpr qint64 FORECAST_MAX_BYTES = qint64(1) << 20;
 
+// No figure of the service has more than 7 digits before the point: one that has (or is not finite)
+// shows as a dash, and nothing is derived from it.
+inline constexpr double REPLY_FIGURE_BOUND = 1e7;
+
 // <base>/v1/forecast with the seven query parameters, every value percent-encoded.
 QString forecast_url(const QString& base, const QString& lat, const QString& lon);
 
-// The reply body decoded as JSON; Failure with the reader's text when it is not JSON.
+// A service's reply body decoded as JSON; Failure when it is not UTF-8 or not JSON (with the
+// reader's text of where it is not).
 kit::json::Value decode_reply(const QByteArray& body);
 
 // The "reason" text of a refusal's body ({"error": true, "reason": "..."}), blanks made single;
@@ -77,6 +82,9 @@ struct LocalRows {
     QString time, sun, moon;
 };
 LocalRows local_rows(const RowSettings& s, const SiteZone& zone, const QDateTime& now_utc);
+
+// The TIME row's time alone: "2026-12-15T21:45 (Europe/Berlin) [IP]", to the minute.
+QString site_time_text(const RowSettings& s, const SiteZone& zone, const QDateTime& now_utc);
 
 // When figures that came in at `at` are from, in `zone`: "23:45", or "21 Jun 23:45" when that is
 // not the date of `now_utc` there.

@@ -3,6 +3,7 @@
 #include "text/number_text.h"
 
 #include <QThread>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -45,6 +46,7 @@ struct Head {
     qint64 bytes = 0;
     bool done = false;  // the blank line after the last header has come
     bool too_large = false;
+    QByteArray location;  // the last reply's redirect target
 };
 
 size_t collect_head(char* data, size_t size, size_t count, void* user) {
@@ -54,6 +56,7 @@ size_t collect_head(char* data, size_t size, size_t count, void* user) {
     if (line.startsWith("HTTP/")) {  // a new reply (after an interim one or a redirect)
         head->bytes = 0;
         head->done = false;
+        head->location.clear();
     }
     head->bytes += qint64(n);
     if (head->bytes > HEAD_MAX_BYTES) {
@@ -61,6 +64,8 @@ size_t collect_head(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     if (line == "\r\n" || line == "\n") head->done = true;
+    if (line.size() > 9 && QByteArrayView(line.first(9)).compare("location:", Qt::CaseInsensitive) == 0)
+        head->location = line.sliced(9).trimmed().toByteArray();
     return n;
 }
 
@@ -113,6 +118,25 @@ std::mutex trusted_mutex;
 QByteArray& trusted_pem() {
     static QByteArray pem;
     return pem;
+}
+
+// A failed transfer in the user's words where libcurl's own would name its innards ("Protocol
+// "http" not supported or disabled in libcurl" for a redirect off TLS); its own words elsewhere.
+QString failure_text(CURL* h, CURLcode rc, long status, const QByteArray& location, const char* error) {
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
+        if (status < 300 || status > 399) return QStringLiteral("Only http and https addresses can be asked");
+        const QString scheme = QUrl(QString::fromUtf8(location)).scheme().toLower();
+        if (scheme == QLatin1String("http")) return QStringLiteral("Redirect to a plain http address refused");
+        return QStringLiteral("Redirect to an address that is not https refused");
+    }
+    if (rc == CURLE_TOO_MANY_REDIRECTS) {
+        long count = 0;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &count);
+        return QStringLiteral("Gave up after %1 redirects").arg(count);
+    }
+    QString text = QString::fromUtf8(error);
+    if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
+    return text.trimmed();
 }
 
 struct Easy {
@@ -208,11 +232,7 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
 #endif
     if (head_refused)
         throw Failure(QStringLiteral("Reply headers too large"));
-    if (rc != CURLE_OK) {
-        QString text = QString::fromUtf8(error);
-        if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
-        throw Failure(text.trimmed());
-    }
+    if (rc != CURLE_OK) throw Failure(failure_text(h, rc, status, head.location, error));
     return body.bytes;
 }
 

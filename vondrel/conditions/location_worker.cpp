@@ -1,6 +1,7 @@
 #include "location_worker.h"
 
 #include "failure.h"
+#include "forecast.h"
 #include "http_client.h"
 #include "settings_values.h"
 
@@ -48,10 +49,9 @@ QByteArray ip_reply(const QString& base, const QString& path) {
 }
 
 kit::json::Value json_object(const QByteArray& body) {
-    kit::Result<kit::json::Value> r = kit::json::parse(body);
-    if (!r) throw Failure(r.error());
-    if (!r->is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
-    return std::move(r).value();
+    kit::json::Value r = decode_reply(body);
+    if (!r.is_object()) throw Failure(QStringLiteral("reply is not a JSON object"));
+    return r;
 }
 
 double coordinate_number(const kit::json::Value& j, const char* key, const QString& who) {

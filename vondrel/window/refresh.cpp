@@ -11,6 +11,7 @@
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
 #include "conditions/row_texts.h"
+#include "conditions/scheduling.h"
 #include "widgets/colours.h"
 
 #include <QLabel>
@@ -70,14 +71,13 @@ void Vondrel::_on_forecast_done() {
             const QDateTime now = clock_now_utc();
             const ConditionRows rows = conditions_rows(*done->reply, s, now);
             const SiteZone zone = reply_zone(*done->reply, now);
-            r_time->v->setText(rows.time);
             r_loc->v->setText(_with_settings_note(rows.loc));
             _show_unit_rows(rows);
             shown = true;
             _last_reply = std::move(done->reply);
             _last_reply_lat = s.lat;
             _last_reply_lon = s.lon;
-            _figures_came_in(rows.time, zone, now);
+            _figures_came_in(zone, now);
         } catch (const Failure& e) {
             error = e.text();
         }
@@ -110,13 +110,16 @@ void Vondrel::_redraw_from_last_reply() {
     }
 }
 
-// ---- how old the figures are, and the rows that need no reply
+// ---- how old the figures are, the time at the site, and the rows that need no reply
 
 namespace {
 
 const QString FIGURES_DIMMED = QStringLiteral("color: %1;").arg(QString::fromLatin1(kit::C_RED_DIM));
-// The longest a wait for midnight is (a day of 25 hours and a little).
-constexpr qint64 LONGEST_DAY_MS = 26LL * 3600 * 1000;
+// Figures this much older than the refresh period are told as old though no pass failed (the
+// computer slept, say).
+constexpr qint64 STALE_SLACK_MS = 2LL * 60 * 1000 + FORECAST_TIMEOUT_MS;
+// The longest wait for the next minute (a timer may also fire a little early or late).
+constexpr qint64 LONGEST_MINUTE_MS = 61LL * 1000;
 
 }  // namespace
 
@@ -124,13 +127,11 @@ SiteZone Vondrel::_site_zone_at(const QDateTime& now) const {
     return _site_zone ? *_site_zone : computer_zone(now);
 }
 
-void Vondrel::_figures_came_in(const QString& time_text, const SiteZone& zone, const QDateTime& now) {
+void Vondrel::_figures_came_in(const SiteZone& zone, const QDateTime& now) {
     _figures_at = now;
     _site_zone = zone;
-    _time_status = TimeStatus::Current;
-    _time_written = time_text;
-    _dim_figures(false);
-    _arm_midnight(zone.zone, now);
+    _midnight = next_local_midnight(now, zone.zone);
+    _show_time(TimeStatus::Current);
 }
 
 void Vondrel::_forget_figures() {
@@ -138,30 +139,40 @@ void Vondrel::_forget_figures() {
     _site_zone.reset();
     _last_reply.reset();
     _dim_figures(false);
-    if (_midnight_timer) _midnight_timer->stop();
+    _midnight = QDateTime();
+    if (_minute_timer) _minute_timer->stop();
+}
+
+bool Vondrel::_figures_old(TimeStatus status, const QDateTime& now) const {
+    if (!_figures_at) return false;
+    if (status != TimeStatus::Current) return true;
+    return _figures_at->msecsTo(now) > qint64(refresh_interval_ms(setting(cfg, Key::RefreshMinutes))) + STALE_SLACK_MS;
 }
 
 void Vondrel::_show_time(TimeStatus status) {
     _time_status = status;
     const QDateTime now = clock_now_utc();
     const SiteZone zone = _site_zone_at(now);
-    const QString from = _figures_at ? QStringLiteral("figures from ") + figures_time(*_figures_at, zone.zone, now) : QString();
+    const bool old = _figures_old(status, now);
+    const QString from = old ? QStringLiteral("figures from ") + figures_time(*_figures_at, zone.zone, now) : QString();
     QString text;
-    switch (status) {
-    case TimeStatus::Current:
-        text = local_rows(row_settings(cfg), zone, now).time;
-        break;
-    case TimeStatus::Refreshing:
+    if (status == TimeStatus::Refreshing) {
         text = from.isEmpty() ? QStringLiteral("Refreshing\u2026") : QStringLiteral("Refreshing\u2026 ") + from;
-        break;
-    case TimeStatus::Failed:
-        text = from.isEmpty() ? QStringLiteral("Fetch failed") : QStringLiteral("Fetch failed: ") + from;
-        break;
+    } else {
+        // The time at the site now, in the zone the sun and the moon are given in; then what is
+        // wrong with the figures, if anything.
+        text = site_time_text(row_settings(cfg), zone, now);
+        if (status == TimeStatus::Failed)
+            text += from.isEmpty() ? QStringLiteral(" | Fetch failed") : QStringLiteral(" | Fetch failed: ") + from;
+        else if (old)
+            text += QStringLiteral(" | ") + from;
     }
     r_time->v->setText(text);
     _time_written = text;
-    // Figures of a reply that is not the last one asked for pass for current no longer.
-    _dim_figures(_figures_at && status != TimeStatus::Current);
+    // Figures of a reply that is not the last one asked for (or that are old) pass for current no
+    // longer.
+    _dim_figures(old);
+    _arm_minute(zone.zone, now);
 }
 
 void Vondrel::_dim_figures(bool dimmed) {
@@ -179,35 +190,39 @@ void Vondrel::_show_local_rows() {
     const LocalRows texts = local_rows(s, zone, now);
     for (const Row& row : rows())
         if (row.role == RowRole::Local) (this->*row.member)->v->setText(texts.*row.local_text);
+    _midnight = next_local_midnight(now, zone.zone);
     // The TIME row as the refresh left it is told again; a text written since (a lookup's) stays.
     if (r_time->v->text() == _time_written) _show_time(_time_status);
-    _arm_midnight(zone.zone, now);
+    else _arm_minute(zone.zone, now);
 }
 
-void Vondrel::_arm_midnight(const QTimeZone& zone, const QDateTime& now) {
-    if (!_midnight_timer) {
-        _midnight_timer = new QTimer(this);
-        _midnight_timer->setObjectName(QStringLiteral("midnightTimer"));
-        _midnight_timer->setSingleShot(true);
-        _midnight_timer->setTimerType(Qt::PreciseTimer);
-        connect(_midnight_timer, &QTimer::timeout, this, &Vondrel::_at_midnight);
+void Vondrel::_arm_minute(const QTimeZone& zone, const QDateTime& now) {
+    if (!_minute_timer) {
+        _minute_timer = new QTimer(this);
+        _minute_timer->setObjectName(QStringLiteral("minuteTimer"));
+        _minute_timer->setSingleShot(true);
+        _minute_timer->setTimerType(Qt::PreciseTimer);
+        connect(_minute_timer, &QTimer::timeout, this, &Vondrel::_at_minute);
     }
-    _midnight = next_local_midnight(now, zone);
-    if (!_midnight.isValid()) {
-        _midnight_timer->stop();
-        return;
-    }
-    _midnight_timer->start(int(std::clamp<qint64>(now.msecsTo(_midnight), 1, LONGEST_DAY_MS)));
+    const QDateTime there = now.toTimeZone(zone);
+    _next_minute = there.addMSecs(-(there.time().second() * 1000 + there.time().msec())).addSecs(60);
+    _minute_timer->start(int(std::clamp<qint64>(now.msecsTo(_next_minute), 1, LONGEST_MINUTE_MS)));
 }
 
-void Vondrel::_at_midnight() {
+void Vondrel::_at_minute() {
     const QDateTime now = clock_now_utc();
-    // A timer may fire a little early: the rows turn at midnight itself.
-    if (now < _midnight) {
-        _midnight_timer->start(int(std::clamp<qint64>(now.msecsTo(_midnight), 1, LONGEST_DAY_MS)));
+    // A timer may fire a little early: the row turns at the minute itself.
+    if (now < _next_minute) {
+        _minute_timer->start(int(std::clamp<qint64>(now.msecsTo(_next_minute), 1, LONGEST_MINUTE_MS)));
         return;
     }
-    _show_local_rows();
+    // At the site's midnight the sun and the moon turn to the new day (and the TIME row with them).
+    if (_midnight.isValid() && now >= _midnight) {
+        _show_local_rows();
+        return;
+    }
+    if (r_time->v->text() == _time_written) _show_time(_time_status);
+    else _arm_minute(_site_zone_at(now).zone, now);
 }
 
 }  // namespace vondrel

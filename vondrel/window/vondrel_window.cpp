@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 
 namespace vondrel {
@@ -142,7 +143,13 @@ Vondrel::Vondrel() : QWidget(nullptr) {
 
     resize(480, 246);
     // From here on the width follows the longest row.
-    rows_width = new RowsWidth(this, made, QSize(480, 246), [this] { _keep_in_place(); });
+    rows_width = new RowsWidth(this, made, QSize(480, 246), [this] {
+        if (size() != _fitted_size) {
+            _fitted_size = size();
+            _own_geometry_changed();
+        }
+        _keep_in_place();
+    });
     restore_window_pos();
     _follow_screens();
     tray = setup_tray();
@@ -204,6 +211,7 @@ void Vondrel::_apply_window_flags() {
 void Vondrel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     _note_move();
+    _system_move = false;
     _pos_save_timer->start();
 }
 
@@ -234,15 +242,47 @@ void Vondrel::restore_window_pos() {
 
 // ---- staying on the screen where the user put it
 
+namespace {
+
+// How long after a change of its own the window takes a move it did not make for the window
+// manager's answer to it. The manager answers within a few event-loop turns; a busy machine gets a
+// generous margin.
+constexpr qint64 WINDOW_MANAGER_ANSWER_MS = 2000;
+
+}  // namespace
+
+void Vondrel::_own_geometry_changed() { _since_own_geometry.start(); }
+
 void Vondrel::_move_for_anchor(QPoint p) {
     _own_move = OwnMove{p, _anchor.value_or(Anchor{p, size()})};
+    _own_geometry_changed();
     move(p);
 }
 
 void Vondrel::_note_move() {
     // A move of ours keeps the anchor it was made for (also when the window manager has had the
-    // window elsewhere in between); any other comes from the user.
-    _anchor = (_own_move && pos() == _own_move->at) ? _own_move->anchor : Anchor{pos(), size()};
+    // window elsewhere in between).
+    if (_own_move && pos() == _own_move->at) {
+        _anchor = _own_move->anchor;
+        return;
+    }
+    // A move the program made (the title bar's drag) is the user's. Of those the window system
+    // reports, the window manager's answers to a change of ours (placing the window as it shows,
+    // keeping a window that grew on the screen) are never taken for the user's: the place the
+    // user chose stays, to come back to when the window narrows and to be saved. One long after any
+    // change of ours is the user's through the window manager (a drag with its key held, say).
+    const bool answer = _system_move && _since_own_geometry.isValid() &&
+                        !_since_own_geometry.hasExpired(WINDOW_MANAGER_ANSWER_MS);
+    if (!_anchor || !answer) _anchor = Anchor{pos(), size()};
+}
+
+bool Vondrel::eventFilter(QObject* watched, QEvent* event) {
+    // The window system's move reaches the widget's moveEvent from within this one's delivery.
+    if (watched == windowHandle() && event->type() == QEvent::Move) {
+        _system_move = true;
+        QTimer::singleShot(0, this, [this] { _system_move = false; });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Vondrel::_keep_in_place() {
@@ -290,6 +330,11 @@ void Vondrel::_follow_screens() {
 
 void Vondrel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    _own_geometry_changed();
+    if (!_watching_system_moves && windowHandle()) {
+        _watching_system_moves = true;
+        windowHandle()->installEventFilter(this);
+    }
     _hidden_to_tray = false;
     if (!_did_startup_fade) {
         _did_startup_fade = true;

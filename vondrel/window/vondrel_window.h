@@ -9,6 +9,7 @@
 #include "conditions/location_worker.h"
 #include "conditions/settings_values.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -93,6 +94,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The tests read the state no control shows: the settings, the workers.
@@ -165,6 +167,15 @@ private:
         Anchor anchor;
     };
     std::optional<OwnMove> _own_move;
+    // Since the window last changed its own size or place, or was shown: the window manager's
+    // answers to those (placing it, keeping a wider window on the screen) come within moments.
+    QElapsedTimer _since_own_geometry;
+    void _own_geometry_changed();
+    QSize _fitted_size;
+    // A move the window system reports (the window manager's, or its answer to one of ours) is
+    // being delivered, as against one the program made with move() (the title bar's drag).
+    bool _system_move = false;
+    bool _watching_system_moves = false;
     void _move_for_anchor(QPoint p);
     void _note_move();
     // After a change of size: at the anchor, or pushed from the screen's right or bottom edge.
@@ -174,8 +185,8 @@ private:
     void _follow_screens();
 
     // ---- how old the figures are, and the rows that need no reply (refresh.cpp)
-    // What the TIME row says: the time at the site beside current figures, else that a request runs
-    // or failed, and when the figures shown are from.
+    // What the TIME row says: the time at the site now, and that the last request failed; while a
+    // request runs, that it does; when the figures shown are old, when they are from.
     enum class TimeStatus { Current, Refreshing, Failed };
     TimeStatus _time_status = TimeStatus::Current;
     // The last text the refresh wrote into the TIME row.
@@ -184,19 +195,24 @@ private:
     std::optional<QDateTime> _figures_at;
     std::optional<SiteZone> _site_zone;
     bool _figures_dimmed = false;
-    // Turns the SUN and MOON rows (and the TIME row's date) at the site's midnight.
-    QTimer* _midnight_timer = nullptr;
-    QDateTime _midnight;
+    // Turns the TIME row at every minute of the site's clock, and the SUN and MOON rows at its
+    // midnight: one single-shot timer to the next minute, and no other wake-up.
+    QTimer* _minute_timer = nullptr;
+    QDateTime _next_minute;
+    QDateTime _midnight;  // the site's next midnight (invalid while there are no rows to turn)
     SiteZone _site_zone_at(const QDateTime& now) const;
-    void _figures_came_in(const QString& time_text, const SiteZone& zone, const QDateTime& now);
+    void _figures_came_in(const SiteZone& zone, const QDateTime& now);
     void _forget_figures();
+    // Whether the figures shown are old: not of the last pass asked for, or well over a refresh
+    // period old.
+    bool _figures_old(TimeStatus status, const QDateTime& now) const;
     void _show_time(TimeStatus status);
     // SKY, DEW, PRESS and WIND in dim red while they are not the last reply's asked for.
     void _dim_figures(bool dimmed);
-    // SUN and MOON (and TIME) worked out for now at the stored coordinates; arms the midnight timer.
+    // SUN and MOON (and TIME) worked out for now at the stored coordinates.
     void _show_local_rows();
-    void _arm_midnight(const QTimeZone& zone, const QDateTime& now);
-    void _at_midnight();
+    void _arm_minute(const QTimeZone& zone, const QDateTime& now);
+    void _at_minute();
 
     // A settings file that could be neither read nor kept aside: it is never written over.
     bool _cfg_file_kept = false;

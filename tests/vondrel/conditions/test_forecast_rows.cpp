@@ -13,7 +13,10 @@
 
 #include <ctime>
 
+Q_DECLARE_METATYPE(testsupport::HttpReply)
+
 using kit::json::Value;
+using testsupport::HttpReply;
 using namespace vondrel;
 
 namespace {
@@ -42,6 +45,10 @@ private slots:
     void units_texts();
     void fnum_rounds_exactly();
     void server_texts_stay_plain();
+    void figures_beyond_the_service_show_dashes_data();
+    void figures_beyond_the_service_show_dashes();
+    void reply_failures_in_the_users_words_data();
+    void reply_failures_in_the_users_words();
     void settings_are_read_leniently();
     void rows_are_in_the_zone_the_time_row_names_data();
     void rows_are_in_the_zone_the_time_row_names();
@@ -238,8 +245,99 @@ void TestForecastRows::server_texts_stay_plain() {
     } catch (const Failure& f) {
         QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain"));
     }
+    // C0 and C1 controls and DEL go too; a line break or tab is a space, so the row stays one line.
+    reply["current"]["weather_code"] = 1;
+    reply["timezone"] = decode_reply(R"("Europe/Berlin\u0007\u001b[31m\n\u0085x\u007f\u009b\ty\r")");
+    QCOMPARE(conditions_rows(reply, settings_for("metric"), NOW).time.section(" (", 1), QStringLiteral("Europe/Berlin[31m x y )"));
+    reply["current"]["weather_code"] = decode_reply(R"("ra\u0000\u001bin\r\nnow")");
+    try {
+        conditions_rows(reply, settings_for("metric"), NOW);
+        QFAIL("a weather code that is no number must fail");
+    } catch (const Failure& f) {
+        QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain now"));
+    }
     // The rest of the text is left alone: marks that change no direction stay.
     QCOMPARE(kit::text::without_bidi_controls(QStringLiteral("a\u200bb\u061cc\u2060")), QStringLiteral("a\u200bb\u061cc\u2060"));
+}
+
+void TestForecastRows::figures_beyond_the_service_show_dashes_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("shown");  // whether the figure is one a row shows
+    QTest::newRow("NaN") << QByteArray("NaN") << false;
+    QTest::newRow("Infinity") << QByteArray("Infinity") << false;
+    QTest::newRow("-Infinity") << QByteArray("-Infinity") << false;
+    QTest::newRow("1.7e308") << QByteArray("1.7e308") << false;
+    QTest::newRow("-1e7") << QByteArray("-1e7") << false;
+    QTest::newRow("nan as text") << QByteArray("\"nan\"") << false;
+    QTest::newRow("inf as text") << QByteArray("\" -inf \"") << false;
+    QTest::newRow("seven digits") << QByteArray("9999999.5") << true;
+}
+
+// A figure no service sends shows as a dash, and nothing (dew risk, spread, trend arrow) is worked
+// out from it: no "nan", "inf" or 309 digits in a row.
+void TestForecastRows::figures_beyond_the_service_show_dashes() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, shown);
+    Value reply = fixture();
+    for (const char* key : {"temperature_2m", "relative_humidity_2m", "pressure_msl", "surface_pressure", "cloud_cover",
+                            "wind_speed_10m", "wind_direction_10m"})
+        reply["current"][key] = decode_reply(value);
+    // A code that is a number but no finite one is a code the table does not list (a text that is
+    // no integer fails the pass).
+    if (!value.startsWith('"')) reply["current"]["weather_code"] = decode_reply(value);
+    reply["hourly"]["pressure_msl"] = decode_reply("[1,2,3," + value + "]");
+    for (const char* units : {"metric", "imperial"}) {
+        const ConditionRows r = conditions_rows(reply, settings_for(units), NOW);
+        const QString all = r.sky + '\n' + r.dew + '\n' + r.pres + '\n' + r.wind;
+        for (const char* bad : {"nan", "inf", "NaN", "Inf", "e+", "99999999"})
+            QVERIFY2(!all.contains(QLatin1String(bad)), qPrintable(all));
+        if (shown) {
+            if (units == QLatin1String("metric"))
+                QVERIFY2(r.pres.startsWith("9999999.5 hPa \u2191 (+9999998.5/3h)"), qPrintable(r.pres));
+            continue;
+        }
+        const QString t = units == QLatin1String("metric") ? QStringLiteral("\u00b0C") : QStringLiteral("\u00b0F");
+        const QString p = units == QLatin1String("metric") ? QStringLiteral("hPa") : QStringLiteral("inHg");
+        const QString w = units == QLatin1String("metric") ? QStringLiteral("km/h") : QStringLiteral("mph");
+        QCOMPARE(r.sky.section(" | ", 1), "Temp \u2014" + t + " | Cloud \u2014%");
+        // The dew point is good, the temperature is not: no spread and no risk.
+        QVERIFY2(r.dew.endsWith("| RH \u2014% | Spread \u2014" + t + " | \u2014"), qPrintable(r.dew));
+        QCOMPARE(r.pres, "\u2014 " + p + " \u2192");
+        QCOMPARE(r.wind, "\u2014 " + w + " @ \u2014\u00b0");
+    }
+}
+
+void TestForecastRows::reply_failures_in_the_users_words_data() {
+    QTest::addColumn<HttpReply>("reply");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("not UTF-8") << HttpReply::json("{\"timezone\": \"Europe/Berl\xffin\"}")
+                               << QStringLiteral("The service's reply is not UTF-8 text");
+    QTest::newRow("cut inside a character") << HttpReply::json("{\"timezone\": \"\xe2\x82")
+                                            << QStringLiteral("The service's reply is not UTF-8 text");
+    QTest::newRow("byte-order mark") << HttpReply::json("\xEF\xBB\xBF{}")
+                                     << QStringLiteral("The service's reply starts with a byte-order mark");
+    QTest::newRow("not JSON") << HttpReply::json("<html>")
+                              << QStringLiteral("The service's reply is not JSON: Expecting value at char 0");
+    QTest::newRow("redirect to plain http") << HttpReply::redirect(QStringLiteral("http://127.0.0.1:9/v1/forecast"))
+                                            << QStringLiteral("Redirect to a plain http address refused");
+    QTest::newRow("redirect to ftp") << HttpReply::redirect(QStringLiteral("ftp://127.0.0.1:9/v1/forecast"))
+                                     << QStringLiteral("Redirect to an address that is not https refused");
+}
+
+// What failed, as the LAT/LON row tells it: in words about the service's reply, not about files,
+// codecs or the HTTP library.
+void TestForecastRows::reply_failures_in_the_users_words() {
+    QFETCH(HttpReply, reply);
+    QFETCH(QString, failure);
+    testsupport::HttpServer server({reply});
+    QVERIFY(server.isListening());
+    QString got;
+    try {
+        fetch_forecast(server.url(), QStringLiteral("52.52"), QStringLiteral("13.42"), 5000);
+    } catch (const Failure& f) {
+        got = f.text();
+    }
+    QCOMPARE(got, failure);
 }
 
 void TestForecastRows::units_texts_data() {

@@ -228,8 +228,7 @@ void TestHttpClient::redirects_go_to_https_only() {
         QCOMPARE(body, target_body);
         QCOMPARE(tls_target.requests(), QList<QByteArray>{"/v1/forecast?b=2"});
     } else {
-        QVERIFY2(failure.contains(QStringLiteral("\"http\"")) && failure.contains(QStringLiteral("not supported")),
-                 qPrintable(failure));
+        QCOMPARE(failure, QStringLiteral("Redirect to a plain http address refused"));
         QCOMPARE(plain_target.request_count(), 0);
     }
 }
@@ -247,7 +246,7 @@ void TestHttpClient::a_redirect_loop_ends() {
     } catch (const http::Failure& f) {
         failure = f.text();
     }
-    QCOMPARE(failure, QStringLiteral("Maximum (5) redirects followed"));
+    QCOMPARE(failure, QStringLiteral("Gave up after 5 redirects"));
     QCOMPARE(server.requests().size(), 6);
     QVERIFY(clock.elapsed() < 3000);
 }

@@ -41,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -114,6 +115,7 @@ private slots:
     void failed_fetch_keeps_the_other_rows_data();
     void failed_fetch_keeps_the_other_rows();
     void sun_and_moon_turn_at_the_sites_midnight();
+    void time_row_tells_the_time_now();
     void no_coordinates_means_no_request();
     void refresh_period_data();
     void refresh_period();
@@ -129,6 +131,7 @@ private slots:
     void window_flags_follow_the_setting();
     void fades_in_once();
     void remembers_its_position();
+    void window_managers_answers_are_not_the_users_place();
     void restores_a_stored_position_data();
     void restores_a_stored_position();
     void tray_popup_syncs_and_toggles_autostart();
@@ -364,7 +367,7 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
     w->refresh();
     settle(*w);
     // The figures stay, dimmed, and the TIME row says when they are from.
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed: figures from 21:45"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T22:45 (Europe/Berlin) | Fetch failed: figures from 21:45"));
     QVERIFY2(row(*w, "r_loc")->v->text().startsWith(reason), qPrintable(row(*w, "r_loc")->v->text()));
     QVERIFY(!row(*w, "r_loc")->v->text().isEmpty());
     QVERIFY(row(*w, "r_loc")->v->text().toUcs4().size() <= 80);
@@ -382,7 +385,7 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows() {
     forecast->set_script({reply});
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Fetch failed: figures from 15 Dec 21:45"));
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-16T00:45 (Europe/Berlin) | Fetch failed: figures from 15 Dec 21:45"));
     const LocalRows now_there = local_rows(row_settings(WindowProbe::cfg(*w)), SiteZone{"Europe/Berlin", QTimeZone("Europe/Berlin")}, later);
     QCOMPARE(row(*w, "r_sun")->v->text(), now_there.sun);
     QCOMPARE(row(*w, "r_moon")->v->text(), now_there.moon);
@@ -440,12 +443,48 @@ void TestVondrelWindow::sun_and_moon_turn_at_the_sites_midnight() {
     forecast->set_script({HttpReply::error(503)});
     w->refresh();
     settle(*w);
-    QVERIFY2(row(*w, "r_time")->v->text().startsWith(QStringLiteral("Fetch failed: figures from 2")), qPrintable(row(*w, "r_time")->v->text()));
-    const QString failed = row(*w, "r_time")->v->text();
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-06-22T23:59 (Pacific/Chatham) | Fetch failed: figures from 21 Jun 23:59"));
     QTRY_COMPARE_WITH_TIMEOUT(moon_events(row(*w, "r_moon")->v->text()), moon_events(on_23rd.moon), 10000);
     QCOMPARE(row(*w, "r_sun")->v->text(), on_23rd.sun);
-    QCOMPARE(row(*w, "r_time")->v->text(), failed);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-06-23T00:00 (Pacific/Chatham) | Fetch failed: figures from 21 Jun 23:59"));
     QCOMPARE(forecast->request_count(), 3);
+}
+
+// The TIME row is the site's clock: it turns at every minute with no request, tells how old the
+// figures are when they are, and after a failed first fetch names the zone of the sun and moon rows.
+void TestVondrelWindow::time_row_tells_the_time_now() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "refresh_minutes": 60})");
+    set_clock(clock_from(REPLY_TIME.addMSecs(58500)));
+    auto w = make_window();
+    settle(*w);
+    QCOMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:45 (Europe/Berlin)"));
+    // One single-shot timer to the next minute, and nothing else waking the row.
+    QTimer* minute = timer(*w, "minuteTimer");
+    QVERIFY(minute && minute->isSingleShot() && minute->isActive());
+    QVERIFY2(minute->remainingTime() <= 1500, qPrintable(QString::number(minute->remainingTime())));
+    QTRY_COMPARE_WITH_TIMEOUT(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-15T21:46 (Europe/Berlin)"), 5000);
+    QVERIFY(minute->isActive() && minute->remainingTime() > 55000 && minute->remainingTime() <= 61000);
+    QCOMPARE(forecast->request_count(), 1);
+
+    // Three hours on without a pass (the computer slept): the time is now's, and the figures are
+    // told as old and dimmed.
+    set_clock([] { return REPLY_TIME.addSecs(3 * 3600); });
+    minute->start(0);
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("2026-12-16T00:45 (Europe/Berlin) | figures from 15 Dec 21:45"));
+    for (KeyValueRow* r : figure_rows(*w)) QVERIFY(brightest_red(r->v) <= DIM_RED);
+    QCOMPARE(forecast->request_count(), 1);
+
+    // A first fetch that fails: the time in the zone the sun and the moon are given in.
+    w.reset();
+    set_clock([] { return REPLY_TIME; });
+    forecast->set_script({HttpReply::error(503)});
+    w = make_window();
+    settle(*w);
+    const SiteZone here = computer_zone(REPLY_TIME);
+    const RowSettings site = row_settings(WindowProbe::cfg(*w));
+    QCOMPARE(row(*w, "r_time")->v->text(), site_time_text(site, here, REPLY_TIME) + QStringLiteral(" | Fetch failed"));
+    QCOMPARE(row(*w, "r_sun")->v->text(), local_rows(site, here, REPLY_TIME).sun);
+    QVERIFY(timer(*w, "minuteTimer")->isActive());
 }
 
 void TestVondrelWindow::no_coordinates_means_no_request() {
@@ -761,6 +800,50 @@ void TestVondrelWindow::fades_in_once() {
     w->show_from_tray();
     QCOMPARE(w->windowOpacity(), 1.0);
     QVERIFY(!timer(*w, "fadeTimer")->isActive());
+}
+
+// The window manager moves the widget on the way (placing it as it shows, keeping it on the screen
+// as a row widens it): those moves are not where the user put it. The place stays, the widget goes
+// back to it when the row narrows, and it is what is saved; a move the window manager makes long
+// after any change of the widget's own is the user's (a drag with the window manager's key).
+void TestVondrelWindow::window_managers_answers_are_not_the_users_place() {
+    QByteArray wide = FORECAST_REPLY;
+    wide.replace("Europe/Berlin", "America/Argentina/ComodRivadavia_Province_Of_Chubut_Patagonia");
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "window_x": 100, "window_y": 88})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    settle(*w);
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(w->pos(), QPoint(100, 88));
+    const int narrow = w->width();
+    auto saved_place = [&] { return QPoint(WindowProbe::cfg(*w)["window_x"].get<int>(), WindowProbe::cfg(*w)["window_y"].get<int>()); };
+
+    // The row widens the window; the window manager answers by pushing it elsewhere.
+    forecast->set_script({HttpReply::json(wide)});
+    w->refresh();
+    settle(*w);
+    QTRY_VERIFY(w->width() > narrow);
+    const QPoint pushed = w->pos() + QPoint(-7, -20);
+    w->windowHandle()->setPosition(pushed);
+    QTRY_COMPARE(w->pos(), pushed);
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(saved_place(), QPoint(100, 88));
+    // Narrow again: back where the user put it.
+    forecast->set_script({HttpReply::json(FORECAST_REPLY)});
+    w->refresh();
+    settle(*w);
+    QTRY_COMPARE(w->width(), narrow);
+    QTRY_COMPARE(w->pos(), QPoint(100, 88));
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(saved_place(), QPoint(100, 88));
+
+    // Long after the widget last changed: the window manager moves it for the user.
+    QTest::qWait(2500);
+    w->windowHandle()->setPosition(QPoint(150, 90));
+    QTRY_COMPARE(w->pos(), QPoint(150, 90));
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    QCOMPARE(saved_place(), QPoint(150, 90));
 }
 
 void TestVondrelWindow::remembers_its_position() {

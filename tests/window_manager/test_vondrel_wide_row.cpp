@@ -1,0 +1,130 @@
+// vondrel under a real X server with a reparenting window manager (run by wm_check.sh under Xvfb
+// with openbox, at several scales): a zone name that makes the TIME row as wide as the screen. The
+// window manager moves the widget on the way (placing it, keeping the grown window on the screen);
+// none of those moves may become the place the user chose.
+
+#include "conditions/endpoints.h"
+#include "conditions/settings_file.h"
+#include "window/style_sheet.h"
+#include "window/vondrel_window.h"
+
+#include "io/atomic_file.h"
+#include "json/json_text.h"
+#include "platform/window_frames.h"
+#include "support/http_server.h"
+#include "support/pixel_check.h"
+#include "support/temp_home.h"
+#include "support/vondrel/forecast_fixture.h"
+#include "support/vondrel/window_probe.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int DEADLINE_MS = 10000;
+
+std::optional<QPoint> stored_position() {
+    QFile f(vondrel::_config_path());
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const kit::Result<kit::json::Value> read = kit::json::parse(f.readAll());
+    if (!read || !read->is_object()) return std::nullopt;
+    const kit::json::Value& v = *read;
+    if (!v.contains("window_x") || !v["window_x"].is_number_integer() || !v["window_y"].is_number_integer())
+        return std::nullopt;
+    return QPoint(v["window_x"].get<int>(), v["window_y"].get<int>());
+}
+
+QString text(QPoint p) { return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y()); }
+
+// Waits for the position save a quarter of a second after the window stops moving, then for
+// anything a late move would write.
+bool settle_saves(QWidget& w) {
+    QTimer* save = vondreltest::timer(w, "posSaveTimer");
+    if (!QTest::qWaitFor([&] { return !save->isActive(); }, DEADLINE_MS)) return false;
+    (void)QTest::qWaitFor([&] { return save->isActive(); }, 1000);
+    return QTest::qWaitFor([&] { return !save->isActive(); }, DEADLINE_MS);
+}
+
+}  // namespace
+
+class TestVondrelWideRow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void keeps_the_users_place_past_a_screen_wide_row();
+
+private:
+    std::unique_ptr<testsupport::TempHome> home;
+    std::unique_ptr<testsupport::HttpServer> forecast;
+};
+
+void TestVondrelWideRow::initTestCase() {
+    QVERIFY2(QGuiApplication::platformName() == QStringLiteral("xcb"), "run under X11: QT_QPA_PLATFORM=xcb");
+    kit::platform::follow_window_frames();
+}
+
+void TestVondrelWideRow::init() {
+    home = std::make_unique<testsupport::TempHome>();
+    forecast = std::make_unique<testsupport::HttpServer>();
+    vondrel::Endpoints e = vondrel::default_endpoints();
+    e.forecast = forecast->url();
+    vondrel::set_endpoints(e);
+    // Xvfb has no system tray: the widget stays shown, as on such a desktop.
+    vondrel::override_tray_availability(false);
+    testsupport::install_night_look(vondrel::NIGHT_QSS());
+}
+
+void TestVondrelWideRow::cleanup() {
+    vondrel::override_tray_availability(std::nullopt);
+    vondrel::set_endpoints(vondrel::default_endpoints());
+    forecast.reset();
+    home.reset();
+}
+
+void TestVondrelWideRow::keeps_the_users_place_past_a_screen_wide_row() {
+    QByteArray wide = FORECAST_REPLY;
+    wide.replace("\"Europe/Berlin\"", '"' + QByteArray(vondrel::ZONE_NAME_MAX_CHARS - 7, 'W') + "/Zone_X\"");
+    forecast->set_script({testsupport::HttpReply::json(wide)});
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    // (100, 88) on a 1366 x 768 screen at scale 2.
+    const QPoint stored = avail.topLeft() + QPoint(avail.width() * 100 / 683, avail.height() * 88 / 384);
+    const QByteArray json = QStringLiteral(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, )"
+                                           R"("refresh_minutes": 60, "window_x": %1, "window_y": %2})")
+                                .arg(stored.x())
+                                .arg(stored.y())
+                                .toUtf8();
+    QVERIFY(kit::io::write_atomic(vondrel::_config_path(), json).ok());
+
+    vondrel::Vondrel w;
+    w.show();
+    // As the launcher does: the reply may come in before the window manager has placed the window.
+    vondrel::KeyValueRow* time = vondreltest::row(w, "r_time");
+    QVERIFY(QTest::qWaitFor([&] { return time->v->text().contains(QStringLiteral("Zone_X")); }, DEADLINE_MS));
+    // Fitted to the row within moments, where the row fills the screen.
+    (void)QTest::qWaitFor([&] { return w.width() >= avail.width() - 40; }, 2000);
+    if (w.width() < avail.width() - 40) QSKIP("the TIME row does not fill this screen at this scale");
+    QVERIFY(settle_saves(w));
+    QVERIFY2(stored_position() == stored, qPrintable(QStringLiteral("saved %1, the user put it at %2")
+                                                         .arg(stored_position() ? text(*stored_position()) : QStringLiteral("nothing"),
+                                                              text(stored))));
+
+    // The row narrows again: the widget goes back to where the user put it.
+    forecast->set_script({testsupport::HttpReply::json(FORECAST_REPLY)});
+    w.refresh();
+    QVERIFY(QTest::qWaitFor([&] { return time->v->text().contains(QStringLiteral("Europe/Berlin")); }, DEADLINE_MS));
+    QVERIFY2(QTest::qWaitFor([&] { return w.pos() == stored; }, DEADLINE_MS),
+             qPrintable(QStringLiteral("at %1, the user put it at %2").arg(text(w.pos()), text(stored))));
+    QVERIFY(settle_saves(w));
+    QCOMPARE(stored_position(), std::optional<QPoint>(stored));
+}
+
+QTEST_MAIN(TestVondrelWideRow)
+#include "test_vondrel_wide_row.moc"
