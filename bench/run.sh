@@ -38,7 +38,7 @@
 # answers at once.
 #
 # Environment: QUORVEL_BENCH_BUILD_DIR, QUORVEL_BENCH_RUNS, QUORVEL_BENCH_PORT, QUORVEL_BENCH_IDLE_S,
-# QUORVEL_BENCH_JOBS (parallel compile jobs, default: all cores).
+# QUORVEL_BENCH_JOBS (parallel compile jobs, default: QUORVEL_JOBS, else all cores).
 #
 # Whatever fails is named on stderr with the last lines it printed, and the script then exits with
 # status 1: a failed build or a program that does not start at once; an idle run or a benchmark
@@ -49,7 +49,7 @@ build="${QUORVEL_BENCH_BUILD_DIR:-$here/build-bench}"
 runs="${QUORVEL_BENCH_RUNS:-7}"
 port="${QUORVEL_BENCH_PORT:-47631}"
 idle_s="${QUORVEL_BENCH_IDLE_S:-60}"
-jobs="${QUORVEL_BENCH_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+jobs="${QUORVEL_BENCH_JOBS:-${QUORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}}"
 
 # What the measurement needs beyond the suite's own packages (./quorvel installs those).
 packages=(xvfb x11-utils libxcb1-dev libxcb-damage0-dev libbenchmark-dev pkg-config python3 openbox trayer wmctrl xdotool)

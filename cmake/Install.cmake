@@ -7,6 +7,7 @@
 #   <datadir>/applications/<app id>.desktop                 the launcher
 #   <datadir>/icons/hicolor/<size>/apps/<app id>.png|.svg   the themed icons
 #   <datadir>/metainfo/<app id>.metainfo.xml                the software-centre entry
+#   <mandir>/man1/<program>.1.gz                            the manual page
 #   <datadir>/doc/quorvel/copyright, changelog.gz           the suite's copyright file and changelog
 #
 # The application id is the desktop file name each program hands to the desktop, so the
@@ -50,6 +51,16 @@ function(_quorvel_theme_icons program app_id)
   add_custom_target(${program}_theme_icons ALL DEPENDS ${outputs})
 endfunction()
 
+# Fills in the @...@ values of `source` into `output`, and `output`.gz beside it, compressed as
+# Debian keeps documentation (no name or time in the header, so the package builds the same again).
+function(_quorvel_configure_gz source output)
+  configure_file("${source}" "${output}" @ONLY)
+  execute_process(COMMAND gzip -9n -c "${output}" OUTPUT_FILE "${output}.gz" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${output}")
+  endif()
+endfunction()
+
 foreach(program IN LISTS QUORVEL_PROGRAMS)
   if(NOT TARGET ${program})
     continue()
@@ -70,6 +81,10 @@ foreach(program IN LISTS QUORVEL_PROGRAMS)
   file(CREATE_LINK "${link_target}" "${link}" SYMBOLIC)
   install(FILES "${link}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
+  # The manual page, compressed as Debian keeps them.
+  _quorvel_configure_gz("${PROJECT_SOURCE_DIR}/man/${program}.1" "${CMAKE_BINARY_DIR}/man/${program}.1")
+  install(FILES "${CMAKE_BINARY_DIR}/man/${program}.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
   install(FILES "${PROJECT_SOURCE_DIR}/desktop/${app_id}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${PROJECT_SOURCE_DIR}/metainfo/${app_id}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
   _quorvel_theme_icons(${program} ${app_id})
@@ -81,12 +96,7 @@ set(QUORVEL_MAINTAINER "pelnor <packages@quorvel.example.org>" CACHE STRING
 # The suite's copyright file and its changelog (compressed as Debian keeps it), where Debian looks
 # for them.
 configure_file("${PROJECT_SOURCE_DIR}/desktop/copyright.in" "${PROJECT_BINARY_DIR}/copyright" @ONLY)
-configure_file("${PROJECT_SOURCE_DIR}/desktop/changelog.in" "${PROJECT_BINARY_DIR}/changelog" @ONLY)
-execute_process(COMMAND gzip -9n -c "${PROJECT_BINARY_DIR}/changelog"
-                OUTPUT_FILE "${PROJECT_BINARY_DIR}/changelog.gz" RESULT_VARIABLE _quorvel_gzip)
-if(NOT _quorvel_gzip EQUAL 0)
-  message(FATAL_ERROR "gzip could not compress the changelog")
-endif()
+_quorvel_configure_gz("${PROJECT_SOURCE_DIR}/desktop/changelog.in" "${PROJECT_BINARY_DIR}/changelog")
 install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quorvel")
 

@@ -10,7 +10,7 @@
 #   FUZZ_TIMEOUT     seconds one input may take (default 10)
 #   FUZZ_MAX_LEN     longest input in bytes (default 12000)
 #   FUZZ_BUILD_DIR   build folder (default build-fuzz beside this folder)
-#   FUZZ_JOBS        parallel build jobs (default 3)
+#   FUZZ_JOBS        parallel build jobs (default: QUORVEL_JOBS, else all cores)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +19,7 @@ total="${FUZZ_TOTAL_SECONDS:-280}"
 rss="${FUZZ_RSS_MB:-2048}"
 timeout="${FUZZ_TIMEOUT:-10}"
 max_len="${FUZZ_MAX_LEN:-12000}"
-jobs="${FUZZ_JOBS:-3}"
+jobs="${FUZZ_JOBS:-${QUORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}}"
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \

@@ -35,7 +35,7 @@ local_url="http://127.0.0.1:$port"
 cmake -S "$here" -B "$build" -G Ninja -DQUORVEL_TESTS=OFF \
   -DQUORVEL_FORECAST_URL="$local_url" -DQUORVEL_IPGEO_URL_1="$local_url" \
   -DQUORVEL_IPGEO_URL_2="$local_url" -DQUORVEL_IPGEO_URL_3="$local_url" >/dev/null
-cmake --build "$build" --target "${programs[@]}" -j 3
+cmake --build "$build" --target "${programs[@]}" -j "${QUORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # The forecast server: fixed conditions for the stored site, the clock of the reply's zone.
 cat >"$tmp/forecast.py" <<'EOF'

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the suite's DEB package from the build folder, unpacks it into a temporary root and checks
 # that every program arrives whole: executable and icon in its folder, the command on the PATH, the
-# launcher in the desktop menus' Education and Science sections, the themed icons and the
-# software-centre entry; that the package names what the programs need at run time, fonts that hold
-# every character they show among it; and that lintian finds no error in it.
+# launcher in the desktop menus' Education and Science sections, the themed icons, the
+# software-centre entry and the manual page; that the package names what the programs need at run
+# time, fonts that hold every character they show among it; and that lintian finds no error and no
+# warning in it.
 #   check_package.sh <cpack> <build folder> <source folder> <id version> <icon sizes, space-separated> <program>...
 # Exits 77 (skipped) when the programs are not built.
 set -uo pipefail
@@ -83,6 +84,8 @@ for p in "${programs[@]}"; do
   else
     exec_cmd=$(desktop_value "$desktop" Exec)
     [ "${exec_cmd%% *}" = "$p" ] || fail "$p: Exec=$exec_cmd does not start the command $p"
+    # With the package removed, a menu that kept the launcher hides it rather than start nothing.
+    [ "$(desktop_value "$desktop" TryExec)" = "$p" ] || fail "$p: TryExec is not the command $p"
     [ "$(desktop_value "$desktop" Icon)" = "$id" ] || fail "$p: Icon is not $id"
     # Menus without a Science section (LXDE's) file the launcher under Education, not "Other".
     categories=";$(desktop_value "$desktop" Categories)"
@@ -101,6 +104,13 @@ for p in "${programs[@]}"; do
     fi
   done
   grep -q "<svg" "$share/icons/hicolor/scalable/apps/$id.svg" 2>/dev/null || fail "$p: no scalable icon"
+
+  man_page=$share/man/man1/$p.1.gz
+  if [ ! -f "$man_page" ]; then
+    fail "$p: no manual page /usr/share/man/man1/$p.1.gz"
+  else
+    zcat "$man_page" | grep -q "^\.SH NAME" || fail "$p: the manual page has no NAME section"
+  fi
 
   metainfo=$share/metainfo/$id.metainfo.xml
   if [ ! -f "$metainfo" ]; then
@@ -140,13 +150,13 @@ done
 # Every character the programs show is in a font the package brings.
 python3 "$source/tests/desktop/check_glyphs.py" "$source" "$deb" || fail "the package's fonts lack characters the programs show"
 
-# Debian's own package checker: warnings are reported, errors fail.
+# Debian's own package checker: an error or a warning fails (its notes and overrides do not).
 if ! command -v lintian >/dev/null; then
   fail "lintian is not installed (the quorvel script's test packages bring it)"
 else
   lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
   cat "$work/lintian.log"
-  grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
+  grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
 fi
 
 if ((failures)); then

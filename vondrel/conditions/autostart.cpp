@@ -78,8 +78,23 @@ QString value_escape(const QString& text) {
 }
 }  // namespace
 
+QString exec_program(const QString& target_cmd) {
+    if (!target_cmd.startsWith('"')) return target_cmd.section(' ', 0, 0);
+    QString out;
+    for (qsizetype i = 1; i < target_cmd.size(); ++i) {
+        const QChar c = target_cmd.at(i);
+        if (c == '"') break;
+        if ((c == '\\' || c == '%') && i + 1 < target_cmd.size()) ++i;
+        out += target_cmd.at(i);
+    }
+    return out;
+}
+
 QByteArray autostart_entry_text(const QString& app_name, const QString& target_cmd, const QString& icon) {
+    // TryExec names the same program as Exec, so that once the program is removed the session no
+    // longer tries to start it at login.
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + value_escape(app_name) +
+                   QStringLiteral("\nTryExec=") + value_escape(exec_program(target_cmd)) +
                    QStringLiteral("\nExec=") + value_escape(target_cmd) + QLatin1Char('\n');
     if (!icon.isEmpty()) text += QStringLiteral("Icon=") + value_escape(icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");

@@ -29,7 +29,11 @@ QString autostart_icon(const QString& exe);
 QString get_autostart_cmd();
 QString get_autostart_icon();
 
-// The whole text of the entry that runs `target_cmd` and shows `icon` (no Icon line when empty).
+// The program an Exec value starts: its first argument with the quoting of exec_quote undone.
+QString exec_program(const QString& target_cmd);
+
+// The whole text of the entry that runs `target_cmd` and shows `icon` (no Icon line when empty);
+// its TryExec names the program of `target_cmd`.
 QByteArray autostart_entry_text(const QString& app_name, const QString& target_cmd, const QString& icon = {});
 
 // Creates (enabled) or removes (disabled) <folder>/<app_name>.desktop. A missing entry is removed

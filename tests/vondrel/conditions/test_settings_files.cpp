@@ -489,11 +489,13 @@ void TestSettingsFiles::autostart_entry_created_and_removed() {
     const kit::Result<> enabled = set_autostart(true, "vondrel", cmd);
     QVERIFY2(enabled.ok(), qPrintable(enabled.error()));
     QCOMPARE(read_all(entry), QByteArray("[Desktop Entry]\nType=Application\nName=vondrel\n"
+                                         "TryExec=/opt/night sky/vondrel\n"
                                          "Exec=\"/opt/night sky/vondrel\"\nTerminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n"));
     // Enabling again replaces the entry with the new path.
     QVERIFY(set_autostart(true, "vondrel", exec_quote("/new/vondrel")).ok());
-    QVERIFY(read_all(entry).contains("Exec=\"/new/vondrel\"\n"));
+    QVERIFY(read_all(entry).contains("\nExec=\"/new/vondrel\"\n"));
+    QVERIFY(read_all(entry).contains("\nTryExec=/new/vondrel\n"));
     QVERIFY(set_autostart(false, "vondrel", cmd).ok());
     QVERIFY(!QFile::exists(entry));
     const kit::Result<> gone = set_autostart(false, "vondrel", cmd);  // already gone: success
@@ -559,6 +561,9 @@ void TestSettingsFiles::autostart_entry_starts_this_program() {
     QVERIFY(set_autostart(true, "vondrel", cmd, shown).ok());
     const QByteArray entry = read_all(home.path(".config/autostart/vondrel.desktop"));
     QVERIFY2(entry.contains("\nExec=" + QFile::encodeName(cmd) + '\n'), entry.constData());
+    // Once the program is gone (the package removed), the session skips the entry at login.
+    const QString program = by_command ? QStringLiteral("vondrel") : exe;
+    QVERIFY2(entry.contains("\nTryExec=" + QFile::encodeName(program) + '\n'), entry.constData());
     QCOMPARE(entry.contains("\nIcon=" + QFile::encodeName(shown) + '\n'), !shown.isEmpty());
     QCOMPARE(entry.contains("Icon="), !shown.isEmpty());
 }
@@ -567,23 +572,32 @@ void TestSettingsFiles::exec_quoting_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("quoted");
     QTest::addColumn<QByteArray>("exec_line");
-    QTest::newRow("plain") << "/usr/bin/vondrel" << "\"/usr/bin/vondrel\"" << QByteArray("Exec=\"/usr/bin/vondrel\"\n");
-    QTest::newRow("quote and dollar") << "/a\"b$c`d" << "\"/a\\\"b\\$c\\`d\"" << QByteArray("Exec=\"/a\\\\\"b\\\\$c\\\\`d\"\n");
-    QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\b\"" << QByteArray("Exec=\"/a\\\\\\\\b\"\n");
-    QTest::newRow("percent") << "/100%/v" << "\"/100%%/v\"" << QByteArray("Exec=\"/100%%/v\"\n");
+    QTest::addColumn<QByteArray>("try_exec_line");
+    QTest::newRow("plain") << "/usr/bin/vondrel" << "\"/usr/bin/vondrel\"" << QByteArray("Exec=\"/usr/bin/vondrel\"\n")
+                           << QByteArray("\nTryExec=/usr/bin/vondrel\n");
+    QTest::newRow("quote and dollar") << "/a\"b$c`d" << "\"/a\\\"b\\$c\\`d\"" << QByteArray("Exec=\"/a\\\\\"b\\\\$c\\\\`d\"\n")
+                                      << QByteArray("\nTryExec=/a\"b$c`d\n");
+    QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\b\"" << QByteArray("Exec=\"/a\\\\\\\\b\"\n")
+                               << QByteArray("\nTryExec=/a\\\\b\n");
+    QTest::newRow("percent") << "/100%/v" << "\"/100%%/v\"" << QByteArray("Exec=\"/100%%/v\"\n")
+                             << QByteArray("\nTryExec=/100%/v\n");
     // A line break in the path never starts a line (a key) of its own in the entry.
     QTest::newRow("line break") << "/a\nHidden=true" << "\"/a\nHidden=true\""
-                                << QByteArray("Exec=\"/a\\nHidden=true\"\n");
+                                << QByteArray("Exec=\"/a\\nHidden=true\"\n") << QByteArray("\nTryExec=/a\\nHidden=true\n");
     QTest::newRow("carriage return") << "/a\rHidden=true" << "\"/a\rHidden=true\""
-                                     << QByteArray("Exec=\"/a\\rHidden=true\"\n");
+                                     << QByteArray("Exec=\"/a\\rHidden=true\"\n") << QByteArray("\nTryExec=/a\\rHidden=true\n");
 }
 
 void TestSettingsFiles::exec_quoting() {
     QFETCH(QString, path);
     QFETCH(QString, quoted);
     QFETCH(QByteArray, exec_line);
+    QFETCH(QByteArray, try_exec_line);
     QCOMPARE(exec_quote(path), quoted);
-    QVERIFY(autostart_entry_text("vondrel", quoted).contains(exec_line));
+    QCOMPARE(exec_program(quoted), path);
+    const QByteArray entry = autostart_entry_text("vondrel", quoted);
+    QVERIFY(entry.contains(exec_line));
+    QVERIFY2(entry.contains(try_exec_line), entry.constData());
 }
 
 void TestSettingsFiles::window_position_restore_data() {
