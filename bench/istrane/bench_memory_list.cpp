@@ -8,6 +8,7 @@
 
 #include "widgets/line_edit.h"
 #include "widgets/program_look.h"
+#include "../widget_bench_main.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -37,15 +38,6 @@ BENCHMARK(BM_memory_add_line)->Arg(0)->Arg(5000)->Iterations(300)->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const kit::ProgramInfo info = istrane::program_info();
-    kit::set_program(info);
-    kit::apply_night_look(info.stylesheet);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_widget_benchmarks(argc, argv, &info);
 }

@@ -3,6 +3,7 @@
 // about what a short one does: the label lays out only what its lines can show.
 
 #include "widgets/fitted_label.h"
+#include "../widget_bench_main.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -52,14 +53,4 @@ BENCHMARK(BM_label_one_word)->ArgsProduct({{20, 300000, 1000000}, {1, 3}})->Unit
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The offscreen platform's notes about window hints would bury the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run_widget_benchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 #include "text_edit.h"
 
 #include "widgets/program_look.h"
+#include "../widget_bench_main.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,16 +58,6 @@ BENCHMARK(BM_notes_letter_typed)->Arg(1)->Arg(0)->Iterations(50)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The offscreen platform's notes about window hints would bury the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const kit::ProgramInfo info = pelcora::program_info();
-    kit::set_program(info);
-    kit::apply_night_look(info.stylesheet);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_widget_benchmarks(argc, argv, &info);
 }

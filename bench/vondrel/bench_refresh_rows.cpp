@@ -8,6 +8,7 @@
 #include "window/vondrel_window.h"
 
 #include "support/vondrel/forecast_fixture.h"
+#include "../widget_bench_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,14 +73,4 @@ BENCHMARK(BM_write_rows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The offscreen platform's notes about window hints would bury the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run_widget_benchmarks(argc, argv); }
