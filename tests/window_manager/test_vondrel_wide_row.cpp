@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -116,12 +117,17 @@ void TestVondrelWideRow::keeps_the_users_place_past_a_screen_wide_row() {
                                                          .arg(stored_position() ? text(*stored_position()) : QStringLiteral("nothing"),
                                                               text(stored))));
 
-    // The row narrows again: the widget goes back to where the user put it.
+    // The row narrows again: the widget goes back to where the user put it, or as near to it as it
+    // can while it stays whole (at a large scale it may still be too tall for the room below).
     forecast->set_script({testsupport::HttpReply::json(FORECAST_REPLY)});
     w.refresh();
     QVERIFY(QTest::qWaitFor([&] { return time->v->text().contains(QStringLiteral("Europe/Berlin")); }, DEADLINE_MS));
-    QVERIFY2(QTest::qWaitFor([&] { return w.pos() == stored; }, DEADLINE_MS),
-             qPrintable(QStringLiteral("at %1, the user put it at %2").arg(text(w.pos()), text(stored))));
+    const auto back = [&] {
+        return QPoint(std::min(stored.x(), avail.x() + avail.width() - w.width()),
+                      std::min(stored.y(), avail.y() + avail.height() - w.height()));
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return w.pos() == back(); }, DEADLINE_MS),
+             qPrintable(QStringLiteral("at %1, the user put it at %2, whole at %3").arg(text(w.pos()), text(stored), text(back()))));
     QVERIFY(settle_saves(w));
     QCOMPARE(stored_position(), std::optional<QPoint>(stored));
 }
