@@ -155,6 +155,8 @@ results="$work/results.txt"
 : >"$results"
 for p in "${programs[@]}"; do make_home "$p" >/dev/null; done
 
+# The figures depend on what else the machine is doing: the table says how busy it was.
+load_at_start="$(cut -d" " -f1-3 /proc/loadavg)"
 echo "measuring start-up and memory: ${#programs[@]} programs, $runs runs each ..." >&2
 start_display
 for p in "${programs[@]}"; do probe "$display" "$p" >/dev/null || exit 1; done
@@ -256,6 +258,7 @@ if [ -s "$work/probe.log" ] && grep -q startup_probe "$work/probe.log"; then
   grep startup_probe "$work/probe.log" >&2
 fi
 
+echo "machine: $(nproc) cores; load average (1, 5, 15 min) $load_at_start at the start, $(cut -d" " -f1-3 /proc/loadavg) at the end"
 python3 - "$results" "$work" "$idle_s" "$failed" <<'EOF'
 import glob, json, os, statistics, sys
 
