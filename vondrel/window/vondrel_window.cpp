@@ -31,8 +31,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-
 
 namespace vondrel {
 
@@ -239,11 +237,7 @@ void Vondrel::restore_window_pos() {
     const QSize shown = size().expandedTo(minimumSize());
     const auto p = restored_position(*stored, shown, areas, primary ? primary->availableGeometry() : QRect());
     if (!p) return;
-    // A place on a screen that is there stays the user's, also where the window shows higher or
-    // further left to be whole (a taller window at a larger scale): it is what is saved, and where
-    // the window goes back to when it fits again. A place on no screen gives way to the one found.
-    const bool on_a_screen = std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(*stored); });
-    _anchor = Anchor{on_a_screen ? *stored : *p, shown};
+    _anchor = Anchor{*p, shown};
     _move_for_anchor(*p);
 }
 
