@@ -42,13 +42,14 @@ constexpr qint64 NOTES_BOUND_MS = 3 * WAIT_BOUND_MS;
 constexpr qint64 NOTES_BOUND_MS = WAIT_BOUND_MS;
 #endif
 
-
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps memory its own way: not counted there
 // The pages of memory this process has touched for the first time.
 long first_touches() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }
+#endif
 
 }  // namespace
 
