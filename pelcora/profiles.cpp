@@ -66,7 +66,13 @@ kit::Result<QByteArray> profile_file_bytes(const Record& inputs, const QString& 
 
 kit::Result<kit::json::Value> read_profile(const QString& path) {
     auto bytes = kit::io::read_whole(path, kit::io::MAX_OWN_FILE_BYTES);
-    if (!bytes) return kit::Error{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), bytes.error())};
+    // A FIFO, a folder or a device that took the listed file's place: never waited for, never read.
+    if (!bytes && bytes.error_code() == kit::io::NOT_A_REGULAR_FILE) {
+        const QString name = QFileInfo(path).fileName();
+        const QString shown = name.endsWith(JSON_EXT, Qt::CaseInsensitive) ? name.chopped(JSON_EXT.size()) : name;
+        return kit::Error{QStringLiteral("%1 is not a profile file").arg(shown), bytes.error_code()};
+    }
+    if (!bytes) return kit::Error{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), bytes.error()), bytes.error_code()};
     auto parsed = kit::json::parse(*bytes);
     if (!parsed) return parsed;
     if (!parsed->is_object()) return kit::Error{QStringLiteral("the profile is not a JSON object")};

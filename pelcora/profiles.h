@@ -32,7 +32,8 @@ QByteArray profile_bytes(const Record& inputs, const QString& notes);
 // "notes too long (the profile would take 1098686 bytes, over 1 MiB)".
 kit::Result<QByteArray> profile_file_bytes(const Record& inputs, const QString& notes);
 
-// A loaded profile's top-level object, or the reason it cannot be used.
+// A loaded profile's top-level object, or the reason it cannot be used: "NAME is not a profile file"
+// when no plain file stands at `path` (a FIFO there is never waited for).
 kit::Result<kit::json::Value> read_profile(const QString& path);
 
 // A member's value as the text a field shows: strings unchanged, integers in decimal, reals in

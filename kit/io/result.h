@@ -14,9 +14,11 @@
 
 namespace kit {
 
-// The failure side of a Result: the reason, worded for the user.
+// The failure side of a Result: the reason, worded for the user, and where a system call failed,
+// its errno (0 otherwise), so that a caller can tell a passing failure or say it in its own words.
 struct Error {
     QString text;
+    int code = 0;
 };
 
 template <class T = void>
@@ -38,6 +40,8 @@ public:
 
     // Only when !ok().
     const QString& error() const { return std::get<1>(_v).text; }
+    int error_code() const { return std::get<1>(_v).code; }
+    const Error& failure() const { return std::get<1>(_v); }
 
 private:
     std::variant<T, Error> _v;
@@ -47,15 +51,17 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : _failed(true), _error(std::move(error.text)) {}
+    Result(Error error) : _failed(true), _error(std::move(error)) {}
 
     bool ok() const { return !_failed; }
     explicit operator bool() const { return ok(); }
-    const QString& error() const { return _error; }
+    const QString& error() const { return _error.text; }
+    int error_code() const { return _error.code; }
+    const Error& failure() const { return _error; }
 
 private:
     bool _failed = false;
-    QString _error;
+    Error _error;
 };
 
 }  // namespace kit

@@ -37,7 +37,8 @@ QIcon _app_icon() {
     const ProgramInfo& info = program();
     const QString dir = info.app_dir ? info.app_dir() : _app_dir();
     const QString path = dir + QStringLiteral("/_internal/.assets/") + info.icon_file;
-    if (QFileInfo::exists(path)) return QIcon(path);
+    // Only a plain file: a FIFO in its place would hold up the start.
+    if (QFileInfo(path).isFile()) return QIcon(path);
     return QIcon();
 }
 

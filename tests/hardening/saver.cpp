@@ -1,5 +1,6 @@
-// The child of the kill test: saves generation after generation of the three files under the folder
-// it is given, starting at the generation it is given, until it is killed. Says "saving" once it
+// The child of the kill test: saves generation after generation of the four files under the folder
+// it is given, starting at the generation it is given, until it is killed. With --named first, every
+// save writes through a named temporary file, as on a file system without unnamed ones. Says "saving" once it
 // has started, then "<" before and ">" after every single save, written straight to the pipe so the
 // parent can tell whether a kill came in the middle of one. Gives up by itself after a minute so it
 // never outlives a test that went away.
@@ -9,18 +10,26 @@
 
 #include "saved_files.h"
 
+#include "io/atomic_file.h"
 #include "support/file_limits.h"
 
 #include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--named") == 0) {
+        kit::io::allow_unnamed_temporaries(false);
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s <folder> <first generation> [<file size limit>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--named] <folder> <first generation> [<file size limit>]\n", argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

@@ -1,6 +1,10 @@
-// A child process saves vondrel's settings file, a pelcora profile and a pelcora result file over
-// and over and is killed (SIGKILL) at random moments. After every kill each file must be exactly one
-// whole generation, never older than the one seen before: the old content or the new, never a part.
+// A child process saves vondrel's settings file, a pelcora profile, a pelcora result file and
+// vondrel's autostart entry over and over and is killed (SIGKILL) at random moments, through
+// unnamed temporary files and, forced, through named ones. After every kill each file must be
+// exactly one whole generation, never older than the one seen before: the old content or the new,
+// never a part; and the user's files beside them, named like every file that saves once took for
+// their own, are byte for byte as they were. The temporary files that kills leave go with the next
+// save of their file.
 
 #include "saved_files.h"
 
@@ -22,6 +26,7 @@ class TestCrashSafeFiles : public QObject {
     Q_OBJECT
 private slots:
     void every_generation_reads_back();
+    void killed_saves_leave_old_or_new_content_data();
     void killed_saves_leave_old_or_new_content();
 };
 
@@ -41,9 +46,18 @@ void TestCrashSafeFiles::every_generation_reads_back() {
     }
 }
 
+void TestCrashSafeFiles::killed_saves_leave_old_or_new_content_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed temporary files") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
 void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
+    QFETCH(bool, named);
     testsupport::TempHome home;
     const QString folder = home.path(QStringLiteral("saves"));
+    const QStringList users = hardening::put_users_files(folder);
+    QVERIFY(!users.isEmpty());
     QVERIFY(hardening::save_generation(folder, 0));
     // A kill comes after a random number of the child's saves, a random time into the next: up to
     // about two saves' time, as measured here on a warm save.
@@ -55,8 +69,9 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
 
     constexpr int KILLS = 300;
     // A bound, not a target: a loaded machine (a sanitizer build beside other tests) starts each
-    // saver slowly, and the test still needs its hundred kills within the test's time-out.
-    constexpr qint64 BUDGET_MS = 140000;
+    // saver slowly, and each of the two runs still needs its hundred kills within the test's
+    // time-out.
+    constexpr qint64 BUDGET_MS = 75000;
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     qInfo("random seed %u, kills up to %u us into a save", seed, window_us);
@@ -65,12 +80,15 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
     int kills = 0;
     int advanced = 0;  // kills after which some file had moved on
     int mid_save = 0;  // kills that came while a save was under way
+    int left_behind = 0;  // kills after which a temporary file of a save stood beside its file
     QElapsedTimer clock;
     clock.start();
     while (kills < KILLS && clock.elapsed() < BUDGET_MS) {
         const qint64 first = *std::max_element(seen.begin(), seen.end()) + 1;
         QProcess saver;
-        saver.start(QStringLiteral(HARDENING_SAVER), {folder, QString::number(first)});
+        QStringList arguments{folder, QString::number(first)};
+        if (named) arguments.prepend(QStringLiteral("--named"));
+        saver.start(QStringLiteral(HARDENING_SAVER), arguments);
         QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
         const int saves_first = int(random.bounded(5u));
         QByteArray said;
@@ -101,24 +119,35 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
             seen[i] = *generation;
         }
         advanced += moved ? 1 : 0;
+        left_behind += hardening::temporaries_beside(folder).isEmpty() ? 0 : 1;
+        const QStringList changed = hardening::users_files_changed(users);
+        QVERIFY2(changed.isEmpty(), qPrintable("changed after kill " + QString::number(kills) + ": " + changed.join(", ")));
         // Whatever a kill left behind, the profile folder lists the one profile.
         const std::vector<pelcora::ProfileEntry> profiles = pelcora::list_profiles(QDir(folder).filePath("profiles"));
         QCOMPARE(profiles.size(), std::size_t(1));
         QCOMPARE(profiles[0].name, QStringLiteral("Night"));
     }
-    // Whatever temporary files the kills left go with the next save into each folder.
+    // Whatever temporary files the kills left go with the next save of their file; the user's stay.
     QVERIFY(hardening::save_generation(folder, *std::max_element(seen.begin(), seen.end()) + 1));
+    QCOMPARE(hardening::temporaries_beside(folder), QStringList());
+    QCOMPARE(hardening::users_files_changed(users), QStringList());
     for (const hardening::SavedFile& file : hardening::SAVED_FILES) {
         const QFileInfo saved(QDir(folder).filePath(QString::fromLatin1(file.relative_path)));
-        QCOMPARE(saved.dir().entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{saved.fileName()});
+        QStringList left = saved.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& user : users)
+            if (QFileInfo(user).dir() == saved.dir()) left.removeAll(QFileInfo(user).fileName());
+        QCOMPARE(left, QStringList{saved.fileName()});
     }
     const qint64 generations = *std::max_element(seen.begin(), seen.end());
-    qInfo("%d kills survived in %lld ms, %d of them in the middle of a save; files moved on after %d; "
-          "%lld generations saved",
-          kills, static_cast<long long>(clock.elapsed()), mid_save, advanced, static_cast<long long>(generations));
+    qInfo("%d kills survived in %lld ms, %d of them in the middle of a save, %d leaving a temporary file; "
+          "files moved on after %d; %lld generations saved",
+          kills, static_cast<long long>(clock.elapsed()), mid_save, left_behind, advanced,
+          static_cast<long long>(generations));
     QVERIFY2(kills >= 100, "too few kills within the time budget");
     QVERIFY2(mid_save > 0, "no kill came in the middle of a save");
     QVERIFY2(advanced > 0, "the saver never completed a save between kills");
+    // Through named files, kills in the middle of a write leave them: the next saves took them.
+    if (named) QVERIFY2(left_behind > 0, "no kill left a named temporary file behind");
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafeFiles)

@@ -1,7 +1,8 @@
-// Saves that run out of room: vondrel's settings file, a pelcora profile and a pelcora result file,
-// each saved through the program's own saving code, must report the failure and leave the old file
-// exactly as it was, also when the save is far smaller than any write buffer, and also when the
-// room runs out only as the data goes to disk.
+// Saves that run out of room: vondrel's settings file, a pelcora profile, a pelcora result file and
+// vondrel's autostart entry, each saved through the program's own saving code, must report the
+// failure and leave the old file exactly as it was, also when the save is far smaller than any write
+// buffer, also when the room runs out only as the data goes to disk, and through unnamed temporary
+// files as through named ones.
 
 #include "saved_files.h"
 
@@ -12,11 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <vector>
 
 namespace {
 
-// A generation whose three files, and those of the next one, are small: some hundred bytes, less
+// A generation whose four files, and those of the next one, are small: some hundred bytes, less
 // than the 16 KiB a write buffer holds.
 qint64 small_generation() {
     auto small = [](qint64 g) {
@@ -52,7 +56,7 @@ QStringList names_beside(const QString& folder, std::size_t index) {
     return names;
 }
 
-QByteArray run_saver(const QString& folder, qint64 generation, qint64 limit, const QString& preload = {}) {
+QByteArray run_saver(const QString& folder, qint64 generation, qint64 limit, bool named, const QString& preload = {}) {
     QProcess saver;
     if (!preload.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -62,7 +66,9 @@ QByteArray run_saver(const QString& folder, qint64 generation, qint64 limit, con
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
         saver.setProcessEnvironment(env);
     }
-    saver.start(QStringLiteral(HARDENING_SAVER), {folder, QString::number(generation), QString::number(limit)});
+    QStringList arguments{folder, QString::number(generation), QString::number(limit)};
+    if (named) arguments.prepend(QStringLiteral("--named"));
+    saver.start(QStringLiteral(HARDENING_SAVER), arguments);
     if (!saver.waitForFinished(30000)) return "the saver did not finish";
     return saver.readAllStandardOutput() + saver.readAllStandardError();
 }
@@ -74,6 +80,7 @@ class TestFullDisk : public QObject {
 private slots:
     void a_child_whose_saves_fail_keeps_the_old_files_data();
     void a_child_whose_saves_fail_keeps_the_old_files();
+    void a_full_disk_keeps_the_old_files_data();
     void a_full_disk_keeps_the_old_files();
 };
 
@@ -81,25 +88,31 @@ void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files_data() {
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<QString>("preload");
     QTest::addColumn<bool>("links");
-    // Writes that fail with EFBIG past 256 bytes.
-    QTest::newRow("past a file size limit") << qint64(256) << QString() << false;
-    // Every write goes through, but the flush to disk finds no room.
-    QTest::newRow("no room on the way to disk") << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC) << false;
-    // The same where pelcora's files are links, which a save replaces by a file of its own.
-    QTest::newRow("links, past a file size limit") << qint64(256) << QString() << true;
-    QTest::newRow("links, no room on the way to disk") << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC) << true;
+    QTest::addColumn<bool>("named");
+    for (bool named : {false, true}) {
+        const QByteArray kind = named ? ", named temporary files" : "";
+        // Writes that fail with EFBIG past 256 bytes.
+        QTest::newRow("past a file size limit" + kind) << qint64(256) << QString() << false << named;
+        // Every write goes through, but the flush to disk finds no room.
+        QTest::newRow("no room on the way to disk" + kind) << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC) << false << named;
+        // The same where pelcora's files and the autostart entry are links, which a save replaces by
+        // a file of its own.
+        QTest::newRow("links, past a file size limit" + kind) << qint64(256) << QString() << true << named;
+        QTest::newRow("links, no room on the way to disk" + kind) << (qint64(1) << 20) << QStringLiteral(FAILING_FSYNC) << true << named;
+    }
 }
 
 void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files() {
     QFETCH(qint64, limit);
     QFETCH(QString, preload);
     QFETCH(bool, links);
+    QFETCH(bool, named);
     testsupport::TempHome home;
     const QString folder = home.path(QStringLiteral("saves"));
     const qint64 g = small_generation();
     QVERIFY(g > 0);
     QVERIFY(hardening::save_generation(folder, g));
-    // pelcora's two files move elsewhere, and a link to each stands in its place.
+    // pelcora's two files and the autostart entry move elsewhere, and a link to each stands in its place.
     const QString elsewhere = home.path(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
     const auto linked = [&](std::size_t i) { return elsewhere + '/' + QFileInfo(file_path(folder, i)).fileName(); };
@@ -107,18 +120,19 @@ void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files() {
         QVERIFY(QFile::rename(file_path(folder, i), linked(i)));
         QVERIFY(QFile::link(linked(i), file_path(folder, i)));
     }
-    const QStringList before = names_beside(folder, 1);
+    std::vector<QStringList> before;
+    for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) before.push_back(names_beside(folder, i));
 
-    QCOMPARE(run_saver(folder, g + 1, limit, preload), QByteArray("0 failed\n1 failed\n2 failed\n"));
+    QCOMPARE(run_saver(folder, g + 1, limit, named, preload), hardening::each_file("failed"));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
         QCOMPARE(stored(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
         if (links && i > 0) QCOMPARE(QFileInfo(file_path(folder, i)).symLinkTarget(), linked(i));
+        QCOMPARE(names_beside(folder, i), before[i]);  // no temporary file left behind
     }
-    QCOMPARE(names_beside(folder, 1), before);  // no temporary file left behind
     QCOMPARE(names_beside(folder, 2), QStringList{QFileInfo(file_path(folder, 2)).fileName()});
 
-    // The same child with room enough saves all three.
-    QCOMPARE(run_saver(folder, g + 1, qint64(1) << 20), QByteArray("0 saved\n1 saved\n2 saved\n"));
+    // The same child with room enough saves all four.
+    QCOMPARE(run_saver(folder, g + 1, qint64(1) << 20, named), hardening::each_file("saved"));
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
         QCOMPARE(stored(file_path(folder, i)),
                  std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g + 1)));
@@ -128,7 +142,16 @@ void TestFullDisk::a_child_whose_saves_fail_keeps_the_old_files() {
     }
 }
 
+void TestFullDisk::a_full_disk_keeps_the_old_files_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed temporary files") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
 void TestFullDisk::a_full_disk_keeps_the_old_files() {
+    QFETCH(bool, named);
+    kit::io::allow_unnamed_temporaries(!named);
+    const auto unnamed_again = qScopeGuard([] { kit::io::allow_unnamed_temporaries(true); });
     testsupport::SmallTmpfs disk(256 * 1024);
     if (!disk.isMounted()) QSKIP(qPrintable(disk.why_not()));
     const QString folder = disk.path();
@@ -139,6 +162,7 @@ void TestFullDisk::a_full_disk_keeps_the_old_files() {
     for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
         QVERIFY2(!hardening::save_file(folder, i, g + 1), hardening::SAVED_FILES[i].relative_path);
         QCOMPARE(stored(file_path(folder, i)), std::optional<QByteArray>(hardening::SAVED_FILES[i].bytes(g)));
+        QCOMPARE(names_beside(folder, i).filter(QStringLiteral(".quorvel-")), QStringList());
     }
     {
         const kit::Result<> written = kit::io::write_atomic(folder + "/vondrel_config.json", "{}");

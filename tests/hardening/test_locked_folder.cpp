@@ -1,7 +1,8 @@
 // Saves into folders where no new file can be made (their write permission taken away) while the
-// files in them could still be written over: vondrel's settings file, a pelcora profile and a pelcora
-// result file, each saved through the program's own saving code, fail and leave the old file exactly
-// as it was. A save never falls back to writing over the file in place, which a crash or a full disk
+// files in them could still be written over: vondrel's settings file, a pelcora profile, a pelcora
+// result file and vondrel's autostart entry, each saved through the program's own saving code,
+// through unnamed temporary files and through named ones, fail and leave the old file exactly as it
+// was. A save never falls back to writing over the file in place, which a crash or a full disk
 // halfway through would leave cut short.
 
 #include "saved_files.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -65,7 +67,10 @@ void TestLockedFolder::saves_fail_and_keep_the_old_files() {
     {
         testsupport::PermissionBitsHold held;
         QVERIFY(held.isActive());
-        for (std::size_t i = 0; i < hardening::SAVED_FILES.size(); ++i) {
+        const auto unnamed_again = qScopeGuard([] { kit::io::allow_unnamed_temporaries(true); });
+        for (std::size_t n = 0; n < 2 * hardening::SAVED_FILES.size(); ++n) {
+            const std::size_t i = n % hardening::SAVED_FILES.size();
+            kit::io::allow_unnamed_temporaries(n < hardening::SAVED_FILES.size());
             const QString path = file_path(folder, i);
             const QString dir = QFileInfo(path).path();
             // The premise: the folder takes no new file, while the file itself could be written over.

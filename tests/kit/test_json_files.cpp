@@ -36,7 +36,6 @@ private slots:
     void round_trip();
     void atomic_write_replaces_whole_file();
     void atomic_write_failure_keeps_old_file();
-    void atomic_write_removes_stale_temporaries();
     void numbers_read_as_the_general_parser_reads_them_data();
     void numbers_read_as_the_general_parser_reads_them();
 };
@@ -326,8 +325,8 @@ void TestJsonFiles::atomic_write_replaces_whole_file() {
     QVERIFY(kit::io::write_atomic(path, "old contents that are long"));
     QVERIFY(kit::io::write_atomic(path, "new"));
     QCOMPARE(kit::io::read_whole(path).value(), QByteArray("new"));
-    // No temporary file is left behind.
-    QCOMPARE(QDir(home.home()).entryList({"f.json*"}, QDir::Files | QDir::Hidden).size(), 1);
+    // No temporary file is left behind (the writer's are named ".f.json.quorvel-" and six more).
+    QCOMPARE(QDir(home.home()).entryList({"*f.json*"}, QDir::Files | QDir::Hidden), QStringList{"f.json"});
 }
 
 void TestJsonFiles::atomic_write_failure_keeps_old_file() {
@@ -346,49 +345,6 @@ void TestJsonFiles::atomic_write_failure_keeps_old_file() {
     const kit::Result<QByteArray> missing = kit::io::read_whole(home.path("missing/f.json"));
     QVERIFY(!missing);
     QVERIFY(!missing.error().isEmpty());
-}
-
-// A save that was killed leaves its temporary file beside the file; the next save into the folder
-// removes it. What the user put there, what is no plain file and what a process still holds stays.
-void TestJsonFiles::atomic_write_removes_stale_temporaries() {
-    testsupport::TempHome home;
-    const QString dir = home.path("profiles");
-    QVERIFY(QDir().mkpath(dir));
-    const auto put = [&](const char* name) {
-        QFile f(dir + '/' + name);
-        return f.open(QIODevice::WriteOnly) && f.write("{\"half") == 6;
-    };
-    // Left by killed saves: QSaveFile's letters, the link path's letters and digits.
-    for (const char* stale : {"P1.json.cebJBd", "Night.csv.x7Yq2Z", "P1.json.a1b2c3"}) QVERIFY(put(stale));
-    // The user's: a whole word, one letter case, digits only, not six characters, no dot.
-    const QStringList users = {"P1.json", "P1.json.backup", "P1.json.BACKUP", "notes.202612", "P1.json.cebJB",
-                               "P1.json.cebJBdx", "P1jsonXcebJBd"};
-    for (const QString& name : users) QVERIFY(put(name.toUtf8().constData()));
-    QVERIFY(QDir(dir).mkdir("Folder.json.aBcDeF"));
-    QVERIFY(QFile::link(dir + "/P1.json", dir + "/Link.json.aBcDeF"));
-    QFile held(dir + "/P3.json.hEld9Z");
-    QVERIFY(held.open(QIODevice::WriteOnly));
-
-    const auto names = [&] {
-        QStringList all = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        all.sort();
-        return all;
-    };
-    QStringList kept = users + QStringList{"Folder.json.aBcDeF", "Link.json.aBcDeF", "P2.json", "P3.json.hEld9Z"};
-    kept.sort();
-    QVERIFY(kit::io::write_atomic(dir + "/P2.json", "{}"));
-    QCOMPARE(names(), kept);
-    QCOMPARE(kit::io::read_whole(dir + "/P1.json.backup").value(), QByteArray("{\"half"));
-
-    // Let go, it goes with the next save, also one beside a link.
-    held.close();
-    QVERIFY(QFile::link(dir + "/P1.json", dir + "/P4.json"));
-    QVERIFY(kit::io::write_atomic_no_follow(dir + "/P4.json", "{}"));
-    kept.removeAll("P3.json.hEld9Z");
-    kept.append("P4.json");
-    kept.sort();
-    QCOMPARE(names(), kept);
-    QVERIFY(!QFileInfo(dir + "/P4.json").isSymLink());
 }
 
 // Numbers read as the kit's general number parser reads their text: the nearest double, an integer

@@ -35,6 +35,37 @@ bool limit_file_size(rlim_t bytes) {
     return ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
 }
 
+OpenFileLimit::OpenFileLimit(rlim_t count) {
+    if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+    // Every free descriptor below the limit taken: opened in turn, each gets the lowest free one.
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        if (rlim_t(fd) >= count) {
+            ::close(fd);
+            break;
+        }
+        fillers_.push_back(fd);
+    }
+    rlimit limited = saved_;
+    limited.rlim_cur = count;
+    lowered_ = ::setrlimit(RLIMIT_NOFILE, &limited) == 0;
+    if (!lowered_) return;
+    // The premise: no descriptor is left.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        active_ = false;
+    } else {
+        active_ = errno == EMFILE;
+    }
+}
+
+OpenFileLimit::~OpenFileLimit() {
+    if (lowered_) ::setrlimit(RLIMIT_NOFILE, &saved_);
+    for (int fd : fillers_) ::close(fd);
+}
+
 SmallTmpfs::SmallTmpfs(qint64 bytes) {
     if (!dir_.isValid()) {
         why_not_ = QStringLiteral("no temporary folder");

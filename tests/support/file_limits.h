@@ -1,10 +1,13 @@
 #pragma once
-// Ways to make a save run out of room without a real full disk, or find no right to write.
+// Ways to make a save run out of room without a real full disk, find no right to write, or find no
+// file descriptor free.
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+
+#include <vector>
 
 namespace testsupport {
 
@@ -48,6 +51,25 @@ private:
     QTemporaryDir dir_;
     bool mounted_ = false;
     QString why_not_;
+};
+
+// While it lives, the process is as under `ulimit -n <count>` once it has used every descriptor it
+// may have: the limit of open files is `count`, and every descriptor below it is in use (those that
+// were free hold /dev/null), so that each open fails with EMFILE. Both come back at its end.
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(rlim_t count);
+    ~OpenFileLimit();
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+    bool isActive() const { return active_; }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fillers_;
+    bool lowered_ = false;
+    bool active_ = false;
 };
 
 // While it lives, the calling thread is held to the permission bits of files and folders even when it

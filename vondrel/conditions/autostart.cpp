@@ -106,7 +106,9 @@ kit::Result<> set_autostart(bool enabled, const QString& app_name, const QString
     const QString path = folder + '/' + app_name + QStringLiteral(".desktop");
     if (enabled) {
         if (!QDir().mkpath(folder)) return kit::Error{QStringLiteral("Cannot create folder %1").arg(folder)};
-        return kit::io::write_atomic(path, autostart_entry_text(app_name, target_cmd, icon));
+        // The entry is vondrel's own file: a link in its place (to the user's launcher, say) is
+        // replaced by it, never written through.
+        return kit::io::write_atomic_no_follow(path, autostart_entry_text(app_name, target_cmd, icon));
     }
     QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return {};

@@ -36,8 +36,10 @@ QString exec_program(const QString& target_cmd);
 // its TryExec names the program of `target_cmd`.
 QByteArray autostart_entry_text(const QString& app_name, const QString& target_cmd, const QString& icon = {});
 
-// Creates (enabled) or removes (disabled) <folder>/<app_name>.desktop. A missing entry is removed
-// successfully. Fails with the file operation's error text.
+// Creates (enabled) or removes (disabled) <folder>/<app_name>.desktop. The entry is always a file of
+// its own: a link in its place is replaced (enabled) or removed (disabled), never written through,
+// so the launcher it points to stays as it was. A missing entry is removed successfully. Fails with
+// the file operation's error text.
 kit::Result<> set_autostart(bool enabled, const QString& app_name, const QString& target_cmd,
                             const QString& icon = {});
 

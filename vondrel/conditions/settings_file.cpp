@@ -12,8 +12,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace vondrel {
 
@@ -83,9 +86,26 @@ std::optional<Settings> usable_settings(const QByteArray& bytes) {
     return settings;
 }
 
-bool is_regular_file(const QString& path) {
-    QFileInfo info(path);
-    return info.exists() && info.isFile();
+// What stands at a path, as far as the file system tells it.
+struct Found {
+    bool any = false;      // something, a link that points nowhere too
+    bool regular = false;  // a regular file, or a link to one
+    int unknown = 0;       // the errno of a look that failed for another reason than there being nothing
+};
+
+Found look(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return {false, false, errno};
+    }
+    Found found{true, S_ISREG(st.st_mode), 0};
+    if (S_ISLNK(st.st_mode)) {
+        if (::stat(name.constData(), &st) == 0) found.regular = S_ISREG(st.st_mode);
+        else if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) found.unknown = errno;
+    }
+    return found;
 }
 
 // Nothing stands at `path`, not even a link that points nowhere.
@@ -127,33 +147,47 @@ bool set_aside(const QString& path, const QByteArray* bytes, QString* kept_as) {
 
 }  // namespace
 
-Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place, QString* kept_as) {
+Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place, QString* kept_as,
+                               QString* not_read) {
     Settings settings = default_config();
     bool keep = false;
-    // A link that points nowhere stands there too: written through, it would create a file we know
-    // nothing of.
-    const QFileInfo at(path);
-    const bool at_path = at.exists() || at.isSymLink();
+    // A failure that passes (too many open files, no memory for the moment, a disk error) says
+    // nothing of the file: nothing is set aside, and nothing may be saved over it in this run.
+    QString passing;
+    const auto passed = [&](int code) {
+        if (!kit::io::is_passing_failure(code)) return false;
+        passing = kit::io::failure_words(kit::Error{QString(), code});
+        keep = true;
+        return true;
+    };
+    const Found at = look(path);
     QString source = path;
-    if (!is_regular_file(source)) {
-        // Something that is no file (a folder, say) stands where the settings file belongs.
-        if (at_path) keep = !set_aside(path, nullptr, kept_as);
-        source = is_regular_file(legacy_path) ? legacy_path : QString();
+    if (passed(at.unknown)) {
+        source.clear();
+    } else if (!at.regular) {
+        // Something that is no file (a folder, say) stands where the settings file belongs, or a
+        // link that points nowhere: written through, it would create a file we know nothing of.
+        if (at.any) keep = !set_aside(path, nullptr, kept_as);
+        const Found legacy = look(legacy_path);
+        source = !passed(legacy.unknown) && legacy.regular ? legacy_path : QString();
     }
     if (!source.isEmpty()) {
         const kit::Result<QByteArray> bytes = kit::io::read_whole(source, kit::io::MAX_OWN_FILE_BYTES);
-        if (auto usable = bytes ? usable_settings(*bytes) : std::nullopt) {
+        if (!bytes && passed(bytes.error_code())) {
+            // The defaults serve this run; the file is as it was.
+        } else if (auto usable = bytes ? usable_settings(*bytes) : std::nullopt) {
             settings = std::move(*usable);
         } else if (source == path) {
             // Unusable (unreadable, too large as read or as it would be written, not UTF-8, a
-            // byte-order mark, not JSON, not an object): the defaults serve this run, and the
-            // user's file is kept for them.
+            // byte-order mark, not JSON, not an object, no plain file by now): the defaults serve
+            // this run, and the user's file is kept for them.
             keep = !set_aside(path, bytes ? &*bytes : nullptr, kept_as);
         }
-    } else if (!at_path) {
+    } else if (!at.any && passing.isEmpty()) {
         (void)save_config(path, settings);
     }
     if (keep_in_place) *keep_in_place = keep;
+    if (not_read) *not_read = passing;
     return settings;
 }
 

@@ -48,9 +48,14 @@ QString reset_kept_as(const Settings& cfg);
 // is moved as well, so nothing is ever created at its end).
 // `kept_as` gets the path of the kept file. When it can be neither copied nor moved,
 // `keep_in_place` is set: nothing may write over it. A link to a usable settings file is read and
-// later written through. Never throws.
+// later written through (dotfile managers keep the settings so).
+// A look at the file, an open or a read that fails for a passing reason (kit::io::is_passing_failure:
+// too many open files, no memory, an interrupted call, one that would wait, a disk error) tells
+// nothing of the file: the defaults serve, nothing is kept aside or written, `keep_in_place` is set
+// and `not_read` gets the reason in plain words ("too many open files"); it is emptied otherwise.
+// Never throws.
 Settings load_or_create_config(const QString& path, const QString& legacy_path, bool* keep_in_place = nullptr,
-                               QString* kept_as = nullptr);
+                               QString* kept_as = nullptr, QString* not_read = nullptr);
 
 // Writes `cfg` to `path` atomically. Fails with the file operation's error text, or, writing nothing,
 // when the settings would not be read again: over 1 MiB as written, counting each of the fourteen

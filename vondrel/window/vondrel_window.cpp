@@ -14,6 +14,7 @@
 #include "conditions/placement.h"
 #include "conditions/row_texts.h"
 #include "conditions/settings_file.h"
+#include "io/atomic_file.h"
 #include "widgets/palette.h"
 
 #include <QApplication>
@@ -42,7 +43,16 @@ std::optional<bool>& tray_override() {
 }
 
 const QString SETTINGS_UNREADABLE = QStringLiteral("Settings file unreadable");
-const QString SETTINGS_NOT_SAVED = QStringLiteral("Settings not saved");
+
+// "Settings not saved: the disk is full", and the like.
+QString settings_not_saved(const kit::Error& failure) {
+    return QStringLiteral("Settings not saved: ") + kit::io::failure_words(failure);
+}
+
+// "Settings could not be read (too many open files): defaults used, nothing saved".
+QString settings_not_read(const QString& reason) {
+    return QStringLiteral("Settings could not be read (%1): defaults used, nothing saved").arg(reason);
+}
 const QString SETTINGS_RESET = QStringLiteral("Settings reset: old file kept as ");
 
 // What the LAT/LON row says of settings a hand-edited file gave the wrong type ("" when none).
@@ -91,7 +101,8 @@ void override_tray_availability(std::optional<bool> available) {
 Vondrel::Vondrel() : QWidget(nullptr) {
     cfg_path = _config_path();
     cfg = load_or_create_config();
-    if (_cfg_file_kept) _settings_note = SETTINGS_UNREADABLE;
+    if (!_cfg_not_read.isEmpty()) _settings_note = settings_not_read(_cfg_not_read);
+    else if (_cfg_file_kept) _settings_note = SETTINGS_UNREADABLE;
     _types_note = wrong_types_note(cfg);
     _apply_window_flags();
     setWindowOpacity(0.0);
@@ -165,7 +176,8 @@ Vondrel::Vondrel() : QWidget(nullptr) {
     timer->setObjectName(QStringLiteral("refreshTimer"));
     connect(timer, &QTimer::timeout, this, &Vondrel::refresh);
     rearm_timer();
-    apply_autostart_setting();
+    // Settings that could not be read say nothing of the user's choice: the entry stays as it is.
+    if (_cfg_not_read.isEmpty()) apply_autostart_setting();
     ensure_location_then_refresh();
     // A forecast request asked for above starts on the first turn of the event loop.
     _constructing = false;
@@ -383,7 +395,7 @@ void Vondrel::closeEvent(QCloseEvent* event) {
 Settings Vondrel::load_or_create_config() {
     QString kept_as;
     Settings loaded = vondrel::load_or_create_config(cfg_path, _app_dir() + '/' + QString::fromLatin1(CONFIG_NAME),
-                                                     &_cfg_file_kept, &kept_as);
+                                                     &_cfg_file_kept, &kept_as, &_cfg_not_read);
     // Recorded in the settings, so that the note outlasts a restart before anyone has seen it.
     if (!kept_as.isEmpty()) loaded[RESET_KEPT_AS_KEY] = QFileInfo(kept_as).fileName().toStdString();
     // Told while the kept file is there to be found.
@@ -400,9 +412,11 @@ void Vondrel::_note_setting_types() {
 void Vondrel::save_config() {
     // Every change is saved: what it put right is told no more.
     _note_setting_types();
-    // The user's unreadable file may be all they have of their settings: changes last this run only.
+    // The user's unreadable file may be all they have of their settings, and one that could not be
+    // read for a passing reason may be perfectly good: changes last this run only.
     if (_cfg_file_kept) return;
-    _set_settings_note(vondrel::save_config(cfg_path, cfg) ? QString() : SETTINGS_NOT_SAVED);
+    const kit::Result<> saved = vondrel::save_config(cfg_path, cfg);
+    _set_settings_note(saved ? QString() : settings_not_saved(saved.failure()));
 }
 
 void Vondrel::_save_users_change() {

@@ -214,8 +214,11 @@ private:
     void _arm_minute(const QTimeZone& zone, const QDateTime& now);
     void _at_minute();
 
-    // A settings file that could be neither read nor kept aside: it is never written over.
+    // A settings file that could be neither read nor kept aside, or one that could not be read for
+    // a passing reason: it is never written over in this run.
     bool _cfg_file_kept = false;
+    // Why the settings file could not be read for a passing reason ("" when it could).
+    QString _cfg_not_read;
     // What the LAT/LON row says about the settings file ("" while all is well).
     QString _settings_note;
     // The settings file was set aside at start and the defaults serve: said until a change the

@@ -10,6 +10,7 @@
 #include "program.h"
 #include "result_files.h"
 #include "text_edit.h"
+#include "io/atomic_file.h"
 
 #include "support/pelcora/initial_form.h"
 #include "support/file_limits.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
@@ -35,12 +37,20 @@
 #include <QMimeData>
 #include <QToolTip>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pelcora;
 using testfixture::parts;
@@ -110,6 +120,9 @@ private slots:
     void profile_load_shows_values_plain();
     void profile_load_failures_data();
     void profile_load_failures();
+    void a_fifo_in_a_profiles_place_never_hangs_the_window();
+    void saves_keep_the_users_files_beside_them_data();
+    void saves_keep_the_users_files_beside_them();
     void result_files_three_formats();
     void result_file_names();
     void dot_names_make_no_file_data();
@@ -458,19 +471,20 @@ void TestPelcoraWindow::saves_out_of_room_keep_the_old_file() {
 }
 
 void TestPelcoraWindow::long_names_save_again_data() {
-    // A file is replaced through a temporary file named after it plus seven bytes, and a file name
-    // has at most 255 bytes: a profile name may have 243 bytes (".json" makes 248), a result file
-    // name with ".txt" 244. Bytes count, not characters.
+    // A file is replaced through a temporary file named after it plus sixteen bytes (".", then
+    // ".quorvel-" and six letters or digits), and a file name has at most 255 bytes: a profile name
+    // may have 234 bytes (".json" makes 239), a result file name with ".txt" 235. Bytes count, not
+    // characters.
     QTest::addColumn<bool>("result_file");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fits");
-    QTest::newRow("profile of 243") << false << QString(243, 'x') << true;
-    QTest::newRow("profile of 244") << false << QString(244, 'x') << false;
+    QTest::newRow("profile of 234") << false << QString(234, 'x') << true;
+    QTest::newRow("profile of 235") << false << QString(235, 'x') << false;
     QTest::newRow("profile of 250") << false << QString(250, 'x') << false;
-    QTest::newRow("profile of 121 two-byte letters") << false << QString(121, u'\u00e9') << true;
-    QTest::newRow("profile of 122 two-byte letters") << false << QString(122, u'\u00e9') << false;
-    QTest::newRow("result file of 244") << true << QString(244, 'r') << true;
-    QTest::newRow("result file of 245") << true << QString(245, 'r') << false;
+    QTest::newRow("profile of 117 two-byte letters") << false << QString(117, u'\u00e9') << true;
+    QTest::newRow("profile of 118 two-byte letters") << false << QString(118, u'\u00e9') << false;
+    QTest::newRow("result file of 235") << true << QString(235, 'r') << true;
+    QTest::newRow("result file of 236") << true << QString(236, 'r') << false;
 }
 
 void TestPelcoraWindow::long_names_save_again() {
@@ -639,6 +653,75 @@ void TestPelcoraWindow::profile_load_failures() {
     w.load_profile();
     QVERIFY(parts(w).status->text().startsWith("Load error: "));
     QCOMPARE(texts_of(w), before);
+}
+
+// The steps: pelcora lists profile A, A.json is replaced by a FIFO, Load. The window does not wait
+// for a writer: it says at once that A is not a profile file, and the form stays as it was.
+void TestPelcoraWindow::a_fifo_in_a_profiles_place_never_hangs_the_window() {
+    write_bytes(profiles() + "/A.json", R"({"Bortle": "5"})");
+    MainWindow w;
+    QCOMPARE(parts(w).profile_combo->currentText(), QStringLiteral("A"));
+    parts(w).user_notes->setPlainText("keep me");
+    const QString before = texts_of(w);
+    QVERIFY(QFile::remove(profiles() + "/A.json"));
+    QVERIFY(::mkfifo(QFile::encodeName(profiles() + "/A.json").constData(), 0600) == 0);
+    // Should the load wait after all, a writer comes after five seconds, and the test fails.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 50 && !done; ++i) QThread::msleep(100);
+        if (done) return;
+        const int fd = ::open(QFile::encodeName(profiles() + "/A.json").constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    w.load_profile();
+    const qint64 took = clock.elapsed();
+    done = true;
+    writer.join();
+    QVERIFY2(took < 4000, qPrintable(QString::number(took)));
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Load error: A is not a profile file"));
+    QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
+    QCOMPARE(texts_of(w), before);
+}
+
+void TestPelcoraWindow::saves_keep_the_users_files_beside_them_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed temporary files") << false;
+    QTest::newRow("named temporary files") << true;
+}
+
+// Save of profile P2 and Save Results keep every other file in their folders byte for byte, those
+// whose names look like a temporary file's too.
+void TestPelcoraWindow::saves_keep_the_users_files_beside_them() {
+    QFETCH(bool, named);
+    kit::io::allow_unnamed_temporaries(!named);
+    const auto unnamed_again = qScopeGuard([] { kit::io::allow_unnamed_temporaries(true); });
+    const QStringList in_profiles = {"P1.json.Backup", "P1.json.AbC123", "Night.Backup", "M31.Draft1", "taxes.Report",
+                                     "vacation.Photos", "unrelated.json.Copy22", "P2.json.cebJBd", ".P1.json.quorvel-"};
+    const QStringList in_results = {"run.Final2", "thesis.Chapt1", "run.csv.x7Yq2Z"};
+    QVERIFY(QDir().mkpath(profiles()) && QDir().mkpath(results()));
+    for (const QString& name : in_profiles) write_bytes(profiles() + '/' + name, name.toUtf8());
+    for (const QString& name : in_results) write_bytes(results() + '/' + name, name.toUtf8());
+    MainWindow w;
+    for (const char* notes : {"first", "second"}) {
+        parts(w).user_notes->setPlainText(notes);
+        parts(w).profile_name->setText("P2");
+        w.save_profile();
+        QCOMPARE(parts(w).status->text(), QStringLiteral("Profile saved: P2"));
+        parts(w).result_name->setText("run");
+        parts(w).result_fmt->setCurrentText(".csv");
+        w.save_results();
+        QVERIFY2(parts(w).status->text().startsWith("Results saved: "), qPrintable(parts(w).status->text()));
+    }
+    for (const QString& name : in_profiles) QCOMPARE(file_bytes(profiles() + '/' + name), name.toUtf8());
+    for (const QString& name : in_results) QCOMPARE(file_bytes(results() + '/' + name), name.toUtf8());
+    QStringList profiles_now = QDir(profiles()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList expected = in_profiles + QStringList{"P2.json"};
+    profiles_now.sort();
+    expected.sort();
+    QCOMPARE(profiles_now, expected);
+    QCOMPARE(QDir(results()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), in_results.size() + 2);
 }
 
 void TestPelcoraWindow::result_files_three_formats() {

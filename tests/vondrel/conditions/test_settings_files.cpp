@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <climits>
 
 #include <functional>
@@ -137,6 +138,15 @@ private slots:
     void placement_for_any_stored_number();
     void stored_texts_plain_or_refused_data();
     void stored_texts_plain_or_refused();
+    void a_passing_failure_sets_nothing_aside_data();
+    void a_passing_failure_sets_nothing_aside();
+    void a_passing_failure_of_the_legacy_file_writes_nothing();
+    void a_fifo_in_the_settings_place_is_moved_aside();
+    void kept_file_note_names_only_a_file_beside_the_settings_data();
+    void kept_file_note_names_only_a_file_beside_the_settings();
+    void autostart_entry_replaces_a_link_data();
+    void autostart_entry_replaces_a_link();
+    void saves_keep_the_users_files_beside_them();
 };
 
 void TestSettingsFiles::first_start_writes_the_defaults() {
@@ -457,7 +467,10 @@ void TestSettingsFiles::failed_save_leaves_the_old_file() {
     const QString folder = QFileInfo(path).path();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     cfg["units"] = "imperial";
-    QVERIFY(!save_config(path, cfg));
+    const kit::Result<> saved = save_config(path, cfg);
+    QVERIFY(!saved);
+    QCOMPARE(saved.error_code(), EACCES);
+    QCOMPARE(kit::io::failure_words(saved.failure()), QStringLiteral("no permission"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(read_all(path), DEFAULTS_TEXT);
 }
@@ -880,6 +893,187 @@ void TestSettingsFiles::stored_texts_plain_or_refused() {
     QCOMPARE(unusable_settings(cfg), usable ? QStringList() : QStringList{key});
     QCOMPARE(setting_text(cfg, which).trimmed(), text);
     if (which == Key::Latitude) QCOMPARE(stored_coordinates(cfg).lat, text);
+}
+
+// Settings of the user's own, as the widget writes them.
+Settings users_settings() {
+    Settings cfg = default_config();
+    cfg["latitude"] = "46.948090";
+    cfg["longitude"] = "7.447400";
+    cfg["auto_location"] = false;
+    cfg["refresh_minutes"] = 17;
+    cfg["units"] = "imperial";
+    cfg["window_x"] = 140;
+    cfg["window_y"] = 90;
+    return cfg;
+}
+
+void TestSettingsFiles::a_passing_failure_sets_nothing_aside_data() {
+    QTest::addColumn<int>("limit");
+    for (int limit = 8; limit <= 12; ++limit) QTest::newRow(qPrintable(QStringLiteral("ulimit -n %1").arg(limit))) << limit;
+}
+
+// With every file descriptor in use (as under `ulimit -n 8` once the program has used them), the
+// settings cannot be opened: that says nothing of the file. The defaults serve, nothing is set
+// aside, nothing may be written over it, and the next ordinary start has the user's settings.
+void TestSettingsFiles::a_passing_failure_sets_nothing_aside() {
+    QFETCH(int, limit);
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    const QByteArray mine = config_text(users_settings());
+    write_bytes(path, mine);
+    bool keep = false;
+    QString kept_as;
+    QString not_read;
+    Settings cfg;
+    {
+        testsupport::OpenFileLimit few{rlim_t(limit)};
+        QVERIFY(few.isActive());
+        cfg = load_or_create_config(path, home.path("legacy.json"), &keep, &kept_as, &not_read);
+    }
+    QCOMPARE(cfg, default_config());
+    QVERIFY(keep);
+    QCOMPARE(kept_as, QString());
+    QCOMPARE(not_read, QStringLiteral("too many open files"));
+    QCOMPARE(read_all(path), mine);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"vondrel_config.json"});
+    // The next ordinary start.
+    keep = true;
+    not_read = "x";
+    QCOMPARE(load_or_create_config(path, home.path("legacy.json"), &keep, &kept_as, &not_read), users_settings());
+    QVERIFY(!keep);
+    QCOMPARE(not_read, QString());
+    QVERIFY(!QFileInfo::exists(path + ".bad"));
+}
+
+// The same of the legacy file when there is no settings file: the defaults are not written, so
+// that the next start reads the legacy file again.
+void TestSettingsFiles::a_passing_failure_of_the_legacy_file_writes_nothing() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    const QString legacy = home.path("legacy.json");
+    write_bytes(legacy, R"({"units": "imperial"})");
+    bool keep = false;
+    QString not_read;
+    Settings cfg;
+    {
+        testsupport::OpenFileLimit few(10);
+        QVERIFY(few.isActive());
+        cfg = load_or_create_config(path, legacy, &keep, nullptr, &not_read);
+    }
+    QCOMPARE(cfg, default_config());
+    QVERIFY(keep);
+    QCOMPARE(not_read, QStringLiteral("too many open files"));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(load_or_create_config(path, legacy)["units"], Value("imperial"));
+}
+
+// A FIFO where the settings belong is never opened (it would wait for a writer): it goes aside.
+void TestSettingsFiles::a_fifo_in_the_settings_place_is_moved_aside() {
+    testsupport::TempHome home;
+    const QString path = _config_path();
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    bool keep = true;
+    QString kept_as;
+    QCOMPARE(load_or_create_config(path, QString(), &keep, &kept_as), default_config());
+    QVERIFY(clock.elapsed() < 4000);
+    QVERIFY(!keep);
+    QCOMPARE(kept_as, path + ".bad");
+    QVERIFY(QFileInfo::exists(path + ".bad") && !QFileInfo(path + ".bad").isFile());
+    QVERIFY(save_config(path, default_config()));
+    QCOMPARE(read_all(path), DEFAULTS_TEXT);
+}
+
+void TestSettingsFiles::kept_file_note_names_only_a_file_beside_the_settings_data() {
+    QTest::addColumn<QByteArray>("stored");  // as JSON
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the first kept file") << QByteArray(R"("vondrel_config.json.bad")") << QStringLiteral("vondrel_config.json.bad");
+    QTest::newRow("a later one") << QByteArray(R"("vondrel_config.json.bad-7")") << QStringLiteral("vondrel_config.json.bad-7");
+    QTest::newRow("a path elsewhere") << QByteArray(R"("/etc/passwd")") << QStringLiteral("");
+    QTest::newRow("up and back") << QByteArray(R"("../vondrel/vondrel_config.json")") << QStringLiteral("");
+    QTest::newRow("a folder below") << QByteArray(R"("old/vondrel_config.json.bad")") << QStringLiteral("");
+    QTest::newRow("a trailing slash") << QByteArray(R"("vondrel_config.json.bad/")") << QStringLiteral("");
+    QTest::newRow("this folder") << QByteArray(R"(".")") << QStringLiteral("");
+    QTest::newRow("the one above") << QByteArray(R"("..")") << QStringLiteral("");
+    QTest::newRow("empty") << QByteArray(R"("")") << QStringLiteral("");
+    QTest::newRow("no text") << QByteArray("7") << QStringLiteral("");
+    QTest::newRow("too long") << "\"" + QByteArray(256, 'b') + "\"" << QStringLiteral("");
+    QTest::newRow("direction marks dropped") << QByteArray(R"("\u202ekept.bad")") << QStringLiteral("kept.bad");
+}
+
+// The record of a kept file names a plain file in the settings folder, or nothing is told.
+void TestSettingsFiles::kept_file_note_names_only_a_file_beside_the_settings() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    Settings cfg = default_config();
+    cfg[RESET_KEPT_AS_KEY] = Value::parse(stored.toStdString());
+    QCOMPARE(reset_kept_as(cfg), shown);
+}
+
+void TestSettingsFiles::autostart_entry_replaces_a_link_data() {
+    QTest::addColumn<QString>("target");  // relative to the home folder
+    QTest::newRow("to the user's launcher") << ".local/share/applications/my-vondrel.desktop";
+    // Where the package's launcher would be: a folder standing in for /usr/share/applications.
+    QTest::newRow("to the package's launcher") << "usr/share/applications/vondrel.desktop";
+    QTest::newRow("pointing nowhere") << "gone/vondrel.desktop";
+}
+
+// A link where the entry belongs is replaced by vondrel's own entry, never written through: the
+// launcher it points to stays byte for byte. Turned off, the link goes, and the launcher stays.
+void TestSettingsFiles::autostart_entry_replaces_a_link() {
+    QFETCH(QString, target);
+    testsupport::TempHome home;
+    const QString aim = home.path(target);
+    const bool exists = !target.startsWith("gone/");
+    const QByteArray launcher = "[Desktop Entry]\nType=Application\nName=My own vondrel\nExec=vondrel --mine\n";
+    if (exists) {
+        QVERIFY(QDir().mkpath(QFileInfo(aim).path()));
+        write_bytes(aim, launcher);
+    }
+    const QString entry = autostart_folder() + "/vondrel.desktop";
+    QVERIFY(QDir().mkpath(autostart_folder()));
+    QVERIFY(QFile::link(aim, entry));
+    const QString cmd = exec_quote("/opt/vondrel");
+    const kit::Result<> enabled = set_autostart(true, "vondrel", cmd);
+    QVERIFY2(enabled, qPrintable(enabled.error()));
+    QVERIFY(!QFileInfo(entry).isSymLink());
+    QCOMPARE(read_all(entry), autostart_entry_text("vondrel", cmd));
+    if (exists) QCOMPARE(read_all(aim), launcher);
+    else QVERIFY(!QFileInfo::exists(aim));
+    // Again, a link in its place: turned off, only the link goes.
+    QVERIFY(QFile::remove(entry));
+    QVERIFY(QFile::link(aim, entry));
+    QVERIFY(set_autostart(false, "vondrel", cmd));
+    QVERIFY(!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink());
+    if (exists) QCOMPARE(read_all(aim), launcher);
+}
+
+// vondrel's saves (its first start's settings, a later save, the autostart entry) keep every file
+// beside them, also those whose names look like a temporary file's.
+void TestSettingsFiles::saves_keep_the_users_files_beside_them() {
+    testsupport::TempHome home;
+    const QString folder = data_folder();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(autostart_folder()));
+    const QStringList in_folder = {"vondrel_config.json.OldOne", "mynotes.Draft1", "vondrel_config.json.x7Yq2Z",
+                                   "notes.202612"};
+    const QStringList in_autostart = {"foo.Backup", "vondrel.desktop.AbC123", "other.desktop"};
+    for (const QString& name : in_folder) write_bytes(folder + '/' + name, name.toUtf8());
+    for (const QString& name : in_autostart) write_bytes(autostart_folder() + '/' + name, name.toUtf8());
+    const QString path = _config_path();
+    Settings cfg = load_or_create_config(path, QString());  // the first start writes the defaults
+    QCOMPARE(read_all(path), DEFAULTS_TEXT);
+    cfg["units"] = "imperial";
+    QVERIFY(save_config(path, cfg));
+    QVERIFY(set_autostart(true, "vondrel", exec_quote("/opt/vondrel")));
+    QVERIFY(set_autostart(true, "vondrel", exec_quote("/opt/vondrel")));
+    for (const QString& name : in_folder) QCOMPARE(read_all(folder + '/' + name), name.toUtf8());
+    for (const QString& name : in_autostart) QCOMPARE(read_all(autostart_folder() + '/' + name), name.toUtf8());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), in_folder.size() + 1);
+    QCOMPARE(QDir(autostart_folder()).entryList(QDir::Files | QDir::Hidden).size(), in_autostart.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)

@@ -1,7 +1,14 @@
 // The real program started twice: the second start brings the first forward and ends within a
-// second, writing nothing; a widget killed without a chance to clean up does not stop the next.
+// second, writing nothing; a widget killed without a chance to clean up does not stop the next. And
+// started under `ulimit -n 8` to 12, where it cannot open its settings: it sets nothing aside and
+// saves nothing, so the next ordinary start has all the user's settings.
 
+#include "conditions/autostart.h"
+#include "conditions/settings_file.h"
 #include "window/launcher.h"
+
+#include "io/atomic_file.h"
+#include "json/json_text.h"
 
 #include "support/temp_home.h"
 #include "support/time_bounds.h"
@@ -82,10 +89,13 @@ private slots:
     void second_start_brings_the_first_forward();
     void second_start_ends_when_nobody_answers();
     void a_killed_widget_leaves_no_obstacle();
+    void few_open_files_reset_nothing();
 
 private:
-    // A start of the program, ended (if it still runs) when the test ends.
-    QProcess* start(const QString& home_path = QString());
+    // A start of the program, ended (if it still runs) when the test ends: the installed program's
+    // build, or another one with its arguments (`program` empty for the first).
+    QProcess* start(const QString& home_path = QString(), const QString& program = QString(),
+                    const QStringList& arguments = {});
     std::unique_ptr<testsupport::TempHome> home;
     std::unique_ptr<QTemporaryDir> runtime;
     std::vector<std::unique_ptr<QProcess>> running;
@@ -117,7 +127,7 @@ void TestOneVondrel::cleanup() {
     home.reset();
 }
 
-QProcess* TestOneVondrel::start(const QString& home_path) {
+QProcess* TestOneVondrel::start(const QString& home_path, const QString& program, const QStringList& arguments) {
     running.push_back(std::make_unique<QProcess>());
     QProcess* p = running.back().get();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -130,7 +140,7 @@ QProcess* TestOneVondrel::start(const QString& home_path) {
     env.insert("QT_LOGGING_RULES", "vondrel.instance.info=true");
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::SeparateChannels);
-    p->start(QStringLiteral(VONDREL_EXE), {});
+    p->start(program.isEmpty() ? QStringLiteral(VONDREL_EXE) : program, arguments);
     return p;
 }
 
@@ -212,6 +222,76 @@ void TestOneVondrel::a_killed_widget_leaves_no_obstacle() {
     QVERIFY(later->waitForFinished(SECOND_START_WALL_MS + 5000));
     QCOMPARE(later->exitCode(), 0);
     QTRY_VERIFY2((next_said += next->readAllStandardError()).contains("a later start: brought forward"), next_said.constData());
+}
+
+// Good settings of the user's, and the program started with a limit of 8 to 12 open files: it
+// may not get far (GLib gives up for want of a descriptor), but whatever it does, the settings
+// file stays the same file with the same bytes, nothing is set aside, and the entry that starts it
+// at login stays. The next ordinary start has every setting of the user's.
+void TestOneVondrel::few_open_files_reset_nothing() {
+    static const char* const USERS_KEYS[] = {"latitude", "longitude", "auto_location", "allow_ip_fallback",
+                                             "refresh_minutes", "units", "autostart"};
+    vondrel::Settings mine = vondrel::default_config();
+    mine["latitude"] = "46.948090";
+    mine["longitude"] = "7.447400";
+    mine["auto_location"] = false;
+    mine["allow_ip_fallback"] = false;
+    mine["refresh_minutes"] = 17;
+    mine["units"] = "imperial";
+    mine["autostart"] = true;
+    const QString settings = home->documents() + "/Quorvel/vondrel/vondrel_config.json";
+    QVERIFY(kit::io::write_atomic(settings, vondrel::config_text(mine)));
+    const QByteArray bytes = vondrel::config_text(mine);
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(settings).constData(), &before) == 0);
+    const QString entry = vondrel::autostart_folder() + "/vondrel.desktop";
+    QVERIFY(vondrel::set_autostart(true, QStringLiteral("vondrel"), vondrel::exec_quote(QStringLiteral(VONDREL_AT_LOOPBACK))));
+    const QByteArray entry_bytes = kit::io::read_whole(entry).value();
+    const auto folder_names = [&] {
+        return QDir(QFileInfo(settings).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    int unchanged = 0;
+    for (int limit = 8; limit <= 12; ++limit) {
+        QProcess* widget = start(QString(), QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"), QStringLiteral("ulimit -n %1 && exec \"$0\"").arg(limit),
+                                  QStringLiteral(VONDREL_AT_LOOPBACK)});
+        // It ends by itself, or runs: then it has had its start (and its first saves) before it ends.
+        QByteArray said;
+        QElapsedTimer waited;
+        waited.start();
+        while (widget->state() != QProcess::NotRunning && !said.contains("answering later starts") && waited.elapsed() < 20000) {
+            widget->waitForFinished(100);
+            said += widget->readAllStandardError();
+        }
+        if (widget->state() != QProcess::NotRunning) QTest::qWait(1500);
+        widget->kill();
+        widget->waitForFinished(5000);
+        said += widget->readAllStandardError();
+        // A start that could read its settings ran as any does, and may have saved them (with the
+        // window's place): the user's settings are in the file all the same.
+        const QString at = QStringLiteral("ulimit -n %1: ").arg(limit);
+        QCOMPARE(folder_names(), QStringList{"vondrel_config.json"});
+        const kit::Result<QByteArray> now = kit::io::read_whole(settings);
+        QVERIFY2(now, qPrintable(at + "the settings file cannot be read"));
+        const auto read = kit::json::parse(*now);
+        QVERIFY2(read && read->is_object(), qPrintable(at + QString::fromUtf8(*now)));
+        for (const char* key : USERS_KEYS) QVERIFY2((*read)[key] == mine[key], qPrintable(at + key + '\n' + said));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(settings).constData(), &st) == 0);
+        unchanged += st.st_ino == before.st_ino && *now == bytes ? 1 : 0;
+        QCOMPARE(kit::io::read_whole(entry).value_or("<none>"), entry_bytes);
+    }
+    qInfo("%d of the five starts left the settings file untouched", unchanged);
+    // An ordinary start.
+    QProcess* widget = start(QString(), QStringLiteral(VONDREL_AT_LOOPBACK));
+    QByteArray said;
+    wait_until_settled(widget, home->home(), &said);
+    if (QTest::currentTestFailed()) return;
+    widget->kill();
+    widget->waitForFinished(5000);
+    const vondrel::Settings read = vondrel::load_or_create_config(settings, QString());
+    for (const char* key : USERS_KEYS) QCOMPARE(read[key], mine[key]);
+    QCOMPARE(folder_names(), QStringList{"vondrel_config.json"});
 }
 
 QTEST_GUILESS_MAIN(TestOneVondrel)

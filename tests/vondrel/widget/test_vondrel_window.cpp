@@ -10,6 +10,7 @@
 #include "conditions/endpoints.h"
 #include "conditions/failure.h"
 #include "conditions/forecast.h"
+#include "conditions/identity.h"
 #include "conditions/scheduling.h"
 #include "conditions/settings_file.h"
 
@@ -146,6 +147,9 @@ private slots:
     void settings_reset_is_told();
     void settings_reset_outlasts_a_restart();
     void settings_file_it_cannot_keep_is_never_written_over();
+    void a_full_disk_is_told();
+    void a_passing_failure_resets_nothing();
+    void kept_file_note_names_only_a_file_beside_the_settings();
     void location_failure_names_what_failed_last_data();
     void location_failure_names_what_failed_last();
     void wrong_type_settings_are_told();
@@ -1140,13 +1144,15 @@ void TestVondrelWindow::failed_saves_show_in_the_loc_row() {
         testsupport::FileSizeLimit limit(64);
         QVERIFY(limit.isActive());
         w->move(140, 90);
-        QTRY_COMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
+        QTRY_COMPARE(row(*w, "r_loc")->v->text(),
+                     QStringLiteral("52.52, 13.42 | Settings not saved: the file would be larger than the system allows"));
     }
     QCOMPARE(kit::io::read_whole(WindowProbe::cfg_path(*w)).value(), before);
     // Every refresh says so until a save goes through.
     w->refresh();
     settle(*w);
-    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved"));
+    QCOMPARE(row(*w, "r_loc")->v->text(),
+             QStringLiteral("52.52, 13.42 | Settings not saved: the file would be larger than the system allows"));
     w->move(150, 95);
     QTRY_COMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
     QVERIFY(kit::io::read_whole(WindowProbe::cfg_path(*w)).value().contains("\"window_x\": 150,"));
@@ -1198,7 +1204,8 @@ void TestVondrelWindow::settings_reset_is_told() {
         QVERIFY(limit.isActive());
         w->toggle_autostart_from_popup(true);
     }
-    QVERIFY2(row(*w, "r_loc")->v->text().contains(note + " | Settings not saved"), qPrintable(row(*w, "r_loc")->v->text()));
+    QVERIFY2(row(*w, "r_loc")->v->text().contains(note + " | Settings not saved: the file would be larger than the system allows"),
+             qPrintable(row(*w, "r_loc")->v->text()));
     // One that is saved: the note goes.
     w->toggle_autostart_from_popup(false);
     QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.520000, 13.420000"));
@@ -1261,6 +1268,83 @@ void TestVondrelWindow::settings_file_it_cannot_keep_is_never_written_over() {
     w->move(140, 90);
     QTest::qWait(400);
     QCOMPARE(kit::io::read_whole(path).value(), big);
+}
+
+// A save that finds the disk full says so in the LAT/LON row, and the file is as it was.
+void TestVondrelWindow::a_full_disk_is_told() {
+    testsupport::SmallTmpfs disk(256 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.why_not()));
+    // The settings folder is on the small disk.
+    const QString folder = data_folder();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    QVERIFY(QFile::link(disk.path(), folder));
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    const QByteArray before = kit::io::read_whole(_config_path()).value();
+    auto w = make_window();
+    settle(*w);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
+    QVERIFY(disk.fill());
+    w->toggle_autostart_from_popup(false);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42 | Settings not saved: the disk is full"));
+    QCOMPARE(kit::io::read_whole(_config_path()).value(), before);
+    // Room again: the next save goes through, and the note goes.
+    QVERIFY(QFile::remove(disk.path() + "/filler"));
+    w->toggle_autostart_from_popup(false);
+    QCOMPARE(row(*w, "r_loc")->v->text(), QStringLiteral("52.52, 13.42"));
+}
+
+// A start that cannot read its settings for a passing reason runs on the defaults and says so; it
+// sets nothing aside, saves nothing over the file and leaves the autostart entry as it is. Here the
+// disk answers the read with an error (EIO): the settings file leads to a file whose reading fails
+// so. (Every file descriptor in use, as under `ulimit -n 8`, is tried on the real program in
+// test_one_vondrel: the widget starts threads, which need descriptors of their own.)
+void TestVondrelWindow::a_passing_failure_resets_nothing() {
+    const QString path = _config_path();
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    QVERIFY(set_autostart(true, QString::fromLatin1(APP_NAME), exec_quote("/opt/vondrel")));
+    const QString entry = autostart_folder() + "/vondrel.desktop";
+    const QByteArray entry_before = kit::io::read_whole(entry).value();
+    auto w = make_window();
+    QCOMPARE(WindowProbe::cfg(*w), default_config());
+    const QString note =
+        QStringLiteral("Settings could not be read (the disk reported an error): defaults used, nothing saved");
+    QCOMPARE(row(*w, "r_loc")->v->text(), note);
+    // The widget goes on as on the defaults (which look the position up, and fail here), and saves
+    // nothing of it: a found position, the window's place, a change of the user's.
+    QTRY_COMPARE(row(*w, "r_time")->v->text(), QStringLiteral("Location failed (the IP lookup failed too)"));
+    w->on_got_location(52.52, 13.42, QStringLiteral("IP"));
+    settle(*w);
+    QCOMPARE(row(*w, "r_loc")->v->text(), "52.520000, 13.420000 | " + note);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->move(150, 95);
+    QTest::qWait(400);
+    QCOMPARE(kit::io::read_whole(entry).value_or("<gone>"), entry_before);
+    // A change of the user's lasts this run (the entry follows the choice), and is not saved either.
+    w->toggle_autostart_from_popup(true);
+    QCOMPARE(row(*w, "r_loc")->v->text(), "52.520000, 13.420000 | " + note);
+    QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/proc/self/mem"));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"vondrel_config.json"});
+}
+
+// The note of a kept file names only a plain file in the settings folder, whatever the settings
+// record: a path elsewhere is not told, even where a file stands there.
+void TestVondrelWindow::kept_file_note_names_only_a_file_beside_the_settings() {
+    const QString path = _config_path();
+    QVERIFY(kit::io::write_atomic(path + ".bad", "kept before").ok());
+    for (const char* stored : {"../vondrel/vondrel_config.json.bad", "/etc/passwd", "vondrel_config.json.bad"}) {
+        Settings cfg = default_config();
+        cfg["auto_location"] = false;
+        cfg["latitude"] = "52.52";
+        cfg["longitude"] = "13.42";
+        cfg[RESET_KEPT_AS_KEY] = stored;
+        write_settings(config_text(cfg));
+        auto w = make_window();
+        const QString told = row(*w, "r_loc")->v->text();
+        if (QByteArray(stored).contains('/')) QVERIFY2(!told.contains("Settings reset"), qPrintable(told));
+        else QCOMPARE(told, QStringLiteral("Settings reset: old file kept as vondrel_config.json.bad"));
+    }
 }
 
 void TestVondrelWindow::location_failure_names_what_failed_last_data() {
