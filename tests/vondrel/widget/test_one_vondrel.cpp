@@ -99,6 +99,8 @@ private:
     std::unique_ptr<testsupport::TempHome> home;
     std::unique_ptr<QTemporaryDir> runtime;
     std::vector<std::unique_ptr<QProcess>> running;
+    // The X display later starts show on ("" for the offscreen platform).
+    QString display;
 };
 
 // No coordinates and no lookup: the widget asks no server for anything.
@@ -123,6 +125,7 @@ void TestOneVondrel::cleanup() {
         p->waitForFinished(5000);
     }
     running.clear();
+    display.clear();
     runtime.reset();
     home.reset();
 }
@@ -136,7 +139,8 @@ QProcess* TestOneVondrel::start(const QString& home_path, const QString& program
         env.insert("XDG_CONFIG_HOME", home_path + "/.config");
     }
     env.insert("XDG_RUNTIME_DIR", runtime->path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+    if (!display.isEmpty()) env.insert("DISPLAY", display);
     env.insert("QT_LOGGING_RULES", "vondrel.instance.info=true");
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::SeparateChannels);
@@ -247,6 +251,16 @@ void TestOneVondrel::few_open_files_reset_nothing() {
     const QString entry = vondrel::autostart_folder() + "/vondrel.desktop";
     QVERIFY(vondrel::set_autostart(true, QStringLiteral("vondrel"), vondrel::exec_quote(QStringLiteral(VONDREL_AT_LOOPBACK))));
     const QByteArray entry_bytes = kit::io::read_whole(entry).value();
+    // On an X display of its own, as on a desktop: the X connection takes descriptors of its own
+    // before the settings are read (offscreen, the program has none left for the platform itself
+    // before it could fail to open them).
+    QProcess* x = start(QString(), QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!x->waitForStarted(5000)) QSKIP("no Xvfb (./quorvel test installs it)");
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += x->readAllStandardOutput()).contains('\n'), 20000);
+    display = ':' + QString::fromLatin1(number.trimmed());
     const auto folder_names = [&] {
         return QDir(QFileInfo(settings).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     };
