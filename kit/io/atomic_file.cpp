@@ -102,7 +102,7 @@ std::vector<FileId> files_held(const std::vector<FileId>& wanted) {
 // when they were killed: names of exactly their form (own_prefix and six letters or digits) that
 // are plain files of this user's with no other name, held by no process. A save under way holds
 // its temporary file from the moment it has it until it is renamed, and checks before the rename
-// that it was not taken (write_and_replace). Nothing else in the folder is ever looked at twice.
+// that it was not taken (write_and_replace). Nothing else in the folder is touched.
 void remove_stale_temporaries(int dir, const std::string& file_name) {
     const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
@@ -173,9 +173,9 @@ Result<> write_and_replace(int dir, const std::string& name, const QByteArray& d
     }
     const auto fail = [&](int err) -> Result<> {
         // The temporary file goes, unless its name is no longer this file's.
-        struct stat named {}, open {};
-        if (!temporary.empty() && ::fstatat(dir, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstat(fd, &open) == 0 && id_of(named) == id_of(open))
+        struct stat under_name {}, written {};
+        if (!temporary.empty() && ::fstatat(dir, temporary.c_str(), &under_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstat(fd, &written) == 0 && id_of(under_name) == id_of(written))
             ::unlinkat(dir, temporary.c_str(), 0);
         ::close(fd);
         return system_error(err);

@@ -15,10 +15,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <atomic>
 #include <cerrno>
 #include <map>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -320,19 +318,12 @@ void TestAtomicFile::a_read_never_waits_for_a_fifo() {
     const QString fifo = home.path("A.json");
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     // Should the read wait for a writer after all, one comes after five seconds, and the test fails.
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 0; i < 50 && !done; ++i) ::usleep(100000);
-        if (done) return;
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
+    testsupport::LateFifoWriter writer(fifo, 5000);
     QElapsedTimer clock;
     clock.start();
     const kit::Result<QByteArray> read = kit::io::read_whole(fifo, kit::io::MAX_OWN_FILE_BYTES);
     const qint64 took = clock.elapsed();
-    done = true;
-    writer.join();
+    writer.stop();
     QVERIFY(!read);
     QCOMPARE(read.error_code(), kit::io::NOT_A_REGULAR_FILE);
     QVERIFY2(took < 4000, qPrintable(QString::number(took)));

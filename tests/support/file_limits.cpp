@@ -66,6 +66,23 @@ OpenFileLimit::~OpenFileLimit() {
     for (int fd : fillers_) ::close(fd);
 }
 
+LateFifoWriter::LateFifoWriter(const QString& path, int ms) {
+    thread_ = std::thread([this, name = QFile::encodeName(path), ms] {
+        for (int waited = 0; waited < ms && !stopped_; waited += 20) ::usleep(20000);
+        if (stopped_) return;
+        // Without blocking: it succeeds only when a reader waits.
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    });
+}
+
+LateFifoWriter::~LateFifoWriter() { stop(); }
+
+void LateFifoWriter::stop() {
+    stopped_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
 SmallTmpfs::SmallTmpfs(qint64 bytes) {
     if (!dir_.isValid()) {
         why_not_ = QStringLiteral("no temporary folder");

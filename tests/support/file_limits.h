@@ -7,6 +7,8 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -70,6 +72,23 @@ private:
     std::vector<int> fillers_;
     bool lowered_ = false;
     bool active_ = false;
+};
+
+// Opens the FIFO at `path` for writing after `ms`, unless it is stopped (or ends) before: a read
+// that waits for a writer after all is let go then, so that a test of a read that must not wait
+// fails instead of hanging.
+class LateFifoWriter {
+public:
+    LateFifoWriter(const QString& path, int ms);
+    ~LateFifoWriter();
+    LateFifoWriter(const LateFifoWriter&) = delete;
+    LateFifoWriter& operator=(const LateFifoWriter&) = delete;
+
+    void stop();
+
+private:
+    std::atomic<bool> stopped_{false};
+    std::thread thread_;
 };
 
 // While it lives, the calling thread is held to the permission bits of files and folders even when it

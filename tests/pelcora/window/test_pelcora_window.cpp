@@ -41,16 +41,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QThread>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace pelcora;
 using testfixture::parts;
@@ -666,19 +661,12 @@ void TestPelcoraWindow::a_fifo_in_a_profiles_place_never_hangs_the_window() {
     QVERIFY(QFile::remove(profiles() + "/A.json"));
     QVERIFY(::mkfifo(QFile::encodeName(profiles() + "/A.json").constData(), 0600) == 0);
     // Should the load wait after all, a writer comes after five seconds, and the test fails.
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 0; i < 50 && !done; ++i) QThread::msleep(100);
-        if (done) return;
-        const int fd = ::open(QFile::encodeName(profiles() + "/A.json").constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
+    testsupport::LateFifoWriter writer(profiles() + "/A.json", 5000);
     QElapsedTimer clock;
     clock.start();
     w.load_profile();
     const qint64 took = clock.elapsed();
-    done = true;
-    writer.join();
+    writer.stop();
     QVERIFY2(took < 4000, qPrintable(QString::number(took)));
     QCOMPARE(parts(w).status->text(), QStringLiteral("Load error: A is not a profile file"));
     QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
