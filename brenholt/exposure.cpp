@@ -2,6 +2,8 @@
 
 #include "text/number_text.h"
 
+#include <cmath>
+
 namespace brenholt {
 
 const std::vector<std::pair<QString, double>>& SENSOR_OPTIONS() {
@@ -30,12 +32,14 @@ double max_exposure_seconds(double crop, double focal) {
 }
 
 ResultText exposure_result(double crop, QStringView focal_text) {
+    const ResultText refused{QStringLiteral("Enter a focal length greater than 0."), true};
     const std::optional<double> focal = kit::text::parse_number(focal_text);
-    // NaN fails the comparison as well.
-    if (!focal || !(*focal > 0.0)) return {QStringLiteral("Enter a focal length greater than 0."), true};
-    return {QStringLiteral("Max Exposure: ") + kit::text::qfixed(max_exposure_seconds(crop, *focal), 1) +
-                QStringLiteral(" sec."),
-            false};
+    // NaN fails the comparison as well; an infinite length is no lens.
+    if (!focal || !(*focal > 0.0) || !std::isfinite(*focal)) return refused;
+    // A length so short that its limit is infinite, or longer than the line shows whole, is no lens either.
+    const double seconds = max_exposure_seconds(crop, *focal);
+    if (!(seconds < MAX_SHOWN_SECONDS)) return refused;
+    return {QStringLiteral("Max Exposure: ") + kit::text::qfixed(seconds, 1) + QStringLiteral(" sec."), false};
 }
 
 }  // namespace brenholt

@@ -19,7 +19,12 @@ std::optional<double> crop_factor(const QString& sensor_text);
 // 500 / (crop * focal), the product formed first.
 double max_exposure_seconds(double crop, double focal);
 
-// What the result line shows for a crop factor and the typed focal length.
+// The result line shows a limit below this whole, with at most 7 digits before the point (after
+// rounding to one decimal too); a longer one comes only from a focal length no lens has.
+inline constexpr double MAX_SHOWN_SECONDS = 9999999.95;
+
+// What the result line shows for a crop factor and the typed focal length: the error text for a
+// length that is not a finite number above 0, or whose limit the line cannot show.
 struct ResultText {
     QString text;
     bool error = false;

@@ -42,19 +42,18 @@ double to_number(const QString& text, Input input) {
 
 double read_number(const TextPairs& inp, Input input) { return to_number(read_text(inp, input), input); }
 
-// NaN and the infinities are numbers to the grammar but no value of a real input.
-double finite(double value, Input input) {
-    if (!std::isfinite(value)) refuse(input, "must be a finite number.");
+// A number within its input's range, which no NaN is; a number of an input without a range (the
+// throughput, which the model holds within 0 to 1) must be finite.
+double in_range(double value, Input input) {
+    if (const std::optional<Range>& range = field(input).range) {
+        if (!range->holds(value)) refuse(input, range->must());
+    } else if (!std::isfinite(value)) {
+        refuse(input, "must be a finite number.");
+    }
     return value;
 }
 
-double positive(double value, Input input) {
-    if (!(finite(value, input) > 0.0)) refuse(input, "must be greater than 0.");
-    return value;
-}
-
-double read_finite(const TextPairs& inp, Input input) { return finite(read_number(inp, input), input); }
-double read_positive(const TextPairs& inp, Input input) { return positive(read_number(inp, input), input); }
+double read_in_range(const TextPairs& inp, Input input) { return in_range(read_number(inp, input), input); }
 
 IntegerText read_integer(const TextPairs& inp, Input input) {
     auto value = kit::text::parse_integer_text(read_text(inp, input));
@@ -196,22 +195,17 @@ constexpr std::array<QStringView, RESULT_ROWS.size()> RESULT_NAMES = [] {
 ExposureInputs parse_inputs(const TextPairs& inp) {
     ExposureInputs in;
 
-    // Optics and sensor.
-    in.focal_length = read_positive(inp, Input::FocalLength);
-    in.barlow = read_positive(inp, Input::Barlow);
-    in.sensor_width = read_positive(inp, Input::SensorWidth);
-    in.sensor_height = read_positive(inp, Input::SensorHeight);
-    in.pixel_size = read_positive(inp, Input::PixelSize);
-    in.f_stop = read_positive(inp, Input::FStop);
-    // A focal length and Barlow so small that their product is zero leave no field of view to
-    // divide by; the run stops here, before any later input is read.
-    if (in.focal_length * in.barlow == 0.0)
-        refuse(Input::FocalLength, QStringLiteral("times ") + field(Input::Barlow).shown_label().toString() +
-                                       QStringLiteral(" must be greater than 0."));
+    // Optics and sensor, each within what real equipment has.
+    in.focal_length = read_in_range(inp, Input::FocalLength);
+    in.barlow = read_in_range(inp, Input::Barlow);
+    in.sensor_width = read_in_range(inp, Input::SensorWidth);
+    in.sensor_height = read_in_range(inp, Input::SensorHeight);
+    in.pixel_size = read_in_range(inp, Input::PixelSize);
+    in.f_stop = read_in_range(inp, Input::FStop);
 
     // Seeing.
     const QString seeing = find_text(inp, Input::Seeing).value_or(QStringLiteral("Unknown"));
-    if (seeing != u"Unknown") in.seeing = positive(to_number(seeing, Input::Seeing), Input::Seeing);
+    if (seeing != u"Unknown") in.seeing = in_range(to_number(seeing, Input::Seeing), Input::Seeing);
 
     // Classes and types.
     in.bortle = read_integer(inp, Input::Bortle);
@@ -223,26 +217,23 @@ ExposureInputs parse_inputs(const TextPairs& inp) {
 
     // Band width (nm): the filter's, or the broadband passband of the sensor type.
     if (in.filter != FILTER_NONE)
-        in.filter_bandwidth = read_positive(inp, Input::FilterBandwidth);
+        in.filter_bandwidth = read_in_range(inp, Input::FilterBandwidth);
     else
         in.filter_bandwidth = in.is_color ? 100.0 : 300.0;
     in.binning = to_double(binning, Input::Binning);
 
     // Noise figures.
-    in.read_noise = read_finite(inp, Input::ReadNoise);
-    in.throughput = read_finite(inp, Input::Throughput);
-    in.dark_current = read_finite(inp, Input::DarkCurrent);
+    in.read_noise = read_in_range(inp, Input::ReadNoise);
+    in.throughput = read_in_range(inp, Input::Throughput);
+    in.dark_current = read_in_range(inp, Input::DarkCurrent);
     const QString sky_override = find_text(inp, Input::SkyBrightnessOverride).value_or(QString());
     const QStringView measured = kit::text::trimmed(sky_override);
-    if (!measured.isEmpty()) {
-        const double mu = finite(to_number(measured.toString(), Input::SkyBrightnessOverride), Input::SkyBrightnessOverride);
-        // No night sky lies outside this range; a slip such as 215 for 21.5 would set the plan
-        // by the dark current alone.
-        if (!(mu >= SKY_BRIGHTNESS_MIN && mu <= SKY_BRIGHTNESS_MAX)) refuse(Input::SkyBrightnessOverride, "is out of range.");
-        in.sky_brightness = mu;
-    }
-    in.snr_threshold = read_finite(inp, Input::SnrThreshold);
-    in.sky_read_factor = read_finite(inp, Input::SkyReadFactor);
+    // No night sky lies outside its range; a slip such as 215 for 21.5 would set the plan by the
+    // dark current alone.
+    if (!measured.isEmpty())
+        in.sky_brightness = in_range(to_number(measured.toString(), Input::SkyBrightnessOverride), Input::SkyBrightnessOverride);
+    in.snr_threshold = read_in_range(inp, Input::SnrThreshold);
+    in.sky_read_factor = read_in_range(inp, Input::SkyReadFactor);
     return in;
 }
 

@@ -31,9 +31,9 @@ struct ExposureResults {
     QStringList notes;
 };
 
-// A run that cannot go through. Almost always an InputRangeError that names the input; only inputs
-// that each read well but together overflow the arithmetic, or would show a figure that is
-// infinite or not a number, fail without one.
+// A run that cannot go through. Almost always an InputRangeError that names the input; only a run
+// whose figures would be infinite or not a number fails without one, which inputs within their
+// ranges never give.
 // The model's functions throw nothing else.
 class ModelError : public std::runtime_error {
 public:
@@ -41,9 +41,9 @@ public:
 };
 
 // A refused input: a required key absent, a text that is not a number (or not a whole number for
-// the classes), NaN or infinite, a length, ratio, bandwidth or seeing of 0 or less, a binning below
-// 1, a sky brightness override outside 10 to 25 mag/arcsec^2. `key` names the input, `must` says what
-// it must be ("must be a number.", "must be greater than 0.").
+// the classes), a number outside its input's range (the form's table: what real equipment and real
+// skies have), a throughput that is not finite, a binning below 1. `key` names the input, `must`
+// says what it must be ("must be a number.", "must be from 1.0 to 100000.0.").
 class InputRangeError : public ModelError {
 public:
     InputRangeError(QString key, QString must);
@@ -53,8 +53,8 @@ public:
 };
 
 // The form's texts read as the model's inputs (lengths in mm, the pixel size in micrometres, the
-// bandwidth in nm, seeing in arcsec, the sky brightness in mag/arcsec^2), each checked as far as it
-// can be on its own; the clamps to what a real system can have are the model's.
+// bandwidth in nm, seeing in arcsec, the sky brightness in mag/arcsec^2), each within its range;
+// the clamps within those ranges are the model's.
 struct ExposureInputs {
     double focal_length = 0.0;
     double barlow = 1.0;
@@ -142,10 +142,6 @@ inline constexpr std::array<std::pair<int, double>, 9> BORTLE_MU{{
     {1, 21.9}, {2, 21.7}, {3, 21.5}, {4, 20.9}, {5, 19.9}, {6, 18.9}, {7, 18.3}, {8, 17.7}, {9, 17.3},
 }};
 inline constexpr double BORTLE_MU_DEFAULT = 20.1;
-
-// The measured sky brightness an override may give (mag/arcsec^2, both ends included).
-inline constexpr double SKY_BRIGHTNESS_MIN = 10.0;
-inline constexpr double SKY_BRIGHTNESS_MAX = 25.0;
 
 // Arcseconds per radian over 1000, rounded as the model has always had it: the pixel size in
 // micrometres over the focal length in millimetres, times this, is the pixel scale in arcsec.

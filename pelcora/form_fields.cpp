@@ -1,11 +1,18 @@
 #include "form_fields.h"
 
+#include "text/number_text.h"
+
 namespace pelcora {
 
 std::optional<QString> lookup(const TextPairs& pairs, QStringView key) {
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
         if (it->first == key) return it->second;
     return std::nullopt;
+}
+
+QString Range::must() const {
+    return QStringLiteral("must be from ") + kit::text::qshortest(from) + QStringLiteral(" to ") +
+           kit::text::qshortest(to) + u'.';
 }
 
 QStringList FormField::item_texts() const {

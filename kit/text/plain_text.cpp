@@ -6,21 +6,32 @@ namespace kit::text {
 
 namespace {
 
+// The characters of the Unicode Bidi_Control property.
 bool is_bidi(QChar c) {
     const char16_t u = c.unicode();
-    return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// A break between lines other than CR and LF: NEL (U+0085), the line separator (U+2028) and the
+// paragraph separator (U+2029), the only characters of their kinds.
+bool is_other_break(QChar c) {
+    return c.unicode() == 0x0085 || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
 }
 
 // What a line break or tab becomes: `keep_lines` keeps LF and tab (a CR or CR LF is one LF), else each
 // is one space.
 QString plain(const QString& text, bool keep_lines) {
-    auto needs_work = [](QChar c) { return is_bidi(c) || is_control(c); };
+    auto needs_work = [](QChar c) { return is_bidi(c) || is_control(c) || is_other_break(c); };
     if (std::none_of(text.begin(), text.end(), needs_work)) return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (is_bidi(c)) continue;
+        if (is_other_break(c)) {
+            out += keep_lines ? QChar(u'\n') : QChar(u' ');
+            continue;
+        }
         if (!is_control(c)) {
             out += c;
             continue;

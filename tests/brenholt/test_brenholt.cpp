@@ -111,8 +111,17 @@ void TestBrenholt::result_and_error_cases_data() {
     QTest::newRow("unicode spaces") << ff << QStringLiteral("\u3000" "50\u00a0") << ok("10.0");
     QTest::newRow("information separator is no white space") << ff << QStringLiteral("50\u001f") << ERROR_TEXT;
     QTest::newRow("underscore") << ff << "1_000" << ok("0.5");
-    QTest::newRow("inf") << ff << "inf" << ok("0.0");
-    QTest::newRow("Infinity") << ff << "+Infinity" << ok("0.0");
+    // No lens has an infinite length, nor one so short that its limit is infinite or too long for
+    // the line to show whole (7 digits before the point at most).
+    QTest::newRow("inf") << ff << "inf" << ERROR_TEXT;
+    QTest::newRow("Infinity") << ff << "+Infinity" << ERROR_TEXT;
+    QTest::newRow("beyond the double range") << ff << "1e400" << ERROR_TEXT;
+    QTest::newRow("denormal") << ff << "1e-320" << ERROR_TEXT;
+    QTest::newRow("smallest double") << ff << "5e-324" << ERROR_TEXT;
+    QTest::newRow("303 digits") << ff << "1e-300" << ERROR_TEXT;
+    QTest::newRow("8 digits") << ff << "4.99999995e-5" << ERROR_TEXT;
+    QTest::newRow("7 digits") << ff << "5.0000001e-5" << ok("9999999.8");
+    QTest::newRow("a longest lens") << ff << "1e300" << ok("0.0");
     QTest::newRow("exponent") << ff << "5e1" << ok("10.0");
     QTest::newRow("leading point") << ff << ".5e2" << ok("10.0");
     QTest::newRow("arabic-indic digits") << ff << QStringLiteral("\u0665\u0660") << ok("10.0");
@@ -244,25 +253,21 @@ void TestBrenholt::long_result_keeps_window_size() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QSize size = w.size();
-    // 500 / 1e-300 has 303 digits before the point: cut with an ellipsis, whole in the tooltip.
-    for (const char* focal : {"1e-300", "1e-100"}) {
-        focal_field(w)->setText(QString::fromLatin1(focal));
-        const QString result = result_line(w)->text();
-        QVERIFY(result.startsWith(QStringLiteral("Max Exposure: ")));
-        QCoreApplication::processEvents();
-        QCOMPARE(w.size(), size);
-        QVERIFY(result_line(w)->minimumSizeHint().width() <= result_line(w)->width());
-        QVERIFY(result_line(w)->parentWidget()->rect().contains(result_line(w)->geometry()));
-        QCOMPARE(testsupport::without_spaces(testsupport::shown_tooltip(result_line(w))),
-                 testsupport::without_spaces(result));
-        QVERIFY_NIGHT_VISION(result_line(w), focal);
-    }
-    // A result that fits needs no tooltip.
-    for (const char* focal : {"24", "5e-324"}) {
+    // The longest result the line shows, 7 digits before the point, shows whole: no ellipsis, no
+    // tooltip, the window as it was.
+    focal_field(w)->setText(QStringLiteral("5.0000001e-5"));
+    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: 9999999.8 sec."));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.size(), size);
+    QVERIFY(result_line(w)->minimumSizeHint().width() <= result_line(w)->width());
+    QVERIFY(result_line(w)->parentWidget()->rect().contains(result_line(w)->geometry()));
+    QCOMPARE(testsupport::shown_tooltip(result_line(w)), QString());
+    QVERIFY_NIGHT_VISION(result_line(w), "7 digits");
+    for (const char* focal : {"24", "1e-300"}) {
         focal_field(w)->setText(QString::fromLatin1(focal));
         QCOMPARE(testsupport::shown_tooltip(result_line(w)), QString());
     }
-    QCOMPARE(result_line(w)->text(), QStringLiteral("Max Exposure: inf sec."));
+    QCOMPARE(result_line(w)->text(), ERROR_TEXT);
 }
 
 void TestBrenholt::context_menu_look() {

@@ -99,10 +99,7 @@ void TestTlsRefused::the_client_refuses_the_server() {
     TlsServer server(REPLY);
     QVERIFY(server.isListening());
     const QString reason = refusal(server);
-    QVERIFY2(reason.contains(QStringLiteral("certificate"), Qt::CaseInsensitive), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("self-signed"), Qt::CaseInsensitive) ||
-                 reason.contains(QStringLiteral("self signed"), Qt::CaseInsensitive),
-             qPrintable(reason));
+    QCOMPARE(reason, QStringLiteral("The service's certificate is not trusted"));
     // The handshake failed, so the request never went out.
     QCOMPARE(server.handshakes(), 0);
     QCOMPARE(server.answered(), 0);
@@ -130,9 +127,7 @@ void TestTlsRefused::a_trusted_certificate_must_name_the_server() {
         QCOMPARE(server.answered(), 1);
         return;
     }
-    QVERIFY2(reason.contains(QStringLiteral("no alternative certificate subject name matches target host name "
-                                            "'127.0.0.1'")),
-             qPrintable(reason));
+    QCOMPARE(reason, QStringLiteral("The service's certificate is for another address"));
     QCOMPARE(server.answered(), 0);
     QCOMPARE(server.requests(), QList<QByteArray>());
 }

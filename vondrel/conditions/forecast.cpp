@@ -26,18 +26,19 @@ const kit::json::Value& member_or_empty(const kit::json::Value& obj, const char*
     return *it;
 }
 
-// A figure of the reply as the rows can show it: none when it is missing, unreadable, not finite or
-// beyond any the service sends (nan, inf or 1.7e308 would fill a row with "nan", "inf" or 309 digits).
-std::optional<double> reply_figure(const kit::json::Value& x) {
+// A figure of the reply as the rows can show it: none when it is missing, unreadable or outside
+// what the Earth's weather has (nan, inf or 1.7e308 would fill a row with "nan", "inf" or 309
+// digits; 150 % or 5000 hPa would be shown as if meant).
+std::optional<double> reply_figure(const kit::json::Value& x, WeatherRange range) {
     const std::optional<double> v = safe_float(x);
-    if (!v || !(std::fabs(*v) < REPLY_FIGURE_BOUND)) return std::nullopt;
+    if (!v || !range.holds(*v)) return std::nullopt;
     return v;
 }
 
-std::optional<double> current_value(const kit::json::Value& cur, const char* key) {
+std::optional<double> current_value(const kit::json::Value& cur, const char* key, WeatherRange range) {
     auto it = cur.find(key);
     if (it == cur.end()) return std::nullopt;
-    return reply_figure(*it);
+    return reply_figure(*it, range);
 }
 
 QString text_member(const kit::json::Value& obj, const char* key, const QString& missing, int max_chars) {
@@ -122,23 +123,24 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
     const kit::json::Value empty_object = kit::json::Value::object();
     const kit::json::Value empty_list = kit::json::Value::array();
     const kit::json::Value& cur = member_or_empty(j, "current", "current", empty_object);
-    const std::optional<double> temp = current_value(cur, "temperature_2m");
-    const std::optional<double> rh = current_value(cur, "relative_humidity_2m");
-    const std::optional<double> dew = current_value(cur, "dew_point_2m");
-    const std::optional<double> p_msl = current_value(cur, "pressure_msl");
-    const std::optional<double> p_sfc = current_value(cur, "surface_pressure");
-    const std::optional<double> cloud = current_value(cur, "cloud_cover");
-    const std::optional<double> wind = current_value(cur, "wind_speed_10m");
-    const std::optional<double> wdir = current_value(cur, "wind_direction_10m");
+    const std::optional<double> temp = current_value(cur, "temperature_2m", TEMPERATURE_RANGE_C);
+    const std::optional<double> rh = current_value(cur, "relative_humidity_2m", PERCENT_RANGE);
+    const std::optional<double> dew = current_value(cur, "dew_point_2m", TEMPERATURE_RANGE_C);
+    const std::optional<double> p_msl = current_value(cur, "pressure_msl", SEA_LEVEL_PRESSURE_RANGE_HPA);
+    const std::optional<double> p_sfc = current_value(cur, "surface_pressure", SURFACE_PRESSURE_RANGE_HPA);
+    const std::optional<double> cloud = current_value(cur, "cloud_cover", PERCENT_RANGE);
+    const std::optional<double> wind = current_value(cur, "wind_speed_10m", WIND_RANGE_KMH);
+    const std::optional<double> wdir = current_value(cur, "wind_direction_10m", DIRECTION_RANGE_DEG);
     auto wcode_it = cur.find("weather_code");
     const kit::json::Value& hourly = member_or_empty(j, "hourly", "hourly", empty_object);
     const kit::json::Value& h_p = member_or_empty(hourly, "pressure_msl", "hourly pressure_msl", empty_list);
 
+    // The arrow shows only a trend that is known: none without two sea-level pressures 3 h apart.
     std::optional<double> trend_delta;
-    QString arrow = QStringLiteral("\u2192");
+    QString arrow;
     if (h_p.size() >= 4) {
-        const std::optional<double> p_now = reply_figure(h_p[h_p.size() - 1]);
-        const std::optional<double> p_prev = reply_figure(h_p[h_p.size() - 4]);
+        const std::optional<double> p_now = reply_figure(h_p[h_p.size() - 1], SEA_LEVEL_PRESSURE_RANGE_HPA);
+        const std::optional<double> p_prev = reply_figure(h_p[h_p.size() - 4], SEA_LEVEL_PRESSURE_RANGE_HPA);
         if (p_now && p_prev) {
             trend_delta = *p_now - *p_prev;
             arrow = pressure_trend_arrow(*trend_delta);
@@ -189,7 +191,8 @@ ConditionRows conditions_rows(const kit::json::Value& j, const RowSettings& s, c
                fnum(cloud, 0) + '%';
     rows.dew = QStringLiteral("Dew ") + fnum(dew_show, 1) + t_unit + QStringLiteral(" | RH ") + fnum(rh, 0) +
                QStringLiteral("% | Spread ") + fnum(spread_show, 1) + t_unit + QStringLiteral(" | ") + risk;
-    rows.pres = fnum(p_msl_show, p_digits) + ' ' + p_unit + ' ' + arrow;
+    rows.pres = fnum(p_msl_show, p_digits) + ' ' + p_unit;
+    if (!arrow.isEmpty()) rows.pres += ' ' + arrow;
     if (td_show) rows.pres += QStringLiteral(" (") + signed_fixed(*td_show, td_digits) + QStringLiteral("/3h)");
     if (p_sfc_show) rows.pres += QStringLiteral(" | Sfc ") + kit::text::qfixed(*p_sfc_show, p_digits) + ' ' + p_unit;
     rows.wind = fnum(wind_show, 0) + ' ' + w_unit + QStringLiteral(" @ ") + fnum(wdir, 0) + QStringLiteral("\u00b0");

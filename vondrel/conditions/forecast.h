@@ -19,9 +19,21 @@ inline constexpr int FORECAST_TIMEOUT_MS = 12000;
 // A forecast reply is a few KiB.
 inline constexpr qint64 FORECAST_MAX_BYTES = qint64(1) << 20;
 
-// No figure of the service has more than 7 digits before the point: one that has (or is not finite)
-// shows as a dash, and nothing is derived from it.
-inline constexpr double REPLY_FIGURE_BOUND = 1e7;
+// What the Earth's weather has, in the units of the reply (°C, %, hPa, km/h, degrees), both ends
+// included. A figure outside its range (or not finite) shows as a dash, and nothing is derived
+// from it: no spread, dew risk or trend.
+struct WeatherRange {
+    double from;
+    double to;
+    constexpr bool holds(double value) const { return value >= from && value <= to; }  // NaN: never
+};
+inline constexpr WeatherRange TEMPERATURE_RANGE_C{-100.0, 70.0};  // the air and the dew point
+inline constexpr WeatherRange PERCENT_RANGE{0.0, 100.0};          // humidity and cloud cover
+inline constexpr WeatherRange SEA_LEVEL_PRESSURE_RANGE_HPA{850.0, 1100.0};
+inline constexpr WeatherRange SURFACE_PRESSURE_RANGE_HPA{300.0, 1100.0};
+inline constexpr double KMH_PER_M_S = 3.6;
+inline constexpr WeatherRange WIND_RANGE_KMH{0.0, 150.0 * KMH_PER_M_S};  // 0 to 150 m/s
+inline constexpr WeatherRange DIRECTION_RANGE_DEG{0.0, 360.0};
 
 // <base>/v1/forecast with the seven query parameters, every value percent-encoded.
 QString forecast_url(const QString& base, const QString& lat, const QString& lon);

@@ -120,23 +120,78 @@ QByteArray& trusted_pem() {
     return pem;
 }
 
-// A failed transfer in the user's words where libcurl's own would name its innards ("Protocol
-// "http" not supported or disabled in libcurl" for a redirect off TLS); its own words elsewhere.
-QString failure_text(CURL* h, CURLcode rc, long status, const QByteArray& location, const char* error) {
-    if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
+// Codes of OpenSSL's certificate check (X509_V_ERR_*), as libcurl reports them for a refused
+// certificate. When OpenSSL trusted the chain, libcurl's own check of the name is what refused it,
+// and it reports 0 or 1 (its "not X509_V_OK").
+constexpr long CERT_VERIFIED = 0;
+constexpr long CERT_NAME_REFUSED_BY_CURL = 1;
+constexpr long CERT_NOT_YET_VALID = 9;
+constexpr long CERT_HAS_EXPIRED = 10;
+constexpr long CERT_HOSTNAME_MISMATCH = 62;
+constexpr long CERT_IP_ADDRESS_MISMATCH = 64;
+
+QString seconds_text(int ms) { return kit::text::qgeneral(ms / 1000.0); }
+
+// A failed transfer in the user's words, by libcurl's code: never the library's own, which names
+// its innards ("Protocol "http" not supported or disabled in libcurl", "OpenSSL/3.0: error:0A00010B").
+QString failure_text(CURL* h, CURLcode rc, long status, const QByteArray& location, int timeout_ms) {
+    switch (rc) {
+    case CURLE_UNSUPPORTED_PROTOCOL: {
         if (status < 300 || status > 399) return QStringLiteral("Only http and https addresses can be asked");
         const QString scheme = QUrl(QString::fromUtf8(location)).scheme().toLower();
         if (scheme == QLatin1String("http")) return QStringLiteral("Redirect to a plain http address refused");
         return QStringLiteral("Redirect to an address that is not https refused");
     }
-    if (rc == CURLE_TOO_MANY_REDIRECTS) {
+    case CURLE_TOO_MANY_REDIRECTS: {
         long count = 0;
         curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &count);
         return QStringLiteral("Gave up after %1 redirects").arg(count);
     }
-    QString text = QString::fromUtf8(error);
-    if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
-    return text.trimmed();
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The service did not answer within %1 s").arg(seconds_text(timeout_ms));
+    case CURLE_PEER_FAILED_VERIFICATION: {
+        long verdict = -1;
+        curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verdict);
+        if (verdict == CERT_VERIFIED || verdict == CERT_NAME_REFUSED_BY_CURL || verdict == CERT_HOSTNAME_MISMATCH ||
+            verdict == CERT_IP_ADDRESS_MISMATCH)
+            return QStringLiteral("The service's certificate is for another address");
+        if (verdict == CERT_HAS_EXPIRED) return QStringLiteral("The service's certificate has expired");
+        if (verdict == CERT_NOT_YET_VALID) return QStringLiteral("The service's certificate is not valid yet");
+        return QStringLiteral("The service's certificate is not trusted");
+    }
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("No secure connection to the service could be made");
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("This computer's trusted certificates could not be read");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("The service's address is not a valid address");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("The service's name could not be found (no network?)");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("The proxy's name could not be found");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("The service could not be reached");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("The service closed the connection without an answer");
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("The connection to the service broke off");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return QStringLiteral("The service's answer could not be read");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("The request was stopped");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("Not enough memory to ask the service");
+    default:
+        return QStringLiteral("The service could not be asked (network error %1)").arg(int(rc));
+    }
 }
 
 struct Easy {
@@ -149,7 +204,7 @@ struct Easy {
 }  // namespace
 
 StatusFailure::StatusFailure(long status, QByteArray body)
-    : Failure(QStringLiteral("The requested URL returned error: %1").arg(status)), _status(status), _body(std::move(body)) {}
+    : Failure(QStringLiteral("The service answered with error %1").arg(status)), _status(status), _body(std::move(body)) {}
 
 QString percent_encode(const QString& value) {
     static const char hex[] = "0123456789ABCDEF";
@@ -191,7 +246,6 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     CURL* h = easy.handle;
     Body body;
     body.max_bytes = max_bytes;
-    char error[CURL_ERROR_SIZE] = {0};
     const QByteArray url_bytes = url.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, url_bytes.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -209,7 +263,6 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
     }
     curl_blob trusted_blob{trusted.data(), size_t(trusted.size()), CURL_BLOB_NOCOPY};
     if (!trusted.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &trusted_blob);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
     Head head;
@@ -232,7 +285,7 @@ QByteArray get(const QString& url, int timeout_ms, qint64 max_bytes) {
 #endif
     if (head_refused)
         throw Failure(QStringLiteral("Reply headers too large"));
-    if (rc != CURLE_OK) throw Failure(failure_text(h, rc, status, head.location, error));
+    if (rc != CURLE_OK) throw Failure(failure_text(h, rc, status, head.location, timeout_ms));
     return body.bytes;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one HTTPS client of vondrel: blocking GET requests over libcurl with a time-out for the whole
 // exchange and the usual verification of the server's certificate. A status of 400 or above, a
-// connection or TLS failure and a time-out all end in Failure with the client's own text.
+// connection or TLS failure and a time-out all end in Failure, said in the user's words by the
+// library's error code or the reply's status ("The service did not answer within 12 s").
 
 #include "failure.h"
 

@@ -64,9 +64,9 @@ double coordinate_number(const kit::json::Value& j, const char* key, const QStri
     throw Failure(QStringLiteral("%1: %2 is not a number").arg(who, QString::fromLatin1(key)));
 }
 
-double number_part(const QString& part) {
+double number_part(const QString& part, const QString& host) {
     if (auto d = kit::text::parse_number(part)) return *d;
-    throw Failure(QStringLiteral("could not convert string to float: '%1'").arg(part));
+    throw Failure(QStringLiteral("%1 gave a position that is not a number: '%2'").arg(host, part));
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ Coordinates read_loc_pair_reply(const QByteArray& body, const QString& host) {
     const QString loc = it == j.end() ? QString() : value_text(*it);
     const qsizetype comma = loc.indexOf(',');
     if (comma < 0) throw Failure(host + QStringLiteral(" loc missing"));
-    return ip_coordinates(number_part(loc.left(comma)), number_part(loc.mid(comma + 1)), host);
+    return ip_coordinates(number_part(loc.left(comma), host), number_part(loc.mid(comma + 1), host), host);
 }
 
 bool position_service_reachable(const QString& source_name) {

@@ -61,6 +61,8 @@ private slots:
     void failures_data();
     void failures();
     void clamps_still_hold();
+    void real_setups_and_range_ends();
+    void corners_of_the_ranges_plan();
     void huge_integers_stay_exact();
     void last_key_wins();
 };
@@ -180,14 +182,6 @@ void TestExposureModel::runs_data() {
                                       "750s."),
                        OIII_NOTE};
 
-    // A figure of hundreds of digits is still a figure: only inf and nan are refused.
-    QTest::newRow("focal length of 1e-300")
-        << TextPairs{{"Focal Length (mm)", "1e-300"}}
-        << TextPairs{{"Field of View Width (deg)", "180.000"}, {"Recommended Sub Exposure (sec)", "15"}}
-        << QStringList{QStringLiteral("Sky-limited time is only 0.0s (bright sky / low read noise); recommendation "
-                                      "floored at 15s for practicality. Any sub >= 0.0s is already sky-limited."),
-                       OIII_NOTE};
-
     QTest::newRow("blank override leaves the Bortle sky")
         << TextPairs{{"Sky Brightness Override", "\u00a0 \t"}, {"Bortle", "2"}}
         << TextPairs{{SKY_USED, "21.70"}} << QStringList{OIII_NOTE};
@@ -201,9 +195,11 @@ void TestExposureModel::runs_data() {
         << TextPairs{{"Barlow Multiplier", "1.0000000001"}} << TextPairs{{"Effective Focal Length (mm)", "350.0"}}
         << QStringList{OIII_NOTE};
 
+    // No light through the optics: no star reaches the threshold, and the dark current alone sets the sub.
     QTest::newRow("unreachable SNR threshold")
-        << TextPairs{{"SNR Threshold", "1e9"}} << TextPairs{{"Limiting Mag (Dynamic Exposure)", "N/A"}}
-        << QStringList{OIII_NOTE};
+        << TextPairs{{"Throughput", "0"}} << TextPairs{{"Limiting Mag (Dynamic Exposure)", "N/A"}}
+        << QStringList{QStringLiteral("Sky-limited sub (5400s) exceeds the practical cap; recommendation held at 750s."),
+                       OIII_NOTE};
 
     // No sky (throughput 0): background = dark current, (2.5 x 3)^2 / 2.5 = 22.5 s exactly.
     QTest::newRow("half second rounds to even")
@@ -263,36 +259,42 @@ void TestExposureModel::runs() {
 
 namespace {
 const QString FINITE = QStringLiteral("must be a finite number.");
-const QString POSITIVE = QStringLiteral("must be greater than 0.");
 
 // Numbers that read well but that no setup can have fail the run, naming the input and what it
-// must be, before any clamp can hide them.
+// must be, before any clamp can hide them: each input's range says it.
 void add_impossible_rows() {
-    const char* const lengths[] = {"Focal Length (mm)", "Barlow Multiplier", "Sensor Width (mm)",
-                                   "Sensor Height (mm)", "Pixel Size (\u00b5m)", "F-Stop", "Filter Bandwidth"};
-    for (const char* k : lengths) {
-        const QString key = QString::fromUtf8(k);
-        for (const char* text : {"nan", "-NaN", "inf", "-Infinity", "1e400"})
-            QTest::addRow("%s %s", k, text) << TextPairs{{key, text}} << key << FINITE;
-        for (const char* text : {"0", "-0.0", "-5", "-1e-300"})
-            QTest::addRow("%s %s", k, text) << TextPairs{{key, text}} << key << POSITIVE;
+    struct Row {
+        const char* key;
+        const char* must;
+        std::vector<const char*> texts;
+    };
+    const Row rows[] = {
+        {"Focal Length (mm)", "must be from 1.0 to 100000.0.", {"1e-300", "0.8", "1e9", "0", "-0.0", "-5", "nan", "inf", "1e400", "1e-320"}},
+        {"Barlow Multiplier", "must be from 0.1 to 10.0.", {"250", "0.05", "0", "-1", "nan", "-Infinity"}},
+        {"Sensor Width (mm)", "must be from 1.0 to 150.0.", {"1e300", "0.5", "200", "0", "nan", "inf"}},
+        {"Sensor Height (mm)", "must be from 1.0 to 150.0.", {"1e300", "0.9", "151", "-13.4", "nan"}},
+        {"Pixel Size (\u00b5m)", "must be from 0.5 to 50.0.", {"1e300", "0.4", "51", "0", "-NaN", "inf"}},
+        {"F-Stop", "must be from 0.5 to 100.0.", {"1e-300", "0.4", "101", "0", "-4.9", "nan"}},
+        {"Filter Bandwidth", "must be from 0.1 to 300.0.", {"0", "0.05", "301", "nan", "inf"}},
+        {"Read Noise", "must be from 0.0 to 100.0.", {"-4", "-1e-300", "101", "1e200", "nan", " -nan ", "-INF"}},
+        {"Dark Current", "must be from 0.0 to 1000.0.", {"-1", "-1e300", "1001", "nan", "inf"}},
+        {"SNR Threshold", "must be from 0.1 to 1000.0.", {"0.01", "-3", "1e4", "nan", "inf"}},
+        {"Sky/Read Factor", "must be from 0.1 to 100.0.", {"0", "-9", "101", "nan", "-1e999"}},
+        // No night sky lies outside 10 to 25 mag/arcsec^2, both ends kept.
+        {"Sky Brightness Override", "must be from 10.0 to 25.0.", {"-800", "9.99", "25.01", "215", "1e300", "nan", "inf"}},
+        {"Seeing", "must be from 0.1 to 20.0.", {"0.0", "-2.0", "0.05", "25", "nan", "inf"}},
+    };
+    for (const Row& row : rows) {
+        const QString key = QString::fromUtf8(row.key);
+        for (const char* text : row.texts)
+            QTest::addRow("%s %s", row.key, text) << TextPairs{{key, text}} << key << QString::fromLatin1(row.must);
     }
     // Read only when a filter is in: then with any narrowband filter.
     QTest::newRow("bandwidth 0 with H-alpha") << TextPairs{{"Filter Type", HA}, {"Filter Bandwidth", "0"}}
-                                              << QStringLiteral("Filter Bandwidth") << POSITIVE;
-
-    const char* const figures[] = {"Read Noise", "Throughput", "Dark Current", "Sky Brightness Override",
-                                   "SNR Threshold", "Sky/Read Factor"};
-    for (const char* k : figures) {
-        const QString key = QString::fromUtf8(k);
-        for (const char* text : {"nan", " -nan ", "inf", "-INF", "-1e999"})
-            QTest::addRow("%s %s", k, text) << TextPairs{{key, text}} << key << FINITE;
-    }
-
-    for (const char* text : {"nan", "inf"})
-        QTest::addRow("Seeing %s", text) << TextPairs{{"Seeing", text}} << QStringLiteral("Seeing") << FINITE;
-    for (const char* text : {"0.0", "-2.0"})
-        QTest::addRow("Seeing %s", text) << TextPairs{{"Seeing", text}} << QStringLiteral("Seeing") << POSITIVE;
+                                              << QStringLiteral("Filter Bandwidth") << QStringLiteral("must be from 0.1 to 300.0.");
+    // The throughput has no range of its own, the model holds it within 0 to 1; it must be finite.
+    for (const char* text : {"nan", " -nan ", "inf", "-INF", "-1e999"})
+        QTest::addRow("Throughput %s", text) << TextPairs{{"Throughput", text}} << QStringLiteral("Throughput") << FINITE;
 
     for (const char* text : {"0", "-0", "-2", "0_0"})
         QTest::addRow("Binning %s", text) << TextPairs{{"Binning", text}} << QStringLiteral("Binning")
@@ -300,13 +302,13 @@ void add_impossible_rows() {
 
     // The first impossible input in reading order is the one named.
     QTest::newRow("first of two") << TextPairs{{"Read Noise", "nan"}, {"F-Stop", "-4.9"}}
-                                  << QStringLiteral("F-Stop") << POSITIVE;
+                                  << QStringLiteral("F-Stop") << QStringLiteral("must be from 0.5 to 100.0.");
 }
 
 }  // namespace
 
-// Texts the model cannot read fail the run naming the input and what it must be; only inputs that
-// each read well but overflow the arithmetic together fail without a name (an empty key here).
+// Texts the model cannot read fail the run naming the input and what it must be; a run that fails
+// without a name (an empty key here) would be one of inputs that overflow the arithmetic together.
 void TestExposureModel::failures_data() {
     QTest::addColumn<TextPairs>("changes");
     QTest::addColumn<QString>("key");
@@ -315,11 +317,6 @@ void TestExposureModel::failures_data() {
     const QString whole = QStringLiteral("must be a whole number.");
     const QString missing = QStringLiteral("is missing.");
     const QString focal = QStringLiteral("Focal Length (mm)");
-    QTest::newRow("focal length 0") << TextPairs{{focal, "0"}} << focal << "must be greater than 0.";
-    QTest::newRow("focal length -0") << TextPairs{{focal, "-0.0"}} << focal << "must be greater than 0.";
-    QTest::newRow("Barlow 0") << TextPairs{{"Barlow Multiplier", "0"}} << "Barlow Multiplier"
-                              << "must be greater than 0.";
-    QTest::newRow("F-stop 0") << TextPairs{{"F-Stop", "0"}} << "F-Stop" << "must be greater than 0.";
     QTest::newRow("empty focal length") << TextPairs{{focal, ""}} << focal << number;
     QTest::newRow("letters for the focal length") << TextPairs{{focal, "abc"}} << focal << number;
     QTest::newRow("decimal comma") << TextPairs{{"Read Noise", "1,2"}} << "Read Noise" << number;
@@ -336,26 +333,10 @@ void TestExposureModel::failures_data() {
     QTest::newRow("seeing neither Unknown nor a number") << TextPairs{{"Seeing", "unknown"}} << "Seeing" << number;
     QTest::newRow("override not a number") << TextPairs{{"Sky Brightness Override", "dark"}}
                                            << "Sky Brightness Override" << number;
-    // No night sky lies outside 10 to 25 mag/arcsec^2, both ends kept.
-    for (const char* text : {"-800", "9.99", "25.01", "215", "1e300"})
-        QTest::addRow("override %s", text) << TextPairs{{"Sky Brightness Override", text}}
-                                           << "Sky Brightness Override" << "is out of range.";
     QTest::newRow("binning beyond the double range") << TextPairs{{"Binning", "1" + QString(400, u'0')}} << "Binning"
                                                      << "is too large.";
     QTest::newRow("Bortle beyond the double range") << TextPairs{{"Bortle", "1" + QString(400, u'0')}} << "Bortle"
                                                     << "is too large.";
-    QTest::newRow("focal length times Barlow below the smallest double")
-        << TextPairs{{focal, "1e-200"}, {"Barlow Multiplier", "1e-200"}} << focal
-        << "times Barlow Multiplier must be greater than 0.";
-    // No sky signal at all over a pixel too large to hold: no sub length comes out.
-    QTest::newRow("huge pixels with no throughput") << TextPairs{{u"Pixel Size (\u00b5m)"_qs, "1e300"}, {"Throughput", "0"}}
-                                                    << QString() << QString();
-    // A figure the panel would show as inf or nan: the pixel scale of a focal length that is all
-    // but zero, the sky-limited sub of a read noise whose square overflows.
-    QTest::newRow("denormal focal length") << TextPairs{{focal, "1e-320"}} << QString() << QString();
-    QTest::newRow("read noise squared beyond the double range") << TextPairs{{"Read Noise", "1e200"}}
-                                                                << QString() << QString();
-
     add_impossible_rows();
 }
 
@@ -377,26 +358,96 @@ void TestExposureModel::failures() {
     }
 }
 
-// Values beyond the clamps' bounds still run, as the bounds themselves: read noise at least 0.1,
-// throughput within 0..1, dark current at least 0, SNR threshold and sky/read factor at least 0.1.
+// Values within the ranges but beyond the clamps' bounds run as the bounds themselves: read noise
+// at least 0.1, throughput within 0..1.
 void TestExposureModel::clamps_still_hold() {
     const TextPairs beyond[] = {
-        {{"Read Noise", "-4"}, {"Throughput", "-0.5"}, {"Dark Current", "-1"}, {"SNR Threshold", "-3"},
-         {"Sky/Read Factor", "0"}, {"Sky Brightness Override", "25"}},
-        {{"Read Noise", "0"}, {"Throughput", "7"}, {"Dark Current", "-1e300"}, {"SNR Threshold", "0.01"},
-         {"Sky/Read Factor", "-9"}},
+        {{"Read Noise", "0"}, {"Throughput", "-0.5"}, {"Sky Brightness Override", "25"}},
+        {{"Read Noise", "0.05"}, {"Throughput", "7"}},
     };
     const TextPairs bounds[] = {
-        {{"Read Noise", "0.1"}, {"Throughput", "0"}, {"Dark Current", "0"}, {"SNR Threshold", "0.1"},
-         {"Sky/Read Factor", "0.1"}, {"Sky Brightness Override", "25"}},
-        {{"Read Noise", "0.1"}, {"Throughput", "1"}, {"Dark Current", "0"}, {"SNR Threshold", "0.1"},
-         {"Sky/Read Factor", "0.1"}},
+        {{"Read Noise", "0.1"}, {"Throughput", "0"}, {"Sky Brightness Override", "25"}},
+        {{"Read Noise", "0.1"}, {"Throughput", "1"}},
     };
     for (size_t i = 0; i < std::size(beyond); ++i) {
         const auto r = pelcora::compute_results(form_with(beyond[i]));
         const auto expected = pelcora::compute_results(form_with(bounds[i]));
         QCOMPARE(r.values, expected.values);
         QCOMPARE(r.notes, expected.notes);
+    }
+}
+
+// Every real set-up plans, and so does each end of every range; a step past either end is refused
+// with what the input must be.
+void TestExposureModel::real_setups_and_range_ends() {
+    const TextPairs setups[] = {
+        {{"Focal Length (mm)", "14"}, {"F-Stop", "1.8"}, {"Sensor Width (mm)", "36"}, {"Sensor Height (mm)", "24"}},
+        {{"Focal Length (mm)", "4000"}, {"Barlow Multiplier", "2.5"}, {"F-Stop", "10"}},
+        {{"Focal Length (mm)", "530"}, {"F-Stop", "2.2"}, {"Pixel Size (\u00b5m)", "2.4"}},
+        {{"Pixel Size (\u00b5m)", "9"}, {"Sensor Width (mm)", "53.4"}, {"Sensor Height (mm)", "40"}},
+        {{"Barlow Multiplier", "0.63"}, {"Filter Type", HA}, {"Filter Bandwidth", "3"}},
+        {{"Read Noise", "0"}, {"Dark Current", "0"}, {"Seeing", "10.0"}, {"SNR Threshold", "3"}, {"Sky/Read Factor", "5"}},
+    };
+    for (const TextPairs& setup : setups) {
+        try {
+            pelcora::compute_results(form_with(setup));
+        } catch (const pelcora::ModelError& e) {
+            QFAIL(qPrintable(setup.front().first + u": "_qs + QString::fromStdString(e.what())));
+        }
+    }
+    QCOMPARE(text_of(pelcora::compute_results(form_with({{"Focal Length (mm)", "4000"}, {"Barlow Multiplier", "2.5"}})),
+                     "Effective Focal Length (mm)"),
+             "10000.0");
+
+    int ranged = 0;
+    for (const pelcora::FormField& f : pelcora::FORM_FIELDS) {
+        if (!f.range) continue;
+        ++ranged;
+        const QString key = f.key.toString();
+        // Seeing is chosen from its list; a hand-edited profile may hold any text.
+        TextPairs with_filter = {{"Filter Type", HA}};
+        for (double end : {f.range->from, f.range->to}) {
+            TextPairs at = with_filter;
+            at.emplace_back(key, kit::text::qshortest(end));
+            try {
+                pelcora::compute_results(form_with(at));
+            } catch (const pelcora::ModelError& e) {
+                QFAIL(qPrintable(key + u" at "_qs + kit::text::qshortest(end) + u": "_qs + QString::fromStdString(e.what())));
+            }
+        }
+        for (double past : {std::nextafter(f.range->from, -qInf()), std::nextafter(f.range->to, qInf())}) {
+            TextPairs at = with_filter;
+            at.emplace_back(key, kit::text::qshortest(past));
+            try {
+                pelcora::compute_results(form_with(at));
+                QFAIL(qPrintable(key + u" ran at "_qs + kit::text::qshortest(past)));
+            } catch (const pelcora::InputRangeError& e) {
+                QCOMPARE(e.key, key);
+                QCOMPARE(e.must, f.range->must());
+            }
+        }
+    }
+    QCOMPARE(ranged, 13);
+}
+
+// Inputs within their ranges never overflow together: every corner of the ranges plans, with
+// finite figures only (a figure that is not finite fails the run).
+void TestExposureModel::corners_of_the_ranges_plan() {
+    std::vector<std::pair<QString, std::pair<double, double>>> ends;
+    for (const pelcora::FormField& f : pelcora::FORM_FIELDS)
+        if (f.range) ends.push_back({f.key.toString(), {f.range->from, f.range->to}});
+    ends.push_back({QStringLiteral("Throughput"), {0.0, 1.0}});
+    for (std::uint32_t corner = 0; corner < (1u << ends.size()); ++corner) {
+        TextPairs at = {{"Filter Type", corner & 1 ? HA : QStringLiteral("OIII")}, {"Binning", corner & 2 ? "4" : "1"}};
+        for (size_t i = 0; i < ends.size(); ++i)
+            at.emplace_back(ends[i].first, kit::text::qshortest(corner >> i & 1 ? ends[i].second.second : ends[i].second.first));
+        try {
+            pelcora::compute_results(form_with(at));
+        } catch (const pelcora::ModelError& e) {
+            QString where;
+            for (const auto& [k, v] : at) where += k + '=' + v + ' ';
+            QFAIL(qPrintable(where + QString::fromStdString(e.what())));
+        }
     }
 }
 

@@ -60,6 +60,7 @@ private slots:
     void edits_dim_the_figures();
     void edit_then_save_results();
     void load_then_save_results();
+    void out_of_range_profile_loads_then_is_named();
     void failed_calculate_saves_nothing();
     void save_before_any_calculate();
     void load_with_a_file_for_a_folder();
@@ -75,34 +76,41 @@ void TestCurrentFigures::impossible_inputs_named_data() {
     QTest::addColumn<QStringList>("edits");  // keys and the texts typed into them
     QTest::addColumn<QString>("status");
     const QString head = QStringLiteral("Enter valid numbers to calculate. ");
+    // Outside what real equipment has: named by the form's label, with its range.
     QTest::newRow("negative focal length") << QStringList{"Focal Length (mm)", "-5"}
-                                           << head + "Focal Length (mm) must be greater than 0.";
-    QTest::newRow("NaN Barlow") << QStringList{"Barlow Multiplier", "nan"} << head + "Barlow Multiplier must be a finite number.";
+                                           << head + "Focal Length (mm) must be from 1.0 to 100000.0.";
+    QTest::newRow("focal length 1e9") << QStringList{"Focal Length (mm)", "1e9"}
+                                      << head + "Focal Length (mm) must be from 1.0 to 100000.0.";
+    QTest::newRow("NaN Barlow") << QStringList{"Barlow Multiplier", "nan"} << head + "Barlow Multiplier must be from 0.1 to 10.0.";
+    QTest::newRow("250x Barlow") << QStringList{"Barlow Multiplier", "250"} << head + "Barlow Multiplier must be from 0.1 to 10.0.";
     QTest::newRow("zero pixel size") << QStringList{u"Pixel Size (\u00b5m)"_qs, "0"}
-                                     << head + u"Pixel Size (\u00b5m) must be greater than 0."_qs;
+                                     << head + u"Pixel Size (\u00b5m) must be from 0.5 to 50.0."_qs;
     QTest::newRow("infinite sensor width") << QStringList{"Sensor Width (mm)", "1e400"}
-                                           << head + "Sensor Width (mm) must be a finite number.";
-    QTest::newRow("zero bandwidth") << QStringList{"Filter Bandwidth", "0"} << head + "Filter Bandwidth (nm) must be greater than 0.";
-    QTest::newRow("NaN read noise") << QStringList{"Read Noise", "nan"} << head + "Read Noise (e- RMS) must be a finite number.";
-    QTest::newRow("infinite override") << QStringList{"Sky Brightness Override", "inf"}
-                                       << head + u"Sky Brightness Override (mag/arcsec\u00b2) must be a finite number."_qs;
+                                           << head + "Sensor Width (mm) must be from 1.0 to 150.0.";
+    QTest::newRow("F-stop 1e-300") << QStringList{"F-Stop", "1e-300"} << head + "F-Stop must be from 0.5 to 100.0.";
+    QTest::newRow("zero bandwidth") << QStringList{"Filter Bandwidth", "0"} << head + "Filter Bandwidth (nm) must be from 0.1 to 300.0.";
+    QTest::newRow("NaN read noise") << QStringList{"Read Noise", "nan"} << head + "Read Noise (e- RMS) must be from 0.0 to 100.0.";
+    QTest::newRow("negative dark current") << QStringList{"Dark Current", "-1"}
+                                           << head + "Dark Current (e-/s/pix) must be from 0.0 to 1000.0.";
+    QTest::newRow("infinite throughput") << QStringList{"Throughput", "inf"} << head + "Throughput (0-1) must be a finite number.";
+    QTest::newRow("SNR 0") << QStringList{"SNR Threshold", "0"} << head + "SNR Threshold (Lim Mag) must be from 0.1 to 1000.0.";
     QTest::newRow("NaN sky/read factor") << QStringList{"Sky/Read Factor", "-nan"}
-                                         << head + "Sky/Read Noise Factor must be a finite number.";
+                                         << head + "Sky/Read Noise Factor must be from 0.1 to 100.0.";
     // Not a number at all: named as well, by the form's label.
     QTest::newRow("not a number") << QStringList{"F-Stop", "f/4.9"} << head + "F-Stop must be a number.";
     QTest::newRow("decimal comma") << QStringList{"Focal Length (mm)", "1,2"} << head + "Focal Length (mm) must be a number.";
     QTest::newRow("letters") << QStringList{"Focal Length (mm)", "abc"} << head + "Focal Length (mm) must be a number.";
     QTest::newRow("empty") << QStringList{"Dark Current", ""} << head + "Dark Current (e-/s/pix) must be a number.";
+    QTest::newRow("infinite override") << QStringList{"Sky Brightness Override", "inf"}
+                                       << head + u"Sky Brightness Override (mag/arcsec\u00b2) must be from 10.0 to 25.0."_qs;
     QTest::newRow("beyond any sky") << QStringList{"Sky Brightness Override", "-800"}
-                                    << head + u"Sky Brightness Override (mag/arcsec\u00b2) is out of range."_qs;
+                                    << head + u"Sky Brightness Override (mag/arcsec\u00b2) must be from 10.0 to 25.0."_qs;
     QTest::newRow("override 215 meant as 21.5") << QStringList{"Sky Brightness Override", "215"}
-                                                << head + u"Sky Brightness Override (mag/arcsec\u00b2) is out of range."_qs;
-    // A focal length all but zero would show a pixel scale of inf: refused like an overflow.
+                                                << head + u"Sky Brightness Override (mag/arcsec\u00b2) must be from 10.0 to 25.0."_qs;
     QTest::newRow("denormal focal length") << QStringList{"Focal Length (mm)", "1e-320"}
-                                           << head + "These inputs are too large or too small to calculate with together.";
-    // Two inputs that each read well but overflow together: said so, as no one field is to blame.
-    QTest::newRow("overflow together") << QStringList{"Throughput", "0", u"Pixel Size (\u00b5m)"_qs, "1e300"}
-                                       << head + "These inputs are too large or too small to calculate with together.";
+                                           << head + "Focal Length (mm) must be from 1.0 to 100000.0.";
+    QTest::newRow("huge pixels") << QStringList{"Throughput", "0", u"Pixel Size (\u00b5m)"_qs, "1e300"}
+                                 << head + u"Pixel Size (\u00b5m) must be from 0.5 to 50.0."_qs;
 }
 
 // The status names the field by its label in the form; the figures of the last run stay.
@@ -191,6 +199,31 @@ void TestCurrentFigures::edit_then_save_results() {
     QVERIFY(!w.figures_stale());
 }
 
+// A hand-edited profile with values no equipment has loads as it is; Calculate then names the
+// field and what it must be, and Save Results writes nothing.
+void TestCurrentFigures::out_of_range_profile_loads_then_is_named() {
+    QVERIFY(QDir().mkpath(profiles()));
+    QFile f(profiles() + "/odd.json");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{\"Focal Length (mm)\": \"350\", \"Barlow Multiplier\": \"250\", \"F-Stop\": \"1\u061c.8\"}");
+    f.close();
+    MainWindow w;
+    w.load_profile();
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Profile loaded: odd"));
+    QCOMPARE(w.input("Barlow Multiplier")->text(), QStringLiteral("250"));
+    QCOMPARE(w.input("F-Stop")->text(), QStringLiteral("1.8"));
+    w.calculate();
+    QCOMPARE(parts(w).status->text(),
+             QStringLiteral("Enter valid numbers to calculate. Barlow Multiplier must be from 0.1 to 10.0."));
+    parts(w).result_name->setText("odd");
+    w.save_results();
+    QVERIFY(!QFile::exists(results() + "/odd.txt"));
+    w.input("Barlow Multiplier")->setText("2.5");
+    w.calculate();
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
+    QCOMPARE(w.result_label("Effective Focal Ratio")->text(), QStringLiteral("f/4.50"));
+}
+
 void TestCurrentFigures::load_then_save_results() {
     QVERIFY(QDir().mkpath(profiles()));
     QFile f(profiles() + "/C8.json");
@@ -232,7 +265,7 @@ void TestCurrentFigures::failed_calculate_saves_nothing() {
     QVERIFY(w.figures_stale());
     w.save_results();
     QCOMPARE(parts(w).status->text(),
-             QStringLiteral("Save error: Enter valid numbers to calculate. Focal Length (mm) must be greater than 0."));
+             QStringLiteral("Save error: Enter valid numbers to calculate. Focal Length (mm) must be from 1.0 to 100000.0."));
     QVERIFY(parts(w).status->styleSheet().contains("color:#ff5555;"));
     QCOMPARE(file_bytes(results() + "/keep.txt"), kept);
     QCOMPARE(QDir(results()).entryList(QDir::Files), QStringList{"keep.txt"});

@@ -370,10 +370,14 @@ void TestLaptopScreen::four_notes_read_without_scrolling() {
 
 void TestLaptopScreen::long_figures_read_whole_data() {
     QTest::addColumn<QStringList>("edits");  // keys and texts
-    QTest::newRow("pixel size 1e300") << QStringList{u"Pixel Size (\u00b5m)"_qs, "1e300"};
-    QTest::newRow("four long figures at once")
-        << QStringList{u"Pixel Size (\u00b5m)"_qs, "1e300", "Focal Length (mm)", "1e300", "F-Stop", "1e300",
-                       "Read Noise", "1e100"};
+    // The longest figures inputs within their ranges give: a sky-limited sub of 21 digits with no sky
+    // and no dark current, and the widest field and scale beside it.
+    QTest::newRow("sky-limited sub of 21 digits")
+        << QStringList{"Throughput", "0", "Dark Current", "0", "Read Noise", "100", "Sky/Read Factor", "100"};
+    QTest::newRow("long figures at once")
+        << QStringList{"Throughput", "0", "Dark Current", "0", "Read Noise", "100", "Sky/Read Factor", "100",
+                       u"Pixel Size (\u00b5m)"_qs, "50", "Focal Length (mm)", "1", "Barlow Multiplier", "0.1",
+                       "F-Stop", "100"};
 }
 
 // A figure wider than its cell wraps within it and shows whole, however long: no part of it is cut
@@ -412,7 +416,7 @@ void TestLaptopScreen::long_figures_read_whole() {
         above = label;
         QVERIFY_REACHABLE(label, name);
     }
-    QVERIFY(longest > 300);
+    QVERIFY(longest > 20);
     QVERIFY2(w.screen()->availableGeometry().contains(w.frameGeometry()), "the window runs off the screen");
     QVERIFY_REACHABLE(parts(w).calc_notes, "Calculation Notes");
     QVERIFY_REACHABLE(parts(w).status, "status line");
@@ -428,12 +432,16 @@ void TestLaptopScreen::ordinary_figures_give_the_room_back() {
     const QSize opened = w.size();
     const bool scrolled = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
     if (!scrolled) QCOMPARE(testsupport::view_error(parts(w).status, "status line"), QString());
-    // A focal length of 1e-300 gives a pixel scale of 303 digits.
-    w.input("Focal Length (mm)")->setText("1e-300");
+    // No sky and no dark current give a sky-limited sub of 21 digits.
+    const std::pair<const char*, const char*> longest[] = {
+        {"Throughput", "0"}, {"Dark Current", "0"}, {"Read Noise", "100"}, {"Sky/Read Factor", "100"}};
+    for (const auto& [key, text] : longest) w.input(key)->setText(text);
     w.calculate();
     QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
-    QVERIFY(w.result_label("Pixel Scale (arcsec/px)")->text().size() > 300);
-    w.input("Focal Length (mm)")->setText("350");
+    QVERIFY(w.result_label("Sky-Limited Sub (sec)")->text().size() > 20);
+    const std::pair<const char*, const char*> ordinary[] = {
+        {"Throughput", "0.50"}, {"Dark Current", "0.0024"}, {"Read Noise", "1.2"}, {"Sky/Read Factor", "3.0"}};
+    for (const auto& [key, text] : ordinary) w.input(key)->setText(text);
     w.calculate();
     QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
     QCoreApplication::processEvents();

@@ -608,8 +608,8 @@ void TestPelcoraWindow::profile_load_shows_values_plain() {
     QCOMPARE(w.input("Focal Length (mm)")->text(), QString("800"));
     QCOMPARE(w.input("F-Stop")->text(), QString("4.9"));
     QCOMPARE(w.input("Read Noise")->text(), QString("1.5"));
-    QCOMPARE(w.input("Gain")->text(), QString("120"));
-    // A field is one line: a line break in it is a space.
+    // A field is one line: a line break in it (NEL too) is a space.
+    QCOMPARE(w.input("Gain")->text(), QString("120 "));
     QCOMPARE(w.input("Offset")->text(), QString("6 0"));
     QCOMPARE(parts(w).cmb_filter->currentText(), QString("SII"));
     QCOMPARE(parts(w).cmb_bortle->currentText(), QString("6"));

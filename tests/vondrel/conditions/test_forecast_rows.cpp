@@ -47,6 +47,8 @@ private slots:
     void server_texts_stay_plain();
     void figures_beyond_the_service_show_dashes_data();
     void figures_beyond_the_service_show_dashes();
+    void figures_within_the_earths_weather_data();
+    void figures_within_the_earths_weather();
     void reply_failures_in_the_users_words_data();
     void reply_failures_in_the_users_words();
     void settings_are_read_leniently();
@@ -129,18 +131,30 @@ void TestForecastRows::rows_for_changed_replies_data() {
                                      << QStringLiteral("1021.6 hPa \u2192 (-0.0/3h) | Sfc 1016.9 hPa");
     QTest::newRow("falling") << Changes{{hp, "[1002.0,2,3,1000.0]"}} << "imperial" << "pres"
                              << QStringLiteral("30.17 inHg \u2193 (-0.06/3h) | Sfc 30.03 inHg");
+    // No trend known, no arrow: not even the steady one.
     QTest::newRow("3 hourly values") << Changes{{hp, "[1020.1,1020.4,1025.8]"}} << "metric" << "pres"
-                                     << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
-    QTest::newRow("null as last value") << Changes{{hp, "[1000,2,3,4,null]"}} << "metric" << "pres"
-                                        << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
-    QTest::newRow("null four from the end") << Changes{{hp, "[null,2,3,4]"}} << "metric" << "pres"
-                                            << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
+                                     << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
+    QTest::newRow("null as last value") << Changes{{hp, "[1000,2,3,1004,null]"}} << "metric" << "pres"
+                                        << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
+    QTest::newRow("null four from the end") << Changes{{hp, "[null,2,3,1004]"}} << "metric" << "pres"
+                                            << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
+    QTest::newRow("NaN as last value") << Changes{{hp, "[1000,2,3,NaN]"}} << "metric" << "pres"
+                                       << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
+    QTest::newRow("nan text four from the end") << Changes{{hp, "[\"nan\",2,3,1000]"}} << "metric" << "pres"
+                                                << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
     QTest::newRow("no hourly") << Changes{{"/hourly", "null"}} << "metric" << "pres"
-                               << QStringLiteral("1021.6 hPa \u2192 | Sfc 1016.9 hPa");
+                               << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
+    // An hourly pressure no sea level has gives no trend either.
+    QTest::newRow("hourly pressure of 5000 hPa") << Changes{{hp, "[1000,2,3,5000]"}} << "metric" << "pres"
+                                                 << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
+    QTest::newRow("hourly pressure of 849.9 hPa") << Changes{{hp, "[849.9,2,3,1000]"}} << "metric" << "pres"
+                                                  << QStringLiteral("1021.6 hPa | Sfc 1016.9 hPa");
+    QTest::newRow("hourly pressures at the ends") << Changes{{hp, "[850,2,3,1100]"}} << "metric" << "pres"
+                                                  << QStringLiteral("1021.6 hPa \u2191 (+250.0/3h) | Sfc 1016.9 hPa");
     QTest::newRow("no surface pressure") << Changes{{"/current/surface_pressure", "-"}} << "metric" << "pres"
                                          << QStringLiteral("1021.6 hPa \u2191 (+0.8/3h)");
     QTest::newRow("nothing known") << Changes{{"/current", "null"}, {"/hourly", "{}"}} << "metric" << "pres"
-                                   << QStringLiteral("\u2014 hPa \u2192");
+                                   << QStringLiteral("\u2014 hPa");
     QTest::newRow("nothing known, imperial") << Changes{{"/current", "{}"}, {"/hourly", "{}"}} << "imperial" << "sky"
                                              << QStringLiteral("\u2014 | Temp \u2014\u00b0F | Cloud \u2014%");
     QTest::newRow("unknown weather code") << Changes{{"/current/weather_code", "4"}} << "metric" << "sky"
@@ -245,66 +259,127 @@ void TestForecastRows::server_texts_stay_plain() {
     } catch (const Failure& f) {
         QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain"));
     }
-    // C0 and C1 controls and DEL go too; a line break or tab is a space, so the row stays one line.
+    // C0 and C1 controls and DEL go too; a line break (NEL among them) or tab is a space, so the row
+    // stays one line.
     reply["current"]["weather_code"] = 1;
-    reply["timezone"] = decode_reply(R"("Europe/Berlin\u0007\u001b[31m\n\u0085x\u007f\u009b\ty\r")");
-    QCOMPARE(conditions_rows(reply, settings_for("metric"), NOW).time.section(" (", 1), QStringLiteral("Europe/Berlin[31m x y )"));
-    reply["current"]["weather_code"] = decode_reply(R"("ra\u0000\u001bin\r\nnow")");
+    reply["timezone"] = decode_reply(R"("Europe/Berlin\u0007\u001b[31m\n\u0085x\u007f\u009b\ty\r\u2028z\u2029")");
+    QCOMPARE(conditions_rows(reply, settings_for("metric"), NOW).time.section(" (", 1), QStringLiteral("Europe/Berlin[31m  x y  z )"));
+    reply["current"]["weather_code"] = decode_reply(R"("ra\u0000\u001bin\r\nnow\u2029later\u061c")");
     try {
         conditions_rows(reply, settings_for("metric"), NOW);
         QFAIL("a weather code that is no number must fail");
     } catch (const Failure& f) {
-        QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain now"));
+        QCOMPARE(f.text(), QStringLiteral("weather code is not a number: rain now later"));
     }
     // The rest of the text is left alone: marks that change no direction stay.
-    QCOMPARE(kit::text::without_bidi_controls(QStringLiteral("a\u200bb\u061cc\u2060")), QStringLiteral("a\u200bb\u061cc\u2060"));
+    QCOMPARE(kit::text::without_bidi_controls(QStringLiteral("a\u200bb\u061cc\u2060")), QStringLiteral("a\u200bbc\u2060"));
 }
 
 void TestForecastRows::figures_beyond_the_service_show_dashes_data() {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<bool>("shown");  // whether the figure is one a row shows
-    QTest::newRow("NaN") << QByteArray("NaN") << false;
-    QTest::newRow("Infinity") << QByteArray("Infinity") << false;
-    QTest::newRow("-Infinity") << QByteArray("-Infinity") << false;
-    QTest::newRow("1.7e308") << QByteArray("1.7e308") << false;
-    QTest::newRow("-1e7") << QByteArray("-1e7") << false;
-    QTest::newRow("nan as text") << QByteArray("\"nan\"") << false;
-    QTest::newRow("inf as text") << QByteArray("\" -inf \"") << false;
-    QTest::newRow("seven digits") << QByteArray("9999999.5") << true;
+    QTest::newRow("NaN") << QByteArray("NaN");
+    QTest::newRow("Infinity") << QByteArray("Infinity");
+    QTest::newRow("-Infinity") << QByteArray("-Infinity");
+    QTest::newRow("1.7e308") << QByteArray("1.7e308");
+    QTest::newRow("-1e7") << QByteArray("-1e7");
+    QTest::newRow("nan as text") << QByteArray("\"nan\"");
+    QTest::newRow("inf as text") << QByteArray("\" -inf \"");
+    QTest::newRow("seven digits") << QByteArray("9999999.5");
+    QTest::newRow("5000") << QByteArray("5000");
+    QTest::newRow("-200") << QByteArray("-200");
 }
 
-// A figure no service sends shows as a dash, and nothing (dew risk, spread, trend arrow) is worked
+// A figure no weather has shows as a dash, and nothing (dew risk, spread, trend arrow) is worked
 // out from it: no "nan", "inf" or 309 digits in a row.
 void TestForecastRows::figures_beyond_the_service_show_dashes() {
     QFETCH(QByteArray, value);
-    QFETCH(bool, shown);
     Value reply = fixture();
     for (const char* key : {"temperature_2m", "relative_humidity_2m", "pressure_msl", "surface_pressure", "cloud_cover",
                             "wind_speed_10m", "wind_direction_10m"})
         reply["current"][key] = decode_reply(value);
-    // A code that is a number but no finite one is a code the table does not list (a text that is
-    // no integer fails the pass).
+    // A code that is a number but no code of the table shows no weather (a text that is no integer
+    // fails the pass).
     if (!value.startsWith('"')) reply["current"]["weather_code"] = decode_reply(value);
-    reply["hourly"]["pressure_msl"] = decode_reply("[1,2,3," + value + "]");
+    reply["hourly"]["pressure_msl"] = decode_reply("[1020,2,3," + value + "]");
     for (const char* units : {"metric", "imperial"}) {
         const ConditionRows r = conditions_rows(reply, settings_for(units), NOW);
         const QString all = r.sky + '\n' + r.dew + '\n' + r.pres + '\n' + r.wind;
-        for (const char* bad : {"nan", "inf", "NaN", "Inf", "e+", "99999999"})
-            QVERIFY2(!all.contains(QLatin1String(bad)), qPrintable(all));
-        if (shown) {
-            if (units == QLatin1String("metric"))
-                QVERIFY2(r.pres.startsWith("9999999.5 hPa \u2191 (+9999998.5/3h)"), qPrintable(r.pres));
-            continue;
-        }
+        for (const char* bad : {"nan", "inf", "NaN", "Inf", "e+", "99999999", "\u2192", "\u2191", "\u2193"})
+            QVERIFY2(!all.contains(QString::fromUtf8(bad)), qPrintable(all));
         const QString t = units == QLatin1String("metric") ? QStringLiteral("\u00b0C") : QStringLiteral("\u00b0F");
         const QString p = units == QLatin1String("metric") ? QStringLiteral("hPa") : QStringLiteral("inHg");
         const QString w = units == QLatin1String("metric") ? QStringLiteral("km/h") : QStringLiteral("mph");
         QCOMPARE(r.sky.section(" | ", 1), "Temp \u2014" + t + " | Cloud \u2014%");
+        if (!value.startsWith('"')) QVERIFY2(r.sky.startsWith(u"\u2014 | "_qs), qPrintable(r.sky));
         // The dew point is good, the temperature is not: no spread and no risk.
         QVERIFY2(r.dew.endsWith("| RH \u2014% | Spread \u2014" + t + " | \u2014"), qPrintable(r.dew));
-        QCOMPARE(r.pres, "\u2014 " + p + " \u2192");
+        QCOMPARE(r.pres, "\u2014 " + p);
         QCOMPARE(r.wind, "\u2014 " + w + " @ \u2014\u00b0");
     }
+}
+
+void TestForecastRows::figures_within_the_earths_weather_data() {
+    QTest::addColumn<QString>("key");  // under "current"
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expected");
+    const QString sky = QStringLiteral("sky"), dew = QStringLiteral("dew"), pres = QStringLiteral("pres"),
+                  wind = QStringLiteral("wind");
+    const QString metric = QStringLiteral("metric");
+    auto add = [](const char* name, const char* key, const char* value, const QString& units, const QString& row,
+                  const QString& expected) {
+        QTest::newRow(name) << QString::fromLatin1(key) << QByteArray(value) << units << row << expected;
+    };
+    // Each end of each range is shown, and so is what is derived from it; a step past it is a dash,
+    // and nothing is derived from it.
+    add("air -100", "temperature_2m", "-100", metric, dew, u"Dew 1.1°C | RH 91% | Spread -101.1°C | EXTREME"_qs);
+    add("air 70", "temperature_2m", "70", metric, sky, u"Mainly clear | Temp 70.0°C | Cloud 12%"_qs);
+    add("air 70.1", "temperature_2m", "70.1", metric, dew, u"Dew 1.1°C | RH 91% | Spread —°C | —"_qs);
+    add("air 9999999.9", "temperature_2m", "9999999.9", metric, sky, u"Mainly clear | Temp —°C | Cloud 12%"_qs);
+    add("air -100.1", "temperature_2m", "-100.1", "imperial", dew, u"Dew 34.0°F | RH 91% | Spread —°F | —"_qs);
+    add("dew 70", "dew_point_2m", "70", metric, dew, u"Dew 70.0°C | RH 91% | Spread -67.6°C | EXTREME"_qs);
+    add("dew -100.5", "dew_point_2m", "-100.5", metric, dew, u"Dew —°C | RH 91% | Spread —°C | —"_qs);
+    add("humidity 100", "relative_humidity_2m", "100", metric, dew, u"Dew 1.1°C | RH 100% | Spread 1.3°C | HIGH"_qs);
+    add("humidity 0", "relative_humidity_2m", "0", metric, dew, u"Dew 1.1°C | RH 0% | Spread 1.3°C | HIGH"_qs);
+    add("humidity 150", "relative_humidity_2m", "150", metric, dew, u"Dew 1.1°C | RH —% | Spread 1.3°C | HIGH"_qs);
+    add("humidity -0.1", "relative_humidity_2m", "-0.1", metric, dew, u"Dew 1.1°C | RH —% | Spread 1.3°C | HIGH"_qs);
+    add("cloud 100", "cloud_cover", "100", metric, sky, u"Mainly clear | Temp 2.4°C | Cloud 100%"_qs);
+    add("cloud 250", "cloud_cover", "250", metric, sky, u"Mainly clear | Temp 2.4°C | Cloud —%"_qs);
+    add("sea level 850", "pressure_msl", "850", metric, pres, u"850.0 hPa ↑ (+0.8/3h) | Sfc 1016.9 hPa"_qs);
+    add("sea level 1100", "pressure_msl", "1100", metric, pres, u"1100.0 hPa ↑ (+0.8/3h) | Sfc 1016.9 hPa"_qs);
+    add("sea level 849.9", "pressure_msl", "849.9", metric, pres, u"— hPa ↑ (+0.8/3h) | Sfc 1016.9 hPa"_qs);
+    add("sea level 5000", "pressure_msl", "5000", metric, pres, u"— hPa ↑ (+0.8/3h) | Sfc 1016.9 hPa"_qs);
+    add("surface 300", "surface_pressure", "300", metric, pres, u"1021.6 hPa ↑ (+0.8/3h) | Sfc 300.0 hPa"_qs);
+    add("surface 299.9", "surface_pressure", "299.9", metric, pres, u"1021.6 hPa ↑ (+0.8/3h)"_qs);
+    add("surface 1100.1", "surface_pressure", "1100.1", metric, pres, u"1021.6 hPa ↑ (+0.8/3h)"_qs);
+    // The reply gives the wind in km/h: 150 m/s is 540 km/h.
+    add("wind 540 km/h", "wind_speed_10m", "540", metric, wind, u"540 km/h @ 245°"_qs);
+    add("wind 540 km/h, imperial", "wind_speed_10m", "540", "imperial", wind, u"336 mph @ 245°"_qs);
+    add("wind 540.1 km/h", "wind_speed_10m", "540.1", metric, wind, u"— km/h @ 245°"_qs);
+    add("wind 900000 km/h", "wind_speed_10m", "900000", metric, wind, u"— km/h @ 245°"_qs);
+    add("wind -0.5 km/h", "wind_speed_10m", "-0.5", metric, wind, u"— km/h @ 245°"_qs);
+    add("calm", "wind_speed_10m", "0", metric, wind, u"0 km/h @ 245°"_qs);
+    add("direction 0", "wind_direction_10m", "0", metric, wind, u"8 km/h @ 0°"_qs);
+    add("direction 360", "wind_direction_10m", "360", metric, wind, u"8 km/h @ 360°"_qs);
+    add("direction 720", "wind_direction_10m", "720", metric, wind, u"8 km/h @ —°"_qs);
+    add("direction -1", "wind_direction_10m", "-1", metric, wind, u"8 km/h @ —°"_qs);
+    add("weather code 250", "weather_code", "250", metric, sky, u"— | Temp 2.4°C | Cloud 12%"_qs);
+    add("weather code -1", "weather_code", "-1", metric, sky, u"— | Temp 2.4°C | Cloud 12%"_qs);
+    add("weather code 99", "weather_code", "99", metric, sky, u"Thunderstorm + heavy hail | Temp 2.4°C | Cloud 12%"_qs);
+}
+
+void TestForecastRows::figures_within_the_earths_weather() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, units);
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
+    Value reply = fixture();
+    reply["current"][key.toStdString()] = decode_reply(value);
+    const ConditionRows r = conditions_rows(reply, settings_for(units.toStdString()), NOW);
+    const QString shown = row == u"sky"_qs ? r.sky : row == u"dew"_qs ? r.dew : row == u"pres"_qs ? r.pres : r.wind;
+    QCOMPARE(shown, expected);
 }
 
 void TestForecastRows::reply_failures_in_the_users_words_data() {
@@ -446,7 +521,7 @@ void TestForecastRows::a_silent_service_is_given_up() {
         failure = f.text();
     }
     const qint64 took = clock.elapsed();
-    QVERIFY2(failure.contains(QStringLiteral("timed out")), qPrintable(failure));
+    QCOMPARE(failure, QStringLiteral("The service did not answer within 12 s"));
     QVERIFY2(took >= FORECAST_TIMEOUT_MS - 200 && took < FORECAST_TIMEOUT_MS + 2500, qPrintable(QString::number(took)));
     QCOMPARE(server.request_count(), 1);
 }

@@ -1,9 +1,16 @@
 #include "conditions/http_client.h"
 
 #include "support/http_server.h"
+#include "support/loopback.h"
 #include "support/tls_server.h"
 
 #include <QElapsedTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 #include <QtTest>
 
 using testsupport::HttpReply;
@@ -23,6 +30,7 @@ private slots:
     void failures_carry_the_client_text_data();
     void failures_carry_the_client_text();
     void slow_reply_times_out();
+    void tls_failures_in_plain_words();
     void interruption_abandons_a_transfer();
     void bodies_past_the_bound_fail_at_once_data();
     void bodies_past_the_bound_fail_at_once();
@@ -75,9 +83,10 @@ void TestHttpClient::sends_no_headers_of_its_own() {
 void TestHttpClient::failures_carry_the_client_text_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
-    QTest::newRow("400") << 400 << "The requested URL returned error: 400";
-    QTest::newRow("404") << 404 << "The requested URL returned error: 404";
-    QTest::newRow("503") << 503 << "The requested URL returned error: 503";
+    QTest::newRow("400") << 400 << "The service answered with error 400";
+    QTest::newRow("404") << 404 << "The service answered with error 404";
+    QTest::newRow("500") << 500 << "The service answered with error 500";
+    QTest::newRow("503") << 503 << "The service answered with error 503";
 }
 
 void TestHttpClient::failures_carry_the_client_text() {
@@ -92,11 +101,22 @@ void TestHttpClient::failures_carry_the_client_text() {
     }
 }
 
+namespace {
+QString failure_of(const QString& url, int timeout_ms) {
+    try {
+        http::get(url, timeout_ms, 1 << 20);
+    } catch (const http::Failure& f) {
+        return f.text();
+    }
+    return QStringLiteral("<no failure>");
+}
+}  // namespace
+
 void TestHttpClient::slow_reply_times_out() {
     HttpServer server({HttpReply::slow(3000)});
     QElapsedTimer clock;
     clock.start();
-    QVERIFY_THROWS_EXCEPTION(http::Failure, http::get(server.url() + "/", 300, 1 << 20));
+    QCOMPARE(failure_of(server.url() + "/", 300), QStringLiteral("The service did not answer within 0.3 s"));
     QVERIFY(clock.elapsed() < 2500);
     // Nothing listens on a closed port: refused at once.
     int closed_port = 0;
@@ -104,14 +124,41 @@ void TestHttpClient::slow_reply_times_out() {
         HttpServer gone;
         closed_port = gone.port();
     }
-    try {
-        http::get(QStringLiteral("http://127.0.0.1:%1/").arg(closed_port), 2000, 1 << 20);
-        QFAIL("a refused connection must fail");
-    } catch (const http::Failure& f) {
-        QVERIFY(!f.text().isEmpty());
-    }
+    QCOMPARE(failure_of(QStringLiteral("http://127.0.0.1:%1/").arg(closed_port), 2000),
+             QStringLiteral("The service could not be reached"));
     // Anything but http and https is refused by the client itself.
-    QVERIFY_THROWS_EXCEPTION(http::Failure, http::get(QStringLiteral("file:///etc/passwd"), 2000, 1 << 20));
+    QCOMPARE(failure_of(QStringLiteral("file:///etc/passwd"), 2000),
+             QStringLiteral("Only http and https addresses can be asked"));
+}
+
+// Connection and TLS failures are told by what went wrong, never in the library's words.
+void TestHttpClient::tls_failures_in_plain_words() {
+    // TLS asked of a server that answers in plain HTTP at once: OpenSSL's "wrong version number".
+    {
+        int port = 0;
+        const int fd = testsupport::listen_on_loopback(0, port);
+        QVERIFY(fd >= 0);
+        std::atomic<bool> stop{false};
+        std::thread plain([&] {
+            testsupport::accept_until_stopped(fd, stop, [](int client) {
+                const char reply[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+                (void)::send(client, reply, sizeof reply - 1, MSG_NOSIGNAL);
+            });
+        });
+        const QString failure = failure_of(QStringLiteral("https://127.0.0.1:%1/").arg(port), 2000);
+        stop = true;
+        plain.join();
+        ::close(fd);
+        QCOMPARE(failure, QStringLiteral("No secure connection to the service could be made"));
+    }
+    // A self-signed certificate no one trusts.
+    TlsServer self_signed;
+    QVERIFY(self_signed.isListening());
+    QCOMPARE(failure_of(self_signed.url() + "/", 2000), QStringLiteral("The service's certificate is not trusted"));
+    // Trusted, but made out for another name.
+    TlsServer other_name({HttpReply::json("{}")}, "DNS:forecast.example");
+    http::set_trusted_certificates(other_name.certificate_pem());
+    QCOMPARE(failure_of(other_name.url() + "/", 2000), QStringLiteral("The service's certificate is for another address"));
 }
 
 void TestHttpClient::interruption_abandons_a_transfer() {

@@ -175,18 +175,18 @@ void TestLocationWorker::sources_in_order_data() {
     QTest::newRow("loc missing") << "off" << QList<HttpReply>{bad, bad, HttpReply::json("{}")}
                                  << "failed:GeoClue: off | IP: 127.0.0.1 loc missing" << QList<int>{1, 1, 1};
     QTest::newRow("loc of three numbers") << "off" << QList<HttpReply>{bad, bad, HttpReply::json(R"({"loc": "1,2,3"})")}
-                                          << "failed:GeoClue: off | IP: could not convert string to float: '2,3'"
+                                          << "failed:GeoClue: off | IP: 127.0.0.1 gave a position that is not a number: '2,3'"
                                           << QList<int>{1, 1, 1};
     QTest::newRow("direction controls in a reply") << "off"
         << QList<HttpReply>{HttpReply::json(R"({"success": false, "message": "quota \u202ereached"})"), bad,
                             HttpReply::json(R"({"loc": "1,\u2067x\u2069,3"})")}
-        << "failed:GeoClue: off | IP: could not convert string to float: 'x,3'" << QList<int>{1, 1, 1};
+        << "failed:GeoClue: off | IP: 127.0.0.1 gave a position that is not a number: 'x,3'" << QList<int>{1, 1, 1};
     QTest::newRow("garbage everywhere")
         << "off"
         << QList<HttpReply>{HttpReply::json("{\"latitude\": "), HttpReply::json("[1, 2]"), HttpReply::error(500)}
-        << "failed:GeoClue: off | IP: The requested URL returned error: 500" << QList<int>{1, 1, 1};
+        << "failed:GeoClue: off | IP: The service answered with error 500" << QList<int>{1, 1, 1};
     QTest::newRow("empty platform text") << "" << QList<HttpReply>{bad, bad, HttpReply::error(404)}
-                                         << "failed:GeoClue:  | IP: The requested URL returned error: 404" << QList<int>{1, 1, 1};
+                                         << "failed:GeoClue:  | IP: The service answered with error 404" << QList<int>{1, 1, 1};
     QTest::newRow("out of range and nan are failures")
         << "off"
         << QList<HttpReply>{HttpReply::json(R"({"latitude": 91, "longitude": 0})"),
@@ -347,8 +347,8 @@ void TestLocationWorker::geoclue_without_a_bus_is_not_waited_for() {
 // The LAT/LON row shows 80 characters of the failure: with this desktop's own position service
 // (none reachable here) the IP services' reason still shows whole.
 void TestLocationWorker::ip_reason_shows_within_the_row() {
-    const QString reasons[] = {QStringLiteral("The requested URL returned error: 503"),
-                               QStringLiteral("Connection timed out after 10001 milliseconds")};
+    const QString reasons[] = {QStringLiteral("The service answered with error 503"),
+                               QStringLiteral("The service's certificate is for another address")};
     for (const QString& reason : reasons) {
         LocationWorker::set_platform_source([] { return desktop_position(1500); });
         s1->set_script({HttpReply::error(503)});

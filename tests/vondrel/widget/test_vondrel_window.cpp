@@ -333,8 +333,8 @@ void TestVondrelWindow::refreshes_from_the_forecast_service() {
 void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
     QTest::addColumn<HttpReply>("reply");
     QTest::addColumn<QString>("reason");  // start of the LAT/LON text
-    QTest::newRow("server error") << HttpReply::error(500) << "The requested URL returned error: 500";
-    QTest::newRow("client error") << HttpReply::error(400) << "The requested URL returned error: 400";
+    QTest::newRow("server error") << HttpReply::error(500) << "The service answered with error 500";
+    QTest::newRow("client error") << HttpReply::error(400) << "The service answered with error 400";
     // The service says what it refused: that shows.
     QTest::newRow("refusal with its reason")
         << HttpReply::error(400, R"({"error": true, "reason": "Latitude must be in range of -90 to 90°. Given: 91.0."})")
@@ -342,8 +342,8 @@ void TestVondrelWindow::failed_fetch_keeps_the_other_rows_data() {
     QTest::newRow("long reason over lines") << HttpReply::error(400, R"({"error": true, "reason": "Cannot\n  )" + QByteArray(200, 'x') + R"("})")
                                             << "Error 400: Cannot xxxx";
     QTest::newRow("reason that is no text") << HttpReply::error(400, R"({"error": true, "reason": {"a": 1}})")
-                                            << "The requested URL returned error: 400";
-    QTest::newRow("error page") << HttpReply::error(502, "<html>Bad Gateway</html>") << "The requested URL returned error: 502";
+                                            << "The service answered with error 400";
+    QTest::newRow("error page") << HttpReply::error(502, "<html>Bad Gateway</html>") << "The service answered with error 502";
     QTest::newRow("broken json") << HttpReply::json(R"({"current": {"time": )") << "";
     QTest::newRow("not an object") << HttpReply::json("[1, 2, 3]") << "reply is not a JSON object";
     QTest::newRow("weather code not a number") << HttpReply::json(R"({"current": {"weather_code": "sunny"}})")
@@ -1354,7 +1354,7 @@ void TestVondrelWindow::location_failure_names_what_failed_last_data() {
     QTest::newRow("location service only") << false << "Location failed (is the desktop's location service on?)"
                                            << "Location service failed: no service";
     QTest::newRow("then the IP services") << true << "Location failed (the IP lookup failed too)"
-                                          << "GeoClue: no service | IP: The requested URL returned error: 503";
+                                          << "GeoClue: no service | IP: The service answered with error 503";
 }
 
 void TestVondrelWindow::location_failure_names_what_failed_last() {
