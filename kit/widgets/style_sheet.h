@@ -42,7 +42,10 @@ ChromeRules chrome_rules();
 // keyboard on the selection red, unavailable entries dimmed, thin dim separators.
 QString menu_rules();
 
-// Scroll bars of one orientation: 10 px, a black track, a dim red handle that turns red under the
+// The thickness of the kit's scroll bars.
+inline constexpr int SCROLL_BAR_PX = 10;
+
+// Scroll bars of one orientation: SCROLL_BAR_PX thick, a black track, a dim red handle that turns red under the
 // pointer, no step buttons.
 QString scroll_bar_rules(Qt::Orientation orientation);
 

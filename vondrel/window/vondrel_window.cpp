@@ -238,6 +238,7 @@ void Vondrel::restore_window_pos() {
     const auto p = restored_position(*stored, shown, areas, primary ? primary->availableGeometry() : QRect());
     if (!p) return;
     _anchor = Anchor{*p, shown};
+    _awaiting_first_place = false;
     _move_for_anchor(*p);
 }
 
@@ -272,6 +273,14 @@ void Vondrel::_note_move() {
     // keeping a window that grew on the screen) are never taken for the user's: the place the
     // user chose stays, to come back to when the window narrows and to be saved. One long after any
     // change of ours is the user's through the window manager (a drag with its key held, say).
+    // A window with no place of its own yet stands where the window manager first puts it once
+    // shown: that is its place, not an answer to one of ours. Before it shows, the window has only
+    // the corner Qt gives every new window.
+    if (_awaiting_first_place && isVisible()) {
+        _awaiting_first_place = false;
+        _anchor = Anchor{pos(), size()};
+        return;
+    }
     const bool answer = _system_move && _since_own_geometry.isValid() &&
                         !_since_own_geometry.hasExpired(WINDOW_MANAGER_ANSWER_MS);
     if (!_anchor || !answer) _anchor = Anchor{pos(), size()};
@@ -538,7 +547,12 @@ void Vondrel::open_settings() {
     for (auto it = values.begin(); it != values.end(); ++it) cfg[it.key()] = it.value();
     _save_users_change();
     if (setting(cfg, Key::Units) != units_before) _redraw_from_last_reply();
+    // New flags make a new native window, which the window manager would place afresh: it asks
+    // for the place the widget stands at.
+    const QPoint standing = pos();
     _apply_window_flags();
+    _own_move = OwnMove{standing, _anchor.value_or(Anchor{standing, size()})};
+    move(standing);
     setAttribute(Qt::WA_TranslucentBackground, true);
     show_from_tray();
     apply_autostart_setting();
