@@ -547,12 +547,7 @@ void Vondrel::open_settings() {
     for (auto it = values.begin(); it != values.end(); ++it) cfg[it.key()] = it.value();
     _save_users_change();
     if (setting(cfg, Key::Units) != units_before) _redraw_from_last_reply();
-    // New flags make a new native window, which the window manager would place afresh: it asks
-    // for the place the widget stands at.
-    const QPoint standing = pos();
     _apply_window_flags();
-    _own_move = OwnMove{standing, _anchor.value_or(Anchor{standing, size()})};
-    move(standing);
     setAttribute(Qt::WA_TranslucentBackground, true);
     show_from_tray();
     apply_autostart_setting();
