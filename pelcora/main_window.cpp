@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -861,8 +862,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     kit::ShellWindow::resizeEvent(event);
     // Taller than the screen has room for, whatever made it so: held to that room, once the resize
     // has gone through, with the body scrolling.
-    if (positioned_once() && isVisible() && height() > _room_on_screen())
+    if (positioned_once() && isVisible() && height() > _room_on_screen() && !_holding_to_screen) {
+        _holding_to_screen = true;
         QMetaObject::invokeMethod(this, &MainWindow::_hold_to_screen, Qt::QueuedConnection);
+    }
     _fit_status_lines();
 }
 
@@ -874,8 +877,10 @@ int MainWindow::_room_on_screen() const {
 }
 
 void MainWindow::_hold_to_screen() {
+    _holding_to_screen = false;
     const int room = _room_on_screen();
-    if (height() <= room) return;
+    // Not while the window system has yet to show it, nor on a screen with no room at all.
+    if (height() <= room || room <= 0 || !windowHandle() || !windowHandle()->isExposed()) return;
     _grown_for_figures.reset();
     _scroll_body();
     setMinimumHeight(std::min(minimumHeight(), room));

@@ -275,6 +275,9 @@ void TestFieldsOnScreen::windows_fit_the_screen() {
             !qobject_cast<QTextEdit*>(c) && !qobject_cast<QListWidget*>(c) && c->objectName() != QLatin1String("status"))
             continue;
         const QString what = QStringLiteral("%1 %2 %3").arg(QLatin1String(c->metaObject()->className()), c->objectName(), at);
+        // In a body that scrolls a list may be taller than the view: it scrolls with the body, and
+        // its lines within it.
+        if (scroll && qobject_cast<QListWidget*>(c)) continue;
         if (scroll) QVERIFY_REACHABLE(c, what);
         else QCOMPARE(testsupport::view_error(c, what), QString());
     }
