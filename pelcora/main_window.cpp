@@ -722,7 +722,7 @@ void MainWindow::_place_on_first_show() {
         // when that fits the screen's width.
         _arrange_form(2);
         const QSize spread = minimumSizeHint();
-        if (spread.width() <= avail.width()) {
+        if (spread.width() + _scroll_bar_room(avail, spread.height()) <= avail.width()) {
             content_h = spread.height();
             // As wide as the spread form asks for, where the screen has the room, so no field is
             // squeezed; never narrower than the one-column window.
@@ -734,9 +734,9 @@ void MainWindow::_place_on_first_show() {
             _arrange_form(1);
         }
     }
-    // Narrower than the form and the results side by side, with room for the body's scroll bar:
-    // the results go under the form, so nothing has to scroll sideways.
-    if (minimumSizeHint().width() + kit::SCROLL_BAR_PX > avail.width()) {
+    // Narrower than the form and the results side by side (with the body's scroll bar where it
+    // scrolls): the results go under the form, so nothing has to scroll sideways.
+    if (minimumSizeHint().width() + _scroll_bar_room(avail, content_h) > avail.width()) {
         _body_layout->setDirection(QBoxLayout::TopToBottom);
         _settle_layout();
         content_h = std::max(content_h, minimumSizeHint().height());
@@ -755,6 +755,11 @@ void MainWindow::_place_on_first_show() {
     if (placed.size() != this->size()) resize(placed.size());
     move(placed.topLeft());
     if (!scrolls) _fit_calc_notes();
+}
+
+int MainWindow::_scroll_bar_room(const QRect& avail, int content_h) const {
+    const int frame_h = std::max(0, frameGeometry().height() - height());
+    return kit::body_scrolls(avail, content_h, frame_h) ? kit::SCROLL_BAR_PX : 0;
 }
 
 bool MainWindow::results_beside_form() const { return _body_layout->direction() == QBoxLayout::LeftToRight; }

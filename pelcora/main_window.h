@@ -130,6 +130,8 @@ private:
     // grown taller: the body scrolls from then on.
     int _room_on_screen() const;
     void _hold_to_screen();
+    // The width the body's scroll bar takes where content `content_h` tall scrolls on `avail`.
+    int _scroll_bar_room(const QRect& avail, int content_h) const;
     bool _holding_to_screen = false;
     // Spread over two columns, the window is widened, as far as the screen allows, until the results
     // column is as wide as it was in one column (`results_width`), so the notes and the status line

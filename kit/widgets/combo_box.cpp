@@ -97,7 +97,8 @@ void NoScrollComboBox::_fit_popup() {
     // which may have pushed it to the screen's left edge, beside the window.
     if (g.width() < natural_width) {
         const QRect over = window()->frameGeometry();
-        g.moveLeft(std::clamp(mapToGlobal(QPoint(0, 0)).x(), over.left(), std::max(over.left(), over.right() + 1 - g.width())));
+        const int rightmost = std::max(over.left(), over.right() + 1 - g.width());
+        g.moveLeft(std::clamp(mapToGlobal(QPoint(0, 0)).x(), over.left(), rightmost));
     }
     g.moveLeft(std::clamp(g.left(), area.left(), area.right() + 1 - g.width()));
     auto place = [&](int h) {
