@@ -261,8 +261,10 @@ void TestFieldsOnScreen::windows_fit_the_screen() {
     const QRect avail = window->screen()->availableGeometry();
     const QString at = QStringLiteral("on a screen of %1x%2 at scale %3").arg(avail.width()).arg(avail.height())
                            .arg(qApp->devicePixelRatio());
-    QTRY_VERIFY2(avail.contains(window->frameGeometry()),
-                 qPrintable(QStringLiteral("the window stands at %1 %2").arg(rect_text(window->frameGeometry()), at)));
+    // Frameless: what the window shows is its geometry.
+    QTRY_VERIFY2(avail.contains(window->geometry()),
+                 qPrintable(QStringLiteral("the window stands at %1 (frame %2) %3")
+                                .arg(rect_text(window->geometry()), rect_text(window->frameGeometry()), at)));
     auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
     if (qobject_cast<istrane::MainWindow*>(window.get()) && avail.width() >= 1024 && avail.height() >= 576)
         QVERIFY2(!scroll, qPrintable("the calculator's body scrolls " + at));
