@@ -109,6 +109,21 @@ function(quorvel_add_test name)
   endforeach()
 endfunction()
 
+# quorvel_add_scaled_runs(<test> <width>x<height>@<scale>...): the window test <test> once more on
+# each of these offscreen screens at that QT_SCALE_FACTOR, as laptop users set them, under the name
+# <test>_<width>x<height>_<scale>x.
+function(quorvel_add_scaled_runs name)
+  foreach(screen_scale IN LISTS ARGN)
+    string(REPLACE "@" ";" parts "${screen_scale}")
+    list(GET parts 0 screen)
+    list(GET parts 1 scale)
+    quorvel_offscreen_platform(platform ${screen})
+    add_test(NAME ${name}_${screen}_${scale}x COMMAND ${name})
+    set_tests_properties(${name}_${screen}_${scale}x PROPERTIES TIMEOUT 120 LABELS window
+      ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_SCALE_FACTOR=${scale}")
+  endforeach()
+endfunction()
+
 # quorvel_pure_library(TARGET SOURCES <files>... [FORBID <header names>...] [LISTED_IN <text>]
 #                      [WINDOW_LIBRARY <library>]): marks TARGET as a layer without widgets. Before it
 # builds, its files are checked for includes of Qt Gui or Widgets, of the kit's widgets or

@@ -40,6 +40,8 @@ namespace {
 constexpr int STATUS_LINES = 2;
 // Characters of an average width that one status line holds at the least.
 constexpr int STATUS_LINE_CHARS = 58;
+// What a key keeps around its label's line at the least: the sheet's padding and border.
+constexpr int KEY_LEAST_ROOM = 10;
 
 // A keypad key. On a short screen the window lowers the least height its keys keep (the sheet's
 // minimum); the sheet sets its own again whenever it polishes the key, so the key puts the lower
@@ -109,11 +111,12 @@ void MainWindow::_build_ui() {
     body_layout->setSpacing(10);
     body_layout->addLayout(_build_left(), 1);
     body_layout->addLayout(_build_right(), 0);
-    // Never narrower than its first show (nor than its content): the status line then holds every
-    // message of the evaluator on its two lines.
-    if (auto* inner = qobject_cast<QBoxLayout*>(chrome.inner->layout()))
-        inner->addStrut(MIN_FIRST_WIDTH - chrome.rim->layout()->contentsMargins().left() -
-                        chrome.rim->layout()->contentsMargins().right());
+    _body_layout = body_layout;
+    // Never narrower than its first show (nor than its content) where the screen has the room: the
+    // status line then holds every message of the evaluator on its two lines.
+    _inner = chrome.inner;
+    _inner->setMinimumWidth(MIN_FIRST_WIDTH - chrome.rim->layout()->contentsMargins().left() -
+                            chrome.rim->layout()->contentsMargins().right());
     setCentralWidget(chrome.rim);
 }
 
@@ -456,21 +459,33 @@ void MainWindow::_place_on_first_show() {
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
     const int frame_allowance = std::max(0, frameGeometry().height() - height());
-    // On a short screen the keys give up height first, so every control stays in view; the body
-    // scrolls only where even the lowest keys do not fit.
+    // On a screen narrower than the keys and the memory list side by side, the memory list goes
+    // under the keys, and the window takes the screen's width.
+    if (width() > avail.width()) _stack_columns(avail);
+    // On a short screen the keys give up height first, so every control stays in view. Where even
+    // the lowest keys leave the window taller than the room between the gaps, it takes the gap
+    // below as well; the body scrolls only where the window would not be whole on the screen.
     if (kit::body_scrolls(avail, minimumHeight(), frame_allowance)) {
         const int room = avail.height() - kit::FIRST_SHOW_TOP_GAP - kit::FIRST_SHOW_BOTTOM_GAP - frame_allowance;
         _lower_keys(minimumHeight() - room);
     }
     const int content_h = minimumHeight();
-    const bool narrow = width() > avail.width();
-    if (kit::body_scrolls(avail, content_h, frame_allowance) || narrow) _scroll_body();
-    // On a screen narrower than the keys and the memory list side by side, the window takes the
-    // screen's width and the body scrolls sideways as well.
-    if (narrow) _fit_narrow_screen(avail);
-    const QRect placed = kit::first_show_geometry(avail, size(), content_h, frame_allowance);
+    const bool scrolls = content_h > avail.height() - kit::FIRST_SHOW_TOP_GAP - frame_allowance;
+    if (scrolls || width() > avail.width()) _scroll_body();
+    // Narrower still than the keys alone: the window takes the screen's width and the body scrolls
+    // sideways as well.
+    if (width() > avail.width()) _fit_narrow_screen(avail);
+    QRect placed = kit::first_show_geometry(avail, size(), content_h, frame_allowance);
+    if (!scrolls) placed.setHeight(std::max(placed.height(), content_h));
     if (placed.height() != height()) resize(placed.size());
     move(placed.topLeft());
+}
+
+void MainWindow::_stack_columns(const QRect& avail) {
+    _body_layout->setDirection(QBoxLayout::TopToBottom);
+    _inner->setMinimumWidth(0);
+    _settle_layout();
+    resize(std::max(std::min(avail.width(), MIN_FIRST_WIDTH), minimumSizeHint().width()), minimumSizeHint().height());
 }
 
 void MainWindow::_lower_keys(int excess) {
@@ -483,8 +498,8 @@ void MainWindow::_lower_keys(int excess) {
     if (rows == 0) return;
     KeyButton* sample = keys.front();
     sample->ensurePolished();
-    // The label with the sheet's padding and border around it, and a little air.
-    const int lowest = sample->fontMetrics().height() + 16;
+    // The label's line with the sheet's padding and border around it.
+    const int lowest = sample->fontMetrics().height() + KEY_LEAST_ROOM;
     const int now = sample->minimumHeight();
     const int least = std::max(lowest, now - (excess + rows - 1) / rows);
     if (least >= now) return;

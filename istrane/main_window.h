@@ -13,6 +13,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QFrame;
 class QLabel;
 class QListWidget;
 class QPropertyAnimation;
@@ -63,6 +64,8 @@ private:
     // Lowers every key's least height so that the window's content is up to `excess` px shorter,
     // never so low that a key's label loses its padding.
     void _lower_keys(int excess);
+    // The memory column under the keys instead of beside them, for a screen narrower than both.
+    void _stack_columns(const QRect& avail);
     // Sizes a key whose symbol is drawn small in its font like the letters of its neighbours.
     void _match_letter_size(QPushButton* key);
 
@@ -84,6 +87,8 @@ private:
     QPushButton* btn_deg = nullptr;
     QWidget* sci_container = nullptr;
     QListWidget* mem = nullptr;
+    QFrame* _inner = nullptr;
+    QBoxLayout* _body_layout = nullptr;
 };
 
 // The program folder: the folder of the running executable, symbolic links resolved.

@@ -59,8 +59,9 @@ QString compose_stylesheet() {
     s += "\n" + block("QTextEdit", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                     "border-radius: 2px", "font-family: Consolas, \"Courier New\", monospace",
                                     "font-size: 11px", "selection-background-color: " + sel,
-                                    "selection-color: " + red});
-    s += kit::sheet_line("QTextEdit:focus", {"border: 1px solid " + hot});
+                                    "selection-color: " + red, "padding: 1px"});
+    // The focus frame's second pixel takes the pixel of padding: the text stays where it is.
+    s += kit::field_focus_rule("QTextEdit", 1, 1);
     s += "\n" + block("QLabel#status", {"background: " + bg, "color: " + red, "border: 1px solid " + red,
                                         "border-radius: 2px", "padding: 5px 8px"});
     s += block("QLabel#value", {"color: " + red, "font-family: Consolas, \"Courier New\", monospace",

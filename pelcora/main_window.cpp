@@ -14,6 +14,7 @@
 #include "widgets/fitted_label.h"
 #include "widgets/line_edit.h"
 #include "widgets/palette.h"
+#include "widgets/style_sheet.h"
 
 #include "text/plain_text.h"
 
@@ -33,6 +34,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -720,7 +722,7 @@ void MainWindow::_place_on_first_show() {
         // when that fits the screen's width.
         _arrange_form(2);
         const QSize spread = minimumSizeHint();
-        if (spread.width() <= avail.width()) {
+        if (spread.width() + _scroll_bar_room(avail, spread.height()) <= avail.width()) {
             content_h = spread.height();
             // As wide as the spread form asks for, where the screen has the room, so no field is
             // squeezed; never narrower than the one-column window.
@@ -731,6 +733,13 @@ void MainWindow::_place_on_first_show() {
         } else {
             _arrange_form(1);
         }
+    }
+    // Narrower than the form and the results side by side (with the body's scroll bar where it
+    // scrolls): the results go under the form, so nothing has to scroll sideways.
+    if (minimumSizeHint().width() + _scroll_bar_room(avail, content_h) > avail.width()) {
+        _body_layout->setDirection(QBoxLayout::TopToBottom);
+        _settle_layout();
+        content_h = std::max(content_h, minimumSizeHint().height());
     }
     const bool narrow = size.width() > avail.width();
     if (narrow) {
@@ -747,6 +756,13 @@ void MainWindow::_place_on_first_show() {
     move(placed.topLeft());
     if (!scrolls) _fit_calc_notes();
 }
+
+int MainWindow::_scroll_bar_room(const QRect& avail, int content_h) const {
+    const int frame_h = std::max(0, frameGeometry().height() - height());
+    return kit::body_scrolls(avail, content_h, frame_h) ? kit::SCROLL_BAR_PX : 0;
+}
+
+bool MainWindow::results_beside_form() const { return _body_layout->direction() == QBoxLayout::LeftToRight; }
 
 int MainWindow::_widen_for_results(int width, int results_width, const QRect& avail) {
     resize(width, height());
@@ -849,7 +865,36 @@ void MainWindow::_fit_status_lines() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     kit::ShellWindow::resizeEvent(event);
+    // Taller than the screen has room for, whatever made it so: held to that room, once the resize
+    // has gone through, with the body scrolling.
+    if (positioned_once() && isVisible() && height() > _room_on_screen() && !_holding_to_screen) {
+        _holding_to_screen = true;
+        QMetaObject::invokeMethod(this, &MainWindow::_hold_to_screen, Qt::QueuedConnection);
+    }
     _fit_status_lines();
+}
+
+int MainWindow::_room_on_screen() const {
+    const QScreen* s = screen();
+    if (!s) return QWIDGETSIZE_MAX;
+    const int frame_h = std::max(0, frameGeometry().height() - height());
+    return s->availableGeometry().height() - kit::FIRST_SHOW_TOP_GAP - kit::FIRST_SHOW_BOTTOM_GAP - frame_h;
+}
+
+void MainWindow::_hold_to_screen() {
+    _holding_to_screen = false;
+    const int room = _room_on_screen();
+    // Not while the window system has yet to show it, nor on a screen with no room at all.
+    if (height() <= room || room <= 0 || !windowHandle() || !windowHandle()->isExposed()) return;
+    _grown_for_figures.reset();
+    _scroll_body();
+    setMinimumHeight(std::min(minimumHeight(), room));
+    resize(width(), room);
+    // Its bottom, and the status line there, on the screen.
+    const QRect avail = screen()->availableGeometry();
+    const int bottom_limit = avail.bottom() + 1 - kit::FIRST_SHOW_BOTTOM_GAP;
+    if (frameGeometry().bottom() + 1 > bottom_limit || y() < avail.top())
+        move(x(), std::max(avail.top() + kit::FIRST_SHOW_TOP_GAP, bottom_limit - frameGeometry().height()));
 }
 
 }  // namespace pelcora

@@ -20,7 +20,7 @@
 class QGridLayout;
 class QTimer;
 class QFrame;
-class QHBoxLayout;
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -72,6 +72,8 @@ public:
     bool figures_stale() const { return _figures_stale; }
     // How many columns the input form takes: 1 as built, 2 on a screen too short for one.
     int form_columns() const { return _form_columns; }
+    // The results beside the form (else under it, on a narrow screen).
+    bool results_beside_form() const;
 
 protected:
     void _place_on_first_show() override;
@@ -124,6 +126,13 @@ private:
     // minimum, as far as it goes (in a scrolling body, the body grows for them); only the rest is
     // cut, and reads whole in the status line's tooltip.
     void _fit_status_lines();
+    // The room between the gaps of the screen's work area, and the window held to it when it has
+    // grown taller: the body scrolls from then on.
+    int _room_on_screen() const;
+    void _hold_to_screen();
+    // The width the body's scroll bar takes where content `content_h` tall scrolls on `avail`.
+    int _scroll_bar_room(const QRect& avail, int content_h) const;
+    bool _holding_to_screen = false;
     // Spread over two columns, the window is widened, as far as the screen allows, until the results
     // column is as wide as it was in one column (`results_width`), so the notes and the status line
     // wrap as they do there. Returns the window's width.
@@ -184,7 +193,7 @@ private:
         bool scrolled = false;
     };
     std::optional<GrownForFigures> _grown_for_figures;
-    QHBoxLayout* _body_layout = nullptr;
+    QBoxLayout* _body_layout = nullptr;
     QWidget* _form_parts[4] = {};  // the three groups and Calculate, in the order they were built
     int _form_columns = 1;
 

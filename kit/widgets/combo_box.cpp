@@ -91,7 +91,15 @@ void NoScrollComboBox::_fit_popup() {
 
     // Never wider than the window the box stands in (a long entry is elided), nor than the screen;
     // never taller than the screen.
+    const int natural_width = g.width();
     g.setWidth(std::min({g.width(), std::max(window()->width(), width()), area.width()}));
+    // A list cut to its window's width opens over the window: Qt placed it for its whole width,
+    // which may have pushed it to the screen's left edge, beside the window.
+    if (g.width() < natural_width) {
+        const QRect over = window()->frameGeometry();
+        const int rightmost = std::max(over.left(), over.right() + 1 - g.width());
+        g.moveLeft(std::clamp(mapToGlobal(QPoint(0, 0)).x(), over.left(), rightmost));
+    }
     g.moveLeft(std::clamp(g.left(), area.left(), area.right() + 1 - g.width()));
     auto place = [&](int h) {
         const int bottom = g.bottom();

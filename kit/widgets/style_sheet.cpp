@@ -64,7 +64,8 @@ QString scroll_bar_rules(Qt::Orientation orientation) {
     const QString o = QLatin1String(v ? "vertical" : "horizontal");
     const QString thickness = QLatin1String(v ? "width" : "height");
     const QString length = QLatin1String(v ? "height" : "width");
-    return rule("QScrollBar:" + o, {"background: " + c(C_BG), thickness + ": 10px", "margin: 0", "border: none"}) +
+    return rule("QScrollBar:" + o, {"background: " + c(C_BG), thickness + QStringLiteral(": %1px").arg(SCROLL_BAR_PX),
+                                    "margin: 0", "border: none"}) +
            rule("QScrollBar::handle:" + o,
                 {"background: " + c(C_RED_DIM), "border-radius: 4px", "min-" + length + ": 24px"}) +
            rule("QScrollBar::handle:" + o + ":hover", {"background: " + c(C_RED)}) +

@@ -42,8 +42,11 @@ ChromeRules chrome_rules();
 // keyboard on the selection red, unavailable entries dimmed, thin dim separators.
 QString menu_rules();
 
-// Scroll bars of one orientation: 10 px, a black track, a dim red handle that turns red under the
-// pointer, no step buttons.
+// The thickness of the kit's scroll bars.
+inline constexpr int SCROLL_BAR_PX = 10;
+
+// Scroll bars of one orientation: SCROLL_BAR_PX thick, a black track, a dim red handle that turns
+// red under the pointer, no step buttons.
 QString scroll_bar_rules(Qt::Orientation orientation);
 
 // The push button that has the keyboard focus: a frame in the hot red of a focused text field, one

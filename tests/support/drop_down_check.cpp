@@ -128,6 +128,17 @@ QString drop_down_error(QComboBox* combo, const QString& what, GrabFrom from) {
                           .arg(what)
                           .arg(list_window->width())
                           .arg(combo->window()->width()));
+    // It opens over its window, as far as the window is on the screen, not off to one side of it.
+    const QRect over = combo->window()->frameGeometry() &
+                       (list_window->screen() ? list_window->screen()->geometry() : combo->window()->frameGeometry());
+    const QRect list_at = list_window->frameGeometry();
+    if (list_at.width() <= over.width() && (list_at.left() < over.left() || list_at.right() > over.right()))
+        faults.append(QStringLiteral("%1: the list opens at x %2 to %3, beside its window at x %4 to %5")
+                          .arg(what)
+                          .arg(list_at.left())
+                          .arg(list_at.right())
+                          .arg(over.left())
+                          .arg(over.right()));
     if (combo->count() <= combo->maxVisibleItems()) {
         if (rows_of(combo).size() != combo->count())
             faults.append(QStringLiteral("%1: %2 of %3 entries in view")

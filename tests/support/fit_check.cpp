@@ -69,7 +69,9 @@ void bring_into_view(QScrollBar* bar, int start, int length, int first, int exte
 
 QString reach_error(QWidget* control, const QString& what) {
     if (!control) return what + QStringLiteral(": no widget");
-    // Scrolled as a user would drag the bars: just far enough that the whole control shows.
+    // Scrolled as a user would drag the bars, once the window has laid itself out: just far enough
+    // that the whole control shows.
+    QCoreApplication::processEvents();
     for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(p);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(control)) continue;

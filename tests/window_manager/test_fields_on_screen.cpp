@@ -3,9 +3,13 @@
 // field, read from the screen again and again over a whole blink period while it has the focus,
 // while text is typed into it (right-to-left text too) and while its text is selected, shows no
 // pixel that is not black or red. Every drop-down list opens with all its entries whole and marks
-// its current entry and the one under the pointer. Run by wm_check.sh under Xvfb with openbox.
+// its current entry and the one under the pointer, over its window. The calculator and the planner
+// lie whole on the screen as the window manager places them: the calculator shows every control
+// without scrolling where the screen offers 1024 by 576 px or more, and neither scrolls sideways
+// where it is 720 px wide or more. Run by wm_check.sh under Xvfb with openbox.
 
 #include "brenholt/program_info.h"
+#include "istrane/main_window.h"
 #include "istrane/program.h"
 #include "pelcora/main_window.h"
 #include "pelcora/program.h"
@@ -14,6 +18,7 @@
 
 #include "platform/window_frames.h"
 #include "support/drop_down_check.h"
+#include "support/fit_check.h"
 #include "support/pixel_check.h"
 #include "support/temp_home.h"
 #include "support/vondrel/window_probe.h"
@@ -24,7 +29,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
+#include <QAbstractButton>
+#include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QtTest>
@@ -123,6 +131,8 @@ private slots:
     void text_fields_show_only_red();
     void drop_down_lists_show_every_entry_data();
     void drop_down_lists_show_every_entry();
+    void windows_fit_the_screen_data();
+    void windows_fit_the_screen();
 
 private:
     std::unique_ptr<testsupport::TempHome> home;
@@ -220,8 +230,9 @@ void TestFieldsOnScreen::drop_down_lists_show_every_entry() {
     QFETCH(kit::ProgramInfo, info);
     std::unique_ptr<QWidget> window = wmtest::kit_window(info);
     if (auto* planner = qobject_cast<pelcora::MainWindow*>(window.get()))
-        for (const char* name : {"M31 wide", "M42 core"}) {  // so the profile list has entries
-            planner->findChild<QLineEdit*>("profile_name")->setText(QLatin1String(name));
+        // So the profile list has entries, one of them far wider than the window.
+        for (const QString& name : {QStringLiteral("M31 wide"), QStringLiteral("M42 core"), QString(200, u'N')}) {
+            planner->findChild<QLineEdit*>("profile_name")->setText(name);
             planner->save_profile();
         }
     wmtest::show_active(window.get());
@@ -233,6 +244,44 @@ void TestFieldsOnScreen::drop_down_lists_show_every_entry() {
         QVERIFY_DROP_DOWN(combo,
                           QStringLiteral("%1 list at scale %2").arg(combo->currentText()).arg(qApp->devicePixelRatio()),
                           testsupport::GrabFrom::Screen);
+    }
+}
+
+void TestFieldsOnScreen::windows_fit_the_screen_data() {
+    QTest::addColumn<kit::ProgramInfo>("info");
+    QTest::newRow("istrane") << istrane::program_info();
+    QTest::newRow("pelcora") << pelcora::program_info();
+}
+
+void TestFieldsOnScreen::windows_fit_the_screen() {
+    QFETCH(kit::ProgramInfo, info);
+    std::unique_ptr<QWidget> window = wmtest::kit_window(info);
+    wmtest::show_active(window.get());
+    if (QTest::currentTestFailed()) return;
+    const QRect avail = window->screen()->availableGeometry();
+    const QString at = QStringLiteral("on a screen of %1x%2 at scale %3").arg(avail.width()).arg(avail.height())
+                           .arg(qApp->devicePixelRatio());
+    // Frameless: what the window shows is its geometry.
+    QTRY_VERIFY2(avail.contains(window->geometry()),
+                 qPrintable(QStringLiteral("the window stands at %1 (frame %2) %3")
+                                .arg(rect_text(window->geometry()), rect_text(window->frameGeometry()), at)));
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    if (qobject_cast<istrane::MainWindow*>(window.get()) && avail.width() >= 1024 && avail.height() >= 576)
+        QVERIFY2(!scroll, qPrintable("the calculator's body scrolls " + at));
+    if (scroll && avail.width() >= 720)
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible() && scroll->widget()->width() <= scroll->viewport()->width(),
+                 qPrintable("the body scrolls sideways " + at));
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(window.get()) || c->inherits("QScrollBar")) continue;
+        if (!qobject_cast<QAbstractButton*>(c) && !qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c) &&
+            !qobject_cast<QTextEdit*>(c) && !qobject_cast<QListWidget*>(c) && c->objectName() != QLatin1String("status"))
+            continue;
+        const QString what = QStringLiteral("%1 %2 %3").arg(QLatin1String(c->metaObject()->className()), c->objectName(), at);
+        // In a body that scrolls a list may be taller than the view: it scrolls with the body, and
+        // its lines within it.
+        if (scroll && qobject_cast<QListWidget*>(c)) continue;
+        if (scroll) QVERIFY_REACHABLE(c, what);
+        else QCOMPARE(testsupport::view_error(c, what), QString());
     }
 }
 

@@ -32,6 +32,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <xcb/xcb.h>
 
 #include <functional>
@@ -143,7 +145,10 @@ void verify_list_under_box(QComboBox* combo, const QString& what) {
 // corner stays where it was.
 void verify_growth_keeps_corner(QWidget* w, const QString& what) {
     const QRect before = server_rect(w);
-    const QSize grown = before.size() + QSize(40, 60);
+    // Taller by as much as the screen has room for below it (a kit window keeps 12 px free there).
+    const QRect avail = w->screen()->availableGeometry();
+    const int below = avail.bottom() + 1 - 12 - (before.bottom() + 1);
+    const QSize grown = before.size() + QSize(40, std::clamp(below, 0, 60));
     w->setMinimumSize(grown);
     QVERIFY2(QTest::qWaitFor([&] { return server_rect(w).size() == grown; }, DEADLINE_MS),
              qPrintable(what + QStringLiteral(": did not grow, ") + text(server_rect(w))));

@@ -4,7 +4,8 @@
 #      under their box (also right after a drag of the title bar), growth keeping the top-left
 #      corner, vondrel's remembered position (one from a larger screen opening whole) and its
 #      dialogs beside the widget.
-#   2. The real vondrel program, started five times: it opens at the stored position, saves that
+#   2. The real vondrel program, first with no position stored: it saves the place the window
+#      manager gives it. Then started five times: it opens at the stored position, saves that
 #      position a quarter of a second after it shows, and opens there again at the next start.
 #   3. vondrel with a tray (trayer) that starts 3 s after it: its icon is docked in the tray and
 #      "-" hides the widget into it; when the tray quits, the widget comes back and "-" is disabled;
@@ -128,6 +129,20 @@ saved_position() {
   y="$(grep -o '"window_y": *-\?[0-9]*' "$settings" | grep -o -- '-\?[0-9]*$')"
   echo "$x $y"
 }
+
+# A first start with no position stored: the place the window manager gives the new window is the
+# place saved, also when it comes after the first save.
+stored_file="$(cat "$settings")"
+printf '{"latitude": "", "longitude": "", "auto_location": false, "allow_ip_fallback": false}' >"$settings"
+start_vondrel
+saved_where_it_stands() { [ -n "$(vondrel_position)" ] && [ "$(saved_position)" = "$(vondrel_position)" ]; }
+if wait_for 20 vondrel_shown && sleep 1 && wait_for 10 saved_where_it_stands; then
+  pass "first start: vondrel saves the place the window manager gave it, $(vondrel_position)"
+else
+  fail "first start: vondrel saved \"$(saved_position)\" while it stands at $(vondrel_position)"
+fi
+stop_vondrel
+printf '%s' "$stored_file" >"$settings"
 
 # Qt reads the window manager's first events in a race with the framing of the window: several
 # starts, each from the file the one before saved.

@@ -12,7 +12,7 @@ QPushButton:hover { background: #120000; border: 2px solid @RED; }
 QPushButton#tbBtn { font-weight: 900; font-size: 16px; padding: 0px; min-width: 34px; max-width: 34px; min-height: 28px; max-height: 28px; border-radius: 12px; border: 2px solid @RED; }
 QPushButton#infoBtn { font-weight: 900; font-size: 15px; padding: 0px; min-width: 30px; max-width: 30px; min-height: 30px; max-height: 30px; border-radius: 15px; border: 2px solid @RED; }
 QLineEdit { background: @BG2; color: @RED; border: 2px solid @RED_DARK; border-radius: 10px; padding: 6px; }
-QCheckBox { color: @RED; padding: 2px 0px; }
+QCheckBox { color: @RED; padding: 0px 2px; border: 2px solid transparent; border-radius: 6px; outline: none; }
 QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 2px solid @RED; background: @BG; }
 QCheckBox::indicator:checked { background: @RED; }
 QSpinBox { background: @BG2; color: @RED; border: 2px solid @RED_DARK; border-radius: 10px; padding: 6px; }
@@ -27,6 +27,7 @@ QMenu::separator { height: 1px; background: @RED_DARK; margin: 3px 6px; }
 QPushButton:disabled, QPushButton#tbBtn:disabled { background: @BG2; color: @RED_DARK; border: 2px solid @RED_DARK; }
 QPushButton:focus:!pressed { border: 3px solid #ff5555; padding: 5px 9px; }
 QLineEdit:focus, QSpinBox:focus { border: 2px solid #ff5555; }
+QCheckBox:focus { border: 2px solid #ff5555; }
 QPushButton#tbBtn:focus:!pressed, QPushButton#infoBtn:focus:!pressed { border: 3px solid #ff5555; }
 )");
     // RED_DARK first: "@RED" is a prefix of it.

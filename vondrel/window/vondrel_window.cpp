@@ -250,6 +250,7 @@ void Vondrel::restore_window_pos() {
     const auto p = restored_position(*stored, shown, areas, primary ? primary->availableGeometry() : QRect());
     if (!p) return;
     _anchor = Anchor{*p, shown};
+    _awaiting_first_place = false;
     _move_for_anchor(*p);
 }
 
@@ -284,6 +285,14 @@ void Vondrel::_note_move() {
     // keeping a window that grew on the screen) are never taken for the user's: the place the
     // user chose stays, to come back to when the window narrows and to be saved. One long after any
     // change of ours is the user's through the window manager (a drag with its key held, say).
+    // A window with no place of its own yet stands where the window manager first puts it once
+    // shown: that is its place, not an answer to one of ours. Before it shows, the window has only
+    // the corner Qt gives every new window.
+    if (_awaiting_first_place && isVisible()) {
+        _awaiting_first_place = false;
+        _anchor = Anchor{pos(), size()};
+        return;
+    }
     const bool answer = _system_move && _since_own_geometry.isValid() &&
                         !_since_own_geometry.hasExpired(WINDOW_MANAGER_ANSWER_MS);
     if (!_anchor || !answer) _anchor = Anchor{pos(), size()};

@@ -161,6 +161,9 @@ private:
         QSize size;  // the window's when it was put there
     };
     std::optional<Anchor> _anchor;
+    // No place stored and none chosen yet: the window manager's first placement of the shown
+    // window is its place.
+    bool _awaiting_first_place = true;
     // The last move the window made itself, and the anchor it was made for.
     struct OwnMove {
         QPoint at;

@@ -1,7 +1,9 @@
 // The calculator on a laptop screen: the window stays on the screen and every key, the entry, the
 // status line, the memory list and its buttons are in view and usable without any scrolling, in
-// both keypads. On a laptop scaled by 1.25 or more, where even the lowest keys leave the screen
-// short, the window still stays whole on the screen and its body scrolls to every control.
+// both keypads, wherever the screen offers at least 1024 by 576 px (1280x720 and 1366x768 scaled by
+// 1.25, 1920x1080 by 1.5 or 1.75 among them). On a smaller screen the window still stays whole on
+// the screen and its body scrolls to every control; it scrolls sideways only on a screen narrower
+// than 720 px.
 
 #include "main_window.h"
 #include "program.h"
@@ -47,12 +49,30 @@ void TestLaptopScreen::every_control_is_reachable() {
     const QRect avail = w.screen()->availableGeometry();
     QVERIFY2(avail.contains(w.frameGeometry()), "the window runs off the screen");
 
-    // At scale 1 nothing scrolls: the keys gave up what height the screen lacks.
-    const bool scaled = w.devicePixelRatio() > 1.0;
-    const bool scrolls = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll")) != nullptr;
-    if (!scaled) QVERIFY2(!scrolls, "the window body scrolls");
-    QVERIFY(w.height() <= avail.height() - 36);
+    // Where the screen has the room nothing scrolls: the keys and the list gave up what height the
+    // screen lacks.
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
+    const bool scrolls = scroll != nullptr;
+    const QString screen_size = QStringLiteral("%1x%2").arg(avail.width()).arg(avail.height());
+    if (avail.width() >= 1024 && avail.height() >= 576)
+        QVERIFY2(!scrolls, qPrintable("the window body scrolls on a screen of " + screen_size));
+    // Nothing scrolls sideways on a screen at least 720 px wide: the memory list goes under the keys.
+    auto no_sideways = [&] {
+        if (!scroll || avail.width() < 720) return QString();
+        if (scroll->horizontalScrollBar()->isVisible() || scroll->horizontalScrollBar()->maximum() > 0 ||
+            scroll->widget()->width() > scroll->viewport()->width())
+            return QStringLiteral("the body scrolls sideways: %1 px wide in a view of %2 on a screen of %3")
+                .arg(scroll->widget()->width())
+                .arg(scroll->viewport()->width())
+                .arg(screen_size);
+        return QString();
+    };
+    QVERIFY2(no_sideways().isEmpty(), qPrintable(no_sideways()));
+    // Between the gaps above and below it; a window that has the room only with the gap below
+    // too takes that, no more.
     QCOMPARE(w.y(), avail.y() + 24);
+    if (scrolls || w.minimumHeight() <= avail.height() - 36) QVERIFY(w.height() <= avail.height() - 36);
+    else QCOMPARE(w.height(), w.minimumHeight());
 
     auto check_all_in_view = [&](const char* keypad) {
         QCoreApplication::processEvents();
@@ -73,6 +93,7 @@ void TestLaptopScreen::every_control_is_reachable() {
             QVERIFY2(w.frameGeometry().contains(on_screen), qPrintable(what + " is outside the window"));
             QVERIFY2(avail.contains(on_screen), qPrintable(what + " is off the screen"));
         }
+        QVERIFY2(no_sideways().isEmpty(), qPrintable(no_sideways() + " (" + keypad + " keypad)"));
         // The list keeps room for a few lines at least.
         QVERIFY(WindowProbe::memory_list(w)->viewport()->height() >= 3 * WindowProbe::memory_list(w)->fontMetrics().lineSpacing());
         // A key keeps a line of the keys' letters with room around it.

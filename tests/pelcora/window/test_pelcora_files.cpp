@@ -70,8 +70,8 @@ void TestPelcoraFiles::style_sheet_text() {
         "QPushButton#titlebtn:focus:!pressed { border: 1px solid #ff5555; }\n";
     QVERIFY(STYLESHEET.endsWith(added));
     const QString rules = STYLESHEET.chopped(added.size());
-    QCOMPARE(rules.size(), 4398);
-    QCOMPARE(rules.count(u'\n'), 142);
+    QCOMPARE(rules.size(), 4434);
+    QCOMPARE(rules.count(u'\n'), 143);
     QVERIFY(STYLESHEET.startsWith("\nQWidget {\n    background-color: #000000;\n    color: #ff2b2b;\n"));
     for (QChar c : STYLESHEET) QVERIFY(c.unicode() < 128);
     QVERIFY(STYLESHEET.contains("QLabel { background: transparent; color: #ff2b2b; }\n"));
@@ -85,6 +85,7 @@ void TestPelcoraFiles::style_sheet_text() {
     // Focused fields are framed 2 px hot red; the drop-down arrow is a triangle.
     QVERIFY(STYLESHEET.contains("QLineEdit:focus { border: 2px solid #ff5555; padding: 2px 5px; }\n"));
     QVERIFY(STYLESHEET.contains("QComboBox:focus { border: 2px solid #ff5555; padding: 2px 5px; }\n"));
+    QVERIFY(STYLESHEET.contains("QTextEdit:focus { border: 2px solid #ff5555; padding: 0px 0px; }\n"));
     QVERIFY(STYLESHEET.contains("QComboBox::down-arrow { width: 0; height: 0; margin-right: 4px; border-left: 4px "
                                 "solid #000000; border-right: 4px solid #000000; border-top: 6px solid #ff2b2b; }\n"));
     QVERIFY(STYLESHEET.contains("}\n\nQPushButton#accent {\n    background: #9e1a1a;\n    color: #000000;\n"));

@@ -52,6 +52,7 @@ private slots:
     void long_figures_read_whole_data();
     void long_figures_read_whole();
     void ordinary_figures_give_the_room_back();
+    void held_to_the_screen_whatever_grows_it();
 
 private:
     std::unique_ptr<testsupport::TempHome> home;
@@ -106,6 +107,14 @@ void TestLaptopScreen::every_control_is_reachable() {
         QCOMPARE(scroll->horizontalScrollBar()->isVisible(),
                  scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width());
         QVERIFY(scroll->widget()->width() >= scroll->widget()->minimumSizeHint().width());
+        // On a screen at least 720 px wide nothing scrolls sideways: the form and the results take
+        // the width there is, one under the other where they do not fit side by side.
+        if (avail.width() >= 720)
+            QVERIFY2(!scroll->horizontalScrollBar()->isVisible() && scroll->widget()->width() <= scroll->viewport()->width(),
+                     qPrintable(QStringLiteral("the body scrolls sideways: %1 px wide in a view of %2 on a screen %3 px wide")
+                                    .arg(scroll->widget()->width())
+                                    .arg(scroll->viewport()->width())
+                                    .arg(avail.width())));
         QVERIFY_NIGHT_VISION(&w, "planner window with its body scrolling");
     }
 
@@ -234,7 +243,8 @@ void TestLaptopScreen::tab_runs_down_each_column() {
             if (!columns.contains(x)) columns << x;
         }
     std::sort(columns.begin(), columns.end());
-    QCOMPARE(columns.size(), w.form_columns() + 1);  // the form's columns and the results
+    // The form's columns and the results, or the results under the form on a narrow screen.
+    QCOMPARE(columns.size(), w.form_columns() + (w.results_beside_form() ? 1 : 0));
 
     QWidget* first = w.input("Focal Length (mm)");
     first->setFocus(Qt::TabFocusReason);
@@ -323,6 +333,8 @@ void TestLaptopScreen::profile_names_leave_the_layout_alone() {
     const QStringList now = layout_of(w);
     QCOMPARE(now.size(), bare.size());
     for (qsizetype i = 0; i < now.size(); ++i) QCOMPARE(now[i], bare[i]);
+    // A box as wide as a narrow screen's one column may hold the shorter names whole.
+    if (!w.results_beside_form() && box->fontMetrics().horizontalAdvance(name) <= box->width()) return;
     QVERIFY2(box->fontMetrics().horizontalAdvance(name) > box->width(), "the name fits the box: nothing to cut");
     const QString tip = testsupport::shown_tooltip(box);
     QVERIFY2(testsupport::without_spaces(tip).startsWith(testsupport::without_spaces(name)), qPrintable(tip));
@@ -448,6 +460,28 @@ void TestLaptopScreen::ordinary_figures_give_the_room_back() {
     QCOMPARE(w.size(), opened);
     QCOMPARE(bool(w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"))), scrolled);
     if (!scrolled) QCOMPARE(testsupport::view_error(parts(w).status, "status line"), QString());
+}
+
+// Whatever makes the window taller than the screen has room for (here a resize past it, as a
+// content that grows would make), it comes back within the screen with its body scrolling, the
+// status line in reach.
+void TestLaptopScreen::held_to_the_screen_whatever_grows_it() {
+    MainWindow w;
+    QVERIFY(show_active(&w));
+    const QRect avail = w.screen()->availableGeometry();
+    w.resize(w.width(), avail.height() + 98);
+    QTRY_VERIFY2(avail.contains(w.frameGeometry()),
+                 qPrintable(QStringLiteral("the window stands at %1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+    QVERIFY(w.height() <= avail.height() - 24 - 12);
+    QVERIFY(w.findChild<QScrollArea*>(QStringLiteral("bodyScroll")));
+    QVERIFY_REACHABLE(parts(w).status, "status line");
+    QVERIFY_REACHABLE(w.findChild<QPushButton*>("accent"), "Calculate");
+    w.input("Focal Length (mm)")->setText("1e-300");
+    w.calculate();
+    QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
+    QCoreApplication::processEvents();
+    QVERIFY(avail.contains(w.frameGeometry()));
+    QVERIFY_REACHABLE(parts(w).status, "status line");
 }
 
 QTEST_MAIN(TestLaptopScreen)

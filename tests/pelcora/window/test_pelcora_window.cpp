@@ -25,6 +25,7 @@
 #include "widgets/palette.h"
 #include "widgets/title_bar.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -1197,10 +1198,14 @@ void TestPelcoraWindow::focused_buttons_show_a_frame() {
         const QString error = testsupport::focus_frame_error(b, "button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
-    // Buttons, fields and drop-down lists alike show a mark that stands out from their resting look.
-    QList<QWidget*> controls{w.input("Focal Length (mm)"), parts(w).cmb_bortle, parts(w).profile_combo, parts(w).result_fmt};
-    for (QPushButton* b : buttons)
-        if (b->focusPolicy() & Qt::TabFocus) controls << b;
+    // Every control that takes the focus, by Tab or by a click (buttons, fields, drop-down lists, the
+    // notes), shows a mark that stands out from its resting look.
+    QList<QWidget*> controls;
+    for (QWidget* c : w.findChildren<QWidget*>())
+        if (c->focusPolicy() != Qt::NoFocus && c->isVisible() && c->isEnabled() && !c->focusProxy() &&
+            !c->inherits("QScrollBar") && !qobject_cast<QAbstractScrollArea*>(c->parentWidget()))
+            controls << c;
+    QVERIFY(controls.contains(parts(w).user_notes) && controls.contains(parts(w).calc_notes));
     for (QWidget* control : controls) {
         const QString error = testsupport::focus_mark_error(control, control->metaObject()->className() +
                                                                          QStringLiteral(" ") + control->toolTip());

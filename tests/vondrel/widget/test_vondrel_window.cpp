@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,6 +134,7 @@ private slots:
     void fades_in_once();
     void remembers_its_position();
     void window_managers_answers_are_not_the_users_place();
+    void the_first_place_is_the_desktops();
     void restores_a_stored_position_data();
     void restores_a_stored_position();
     void tray_popup_syncs_and_toggles_autostart();
@@ -857,6 +859,38 @@ void TestVondrelWindow::window_managers_answers_are_not_the_users_place() {
     QTRY_COMPARE(w->pos(), QPoint(150, 90));
     QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
     QCOMPARE(saved_place(), QPoint(150, 90));
+}
+
+// With no place stored, the window manager puts the new window where it likes, a moment after it
+// shows (here once the first save of the corner Qt gave it has been made): that is the place kept
+// and saved, and saving the settings leaves the widget there.
+void TestVondrelWindow::the_first_place_is_the_desktops() {
+    write_settings(R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false})");
+    auto w = make_window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QPoint given = w->pos() + QPoint(443, 236);
+    QTimer::singleShot(400, w.get(), [&] { w->windowHandle()->setPosition(given); });
+    QTRY_COMPARE(w->pos(), given);
+    settle(*w);
+    QTRY_VERIFY(!timer(*w, "posSaveTimer")->isActive());
+    const auto saved = [&] {
+        const auto file = kit::json::parse(kit::io::read_whole(WindowProbe::cfg_path(*w)).value_or(""));
+        return file.ok() ? QPoint((*file)["window_x"].get<int>(), (*file)["window_y"].get<int>()) : QPoint(-1, -1);
+    };
+    QCOMPARE(saved(), given);
+
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->accept();
+    });
+    w->open_settings();
+    QVERIFY(w->isVisible());
+    settle(*w);
+    QTest::qWait(400);
+    QCOMPARE(w->pos(), given);
+    QCOMPARE(saved(), given);
 }
 
 void TestVondrelWindow::remembers_its_position() {
@@ -1936,10 +1970,19 @@ void TestVondrelWindow::focused_buttons_show_a_frame() {
         const QString error = testsupport::focus_frame_error(b, "dialog button " + b->text());
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
-    // The fields show a mark that stands out from their resting look.
-    for (QWidget* field : {static_cast<QWidget*>(control<kit::NVLineEdit>(settings, "lat")), static_cast<QWidget*>(control<kit::NVLineEdit>(settings, "lon")),
-                           static_cast<QWidget*>(control<NoScrollSpinBox>(settings, "refresh"))}) {
-        const QString mark = testsupport::focus_mark_error(field, field->metaObject()->className());
+    // Every control that takes the focus (fields, check boxes, buttons) shows a mark that stands out
+    // from its resting look, as plainly as the fields do.
+    QList<QWidget*> controls;
+    for (QWidget* c : settings.findChildren<QWidget*>())
+        if (c->focusPolicy() != Qt::NoFocus && c->isVisible() && c->isEnabled() && !c->focusProxy() &&
+            !qobject_cast<QAbstractSpinBox*>(c->parentWidget()))
+            controls << c;
+    QVERIFY(controls.contains(control<QCheckBox>(settings, "auto_loc")));
+    QVERIFY(controls.contains(control<NoScrollSpinBox>(settings, "refresh")));
+    for (QWidget* field : controls) {
+        const QString mark = testsupport::focus_mark_error(field, field->metaObject()->className() + QStringLiteral(" ") +
+                                                                      field->objectName() + QStringLiteral(" ") +
+                                                                      field->property("text").toString());
         QVERIFY2(mark.isEmpty(), qPrintable(mark));
     }
 }
