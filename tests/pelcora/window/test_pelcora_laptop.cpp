@@ -228,6 +228,14 @@ QString name_of(QWidget* w) {
     return name;
 }
 
+// The inputs within their ranges that give the longest figures: no sky and no dark current make a
+// sky-limited sub of 21 digits.
+void set_longest_figures(MainWindow& w) {
+    const std::pair<const char*, const char*> longest[] = {
+        {"Throughput", "0"}, {"Dark Current", "0"}, {"Read Noise", "100"}, {"Sky/Read Factor", "100"}};
+    for (const auto& [key, text] : longest) w.input(key)->setText(text);
+}
+
 }  // namespace
 
 // Wherever the form's groups stand (one column, or spread over two beside the results), Tab goes
@@ -444,10 +452,7 @@ void TestLaptopScreen::ordinary_figures_give_the_room_back() {
     const QSize opened = w.size();
     const bool scrolled = w.findChild<QScrollArea*>(QStringLiteral("bodyScroll"));
     if (!scrolled) QCOMPARE(testsupport::view_error(parts(w).status, "status line"), QString());
-    // No sky and no dark current give a sky-limited sub of 21 digits.
-    const std::pair<const char*, const char*> longest[] = {
-        {"Throughput", "0"}, {"Dark Current", "0"}, {"Read Noise", "100"}, {"Sky/Read Factor", "100"}};
-    for (const auto& [key, text] : longest) w.input(key)->setText(text);
+    set_longest_figures(w);
     w.calculate();
     QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
     QVERIFY(w.result_label("Sky-Limited Sub (sec)")->text().size() > 20);
@@ -476,7 +481,7 @@ void TestLaptopScreen::held_to_the_screen_whatever_grows_it() {
     QVERIFY(w.findChild<QScrollArea*>(QStringLiteral("bodyScroll")));
     QVERIFY_REACHABLE(parts(w).status, "status line");
     QVERIFY_REACHABLE(w.findChild<QPushButton*>("accent"), "Calculate");
-    w.input("Focal Length (mm)")->setText("1e-300");
+    set_longest_figures(w);
     w.calculate();
     QCOMPARE(parts(w).status->text(), QStringLiteral("Calculated."));
     QCoreApplication::processEvents();
