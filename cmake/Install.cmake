@@ -22,6 +22,10 @@ string(REPLACE "." "_" _quorvel_id_version "${PROJECT_VERSION}")
 
 find_program(QUORVEL_RSVG_CONVERT rsvg-convert)
 
+include("${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake")
+quorvel_package_version(QUORVEL_PACKAGE_VERSION "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}")
+message(STATUS "Package version: ${QUORVEL_PACKAGE_VERSION}")
+
 # The themed icons of one program, rendered from its source drawing at build time.
 function(_quorvel_theme_icons program app_id)
   set(svg "${PROJECT_SOURCE_DIR}/assets/${program}.svg")
@@ -93,6 +97,20 @@ endforeach()
 set(QUORVEL_MAINTAINER "pelnor <packages@quorvel.example.org>" CACHE STRING
     "Who answers for the package: a name and an e-mail address in angle brackets")
 
+# A build between releases opens the changelog with an entry of its own, so that the changelog's
+# version is the package's.
+set(QUORVEL_CHANGELOG_SNAPSHOT "")
+if(QUORVEL_PACKAGE_VERSION_DATE)
+  string(REGEX REPLACE ".*\\." "" _quorvel_commit "${QUORVEL_PACKAGE_VERSION}")
+  set(QUORVEL_CHANGELOG_SNAPSHOT "quorvel (${QUORVEL_PACKAGE_VERSION}) stable; urgency=medium
+
+  * Built from commit ${_quorvel_commit}, after the ${PROJECT_VERSION} release.
+
+ -- ${QUORVEL_MAINTAINER}  ${QUORVEL_PACKAGE_VERSION_DATE}
+
+")
+endif()
+
 # The suite's copyright file and its changelog (compressed as Debian keeps it), where Debian looks
 # for them.
 configure_file("${PROJECT_SOURCE_DIR}/desktop/copyright.in" "${PROJECT_BINARY_DIR}/copyright" @ONLY)
@@ -106,7 +124,7 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR pelnor)
 set(CPACK_PACKAGE_CONTACT "${QUORVEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVEL_MAINTAINER}")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION "${QUORVEL_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "red-on-black night-vision tools for astrophotographers")
 set(CPACK_PACKAGE_DESCRIPTION "Four small desktop tools that draw only in red on black, so they can stay
 open at the telescope without spoiling dark-adapted eyes. Brenholt gives the
