@@ -65,6 +65,28 @@ function(_quorvel_configure_gz source output)
   endif()
 endfunction()
 
+# cmake --install takes the whole suite or nothing: after a build of one program (./quorvel run) it
+# stops before it writes a file, rather than leave a home with one program in it.
+set(_quorvel_built_files)
+foreach(program IN LISTS QUORVEL_PROGRAMS)
+  if(TARGET ${program})
+    list(APPEND _quorvel_built_files "$<TARGET_FILE:${program}>")
+  endif()
+endforeach()
+install(CODE "
+  set(unbuilt)
+  foreach(file IN ITEMS ${_quorvel_built_files})
+    if(NOT EXISTS \"\${file}\")
+      get_filename_component(name \"\${file}\" NAME)
+      list(APPEND unbuilt \"\${name}\")
+    endif()
+  endforeach()
+  if(unbuilt)
+    list(JOIN unbuilt \", \" unbuilt)
+    message(FATAL_ERROR \"Not built: \${unbuilt}. Build the whole suite first (./quorvel package); nothing was installed.\")
+  endif()
+")
+
 foreach(program IN LISTS QUORVEL_PROGRAMS)
   if(NOT TARGET ${program})
     continue()

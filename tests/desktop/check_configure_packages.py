@@ -8,8 +8,9 @@ Such a build works on a machine that has the package for another reason and stop
 
 What configuring found is read from the build's CMakeCache.txt (each package's <Name>_DIR, each
 find_library/find_path/find_program result, each pkg_check_modules call's modules, whose .pc file
-pkg-config names); dpkg -S tells the package that owns the file. The programs' own lookups count
-always, the test tree's when they are REQUIRED (its optional ones are for other stages).
+pkg-config names); dpkg -S tells the package that owns the file. REQUIRED lookups count for both
+steps; for the package step also the optional ones of the programs' own tree (rsvg-convert, which
+renders the package's icons). The test tree's optional lookups are for the test stages.
 """
 import glob
 import os
@@ -18,10 +19,11 @@ import subprocess
 import sys
 import tempfile
 
-# How each step configures: the packages it installs and what it passes to CMake.
+# How each step configures: the packages it installs, what it passes to CMake, and whether the
+# programs' optional lookups count.
 STEPS = {
-    "package": (("compile", "package"), ["-DQUORVEL_TESTS=OFF"]),
-    "run": (("compile", "run"), []),
+    "package": (("compile", "package"), ["-DQUORVEL_TESTS=OFF"], True),
+    "run": (("compile", "run"), [], False),
 }
 LOOKUP = re.compile(r"\b(find_package|pkg_check_modules|pkg_search_module|find_library|find_path|find_program)"
                     r"\s*\(([^)]*)\)")
@@ -66,8 +68,8 @@ def installed_closure(roots):
     return seen
 
 
-def cmake_lookups(source):
-    """(kind, arguments, required) of every lookup in the CMake files configuring takes in."""
+def cmake_lookups(source, with_optional):
+    """(kind, arguments) of every lookup in the CMake files configuring takes in that counts."""
     found = []
     for folder, subfolders, files in os.walk(source):
         relative = os.path.relpath(folder, source)
@@ -81,7 +83,7 @@ def cmake_lookups(source):
                 text = open(os.path.join(folder, name), encoding="utf-8").read()
                 for kind, args in LOOKUP.findall(text):
                     words = args.split()
-                    if words and (not in_tests or "REQUIRED" in words):
+                    if words and ("REQUIRED" in words or (with_optional and not in_tests)):
                         found.append((kind, words))
     return found
 
@@ -150,7 +152,7 @@ def owners(path):
 def main():
     source = os.path.abspath(sys.argv[1])
     step = sys.argv[2]
-    lists, options = STEPS[step]
+    lists, options, with_optional = STEPS[step]
     packages = step_packages(source, lists)
     installs = installed_closure(packages)
     with tempfile.TemporaryDirectory() as build:
@@ -160,7 +162,7 @@ def main():
             print(configure.stdout + configure.stderr)
             print("FAIL: configuring as ./quorvel %s does failed" % step)
             return 1
-        files = used_files(cmake_lookups(source), cache_entries(build))
+        files = used_files(cmake_lookups(source, with_optional), cache_entries(build))
     faults = 0
     for what, path in sorted(set(files)):
         owned_by = owners(path)
