@@ -65,23 +65,40 @@ function(_quorvel_configure_gz source output)
   endif()
 endfunction()
 
-# cmake --install takes the whole suite or nothing: after a build of one program (./quorvel run) it
-# stops before it writes a file, rather than leave a home with one program in it.
-set(_quorvel_built_files)
+# cmake --install takes the whole suite or nothing: after a build of one program (./quorvel run), or
+# without the icons (no rsvg-convert when configuring), it stops before it writes a file, rather
+# than leave a home with one program in it, or programs without icons.
+set(_quorvel_built_files)  # <program>=<file> for each file of the build that the install copies
+set(_quorvel_without_renderer OFF)
 foreach(program IN LISTS QUORVEL_PROGRAMS)
-  if(TARGET ${program})
-    list(APPEND _quorvel_built_files "$<TARGET_FILE:${program}>")
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  list(APPEND _quorvel_built_files "${program}=$<TARGET_FILE:${program}>")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/assets/${program}.svg")
+    if(NOT QUORVEL_RSVG_CONVERT)
+      set(_quorvel_without_renderer ON)
+    endif()
+    foreach(size IN LISTS QUORVEL_ICON_SIZES)
+      list(APPEND _quorvel_built_files
+           "${program}=${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/pelnor.${program}.${_quorvel_id_version}.png")
+    endforeach()
   endif()
 endforeach()
 install(CODE "
+  if(\"${_quorvel_without_renderer}\" STREQUAL \"ON\")
+    message(FATAL_ERROR \"rsvg-convert (librsvg2-bin) was not found when configuring, so the icons were not made. Install librsvg2-bin and build again (./quorvel package does both); nothing was installed.\")
+  endif()
   set(unbuilt)
-  foreach(file IN ITEMS ${_quorvel_built_files})
+  foreach(entry IN ITEMS ${_quorvel_built_files})
+    string(REGEX REPLACE \"=.*\" \"\" program \"\${entry}\")
+    string(REGEX REPLACE \"^[^=]*=\" \"\" file \"\${entry}\")
     if(NOT EXISTS \"\${file}\")
-      get_filename_component(name \"\${file}\" NAME)
-      list(APPEND unbuilt \"\${name}\")
+      list(APPEND unbuilt \"\${program}\")
     endif()
   endforeach()
   if(unbuilt)
+    list(REMOVE_DUPLICATES unbuilt)
     list(JOIN unbuilt \", \" unbuilt)
     message(FATAL_ERROR \"Not built: \${unbuilt}. Build the whole suite first (./quorvel package); nothing was installed.\")
   endif()
