@@ -28,6 +28,18 @@ function(quorvel_package_version out source release)
         set(tagged "${CMAKE_MATCH_1}")
       endif()
     endforeach()
+    # A commit or a new tag configures again at the next build, so the version follows them.
+    if(NOT CMAKE_SCRIPT_MODE_FILE)
+      execute_process(COMMAND "${QUORVEL_GIT}" -C "${source}" symbolic-ref -q HEAD
+        OUTPUT_VARIABLE branch ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+      foreach(ref HEAD ${branch} packed-refs refs/tags)
+        execute_process(COMMAND "${QUORVEL_GIT}" -C "${source}" rev-parse --path-format=absolute --git-path "${ref}"
+          OUTPUT_VARIABLE path ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(path AND EXISTS "${path}")
+          set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+        endif()
+      endforeach()
+    endif()
     if(tag_status EQUAL 0 AND tagged)
       set(version "${tagged}")
     elseif(log_status EQUAL 0 AND stamp MATCHES "^[0-9]+\\.[0-9a-f]+$")
