@@ -22,6 +22,10 @@ string(REPLACE "." "_" _quorvel_id_version "${PROJECT_VERSION}")
 
 find_program(QUORVEL_RSVG_CONVERT rsvg-convert)
 
+include("${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake")
+quorvel_package_version(QUORVEL_PACKAGE_VERSION "${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}")
+message(STATUS "Package version: ${QUORVEL_PACKAGE_VERSION}")
+
 # The themed icons of one program, rendered from its source drawing at build time.
 function(_quorvel_theme_icons program app_id)
   set(svg "${PROJECT_SOURCE_DIR}/assets/${program}.svg")
@@ -61,6 +65,45 @@ function(_quorvel_configure_gz source output)
   endif()
 endfunction()
 
+# cmake --install takes the whole suite or nothing: after a build of one program (./quorvel run), or
+# without the icons (no rsvg-convert when configuring), it stops before it writes a file, rather
+# than leave a home with one program in it, or programs without icons.
+set(_quorvel_built_files)  # <program>=<file> for each file of the build that the install copies
+set(_quorvel_without_renderer OFF)
+foreach(program IN LISTS QUORVEL_PROGRAMS)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  list(APPEND _quorvel_built_files "${program}=$<TARGET_FILE:${program}>")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/assets/${program}.svg")
+    if(NOT QUORVEL_RSVG_CONVERT)
+      set(_quorvel_without_renderer ON)
+    endif()
+    foreach(size IN LISTS QUORVEL_ICON_SIZES)
+      list(APPEND _quorvel_built_files
+           "${program}=${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/pelnor.${program}.${_quorvel_id_version}.png")
+    endforeach()
+  endif()
+endforeach()
+install(CODE "
+  if(\"${_quorvel_without_renderer}\" STREQUAL \"ON\")
+    message(FATAL_ERROR \"rsvg-convert (librsvg2-bin) was not found when configuring, so the icons were not made. Install librsvg2-bin and build again (./quorvel package does both); nothing was installed.\")
+  endif()
+  set(unbuilt)
+  foreach(entry IN ITEMS ${_quorvel_built_files})
+    string(REGEX REPLACE \"=.*\" \"\" program \"\${entry}\")
+    string(REGEX REPLACE \"^[^=]*=\" \"\" file \"\${entry}\")
+    if(NOT EXISTS \"\${file}\")
+      list(APPEND unbuilt \"\${program}\")
+    endif()
+  endforeach()
+  if(unbuilt)
+    list(REMOVE_DUPLICATES unbuilt)
+    list(JOIN unbuilt \", \" unbuilt)
+    message(FATAL_ERROR \"Not built: \${unbuilt}. Build the whole suite first (./quorvel package); nothing was installed.\")
+  endif()
+")
+
 foreach(program IN LISTS QUORVEL_PROGRAMS)
   if(NOT TARGET ${program})
     continue()
@@ -93,6 +136,20 @@ endforeach()
 set(QUORVEL_MAINTAINER "pelnor <packages@quorvel.example.org>" CACHE STRING
     "Who answers for the package: a name and an e-mail address in angle brackets")
 
+# A build between releases opens the changelog with an entry of its own, so that the changelog's
+# version is the package's.
+set(QUORVEL_CHANGELOG_SNAPSHOT "")
+if(QUORVEL_PACKAGE_VERSION_DATE)
+  string(REGEX REPLACE ".*\\." "" _quorvel_commit "${QUORVEL_PACKAGE_VERSION}")
+  set(QUORVEL_CHANGELOG_SNAPSHOT "quorvel (${QUORVEL_PACKAGE_VERSION}) stable; urgency=medium
+
+  * Built from commit ${_quorvel_commit}, after the ${PROJECT_VERSION} release.
+
+ -- ${QUORVEL_MAINTAINER}  ${QUORVEL_PACKAGE_VERSION_DATE}
+
+")
+endif()
+
 # The suite's copyright file and its changelog (compressed as Debian keeps it), where Debian looks
 # for them.
 configure_file("${PROJECT_SOURCE_DIR}/desktop/copyright.in" "${PROJECT_BINARY_DIR}/copyright" @ONLY)
@@ -106,7 +163,7 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR pelnor)
 set(CPACK_PACKAGE_CONTACT "${QUORVEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVEL_MAINTAINER}")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION "${QUORVEL_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "red-on-black night-vision tools for astrophotographers")
 set(CPACK_PACKAGE_DESCRIPTION "Four small desktop tools that draw only in red on black, so they can stay
 open at the telescope without spoiling dark-adapted eyes. Brenholt gives the

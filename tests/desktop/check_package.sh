@@ -3,8 +3,8 @@
 # that every program arrives whole: executable and icon in its folder, the command on the PATH, the
 # launcher in the desktop menus' Education and Science sections, the themed icons, the
 # software-centre entry and the manual page; that the package names what the programs need at run
-# time, fonts that hold every character they show among it; and that lintian finds no error and no
-# warning in it.
+# time, fonts that hold every character they show among it; that its version, file name and
+# changelog are this build's; and that lintian finds no error and no warning in it.
 #   check_package.sh <cpack> <build folder> <source folder> <id version> <icon sizes, space-separated> <program>...
 # Exits 77 (skipped) when the programs are not built.
 set -uo pipefail
@@ -135,6 +135,16 @@ fi
 
 # Each metainfo file must find its launcher in the same tree.
 appstreamcli validate-tree --no-net "$root" >"$work/tree.log" 2>&1 || { cat "$work/tree.log"; fail "appstreamcli validate-tree"; }
+
+# The version is the build's (PackageVersion.cmake), in the file name and atop the changelog, so
+# that apt takes a newer build for an upgrade.
+version=$(dpkg-deb -f "$deb" Version)
+release=${id_version//_/.}
+expected=$(cmake -DSOURCE="$source" -DRELEASE="$release" -P "$source/cmake/PackageVersion.cmake" 2>&1 >/dev/null | tail -n 1)
+[ "$version" = "$expected" ] || fail "the package is version $version, not this build's $expected"
+[ "$(basename "$deb")" = "quorvel_${version}_amd64.deb" ] || fail "the file $(basename "$deb") does not carry version $version"
+changelog_version=$(zcat "$share/doc/quorvel/changelog.gz" 2>/dev/null | sed -n '1s/^quorvel (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] || fail "the changelog's first entry is version '$changelog_version', not $version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

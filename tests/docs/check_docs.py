@@ -4,10 +4,14 @@
 - a run of ten words stands twice in one file (two versions of a paragraph, as a merge leaves
   them; the separator rows of tables aside);
 - a path of the tree, a ./quorvel command, a CMake target or a QUORVEL_ variable that a file names
-  in backticks or in a command line, or the target of a link, does not exist.
+  in backticks or in a command line, or the target of a link, does not exist;
+- a count or a list in prose (the Markdown files, the manual pages, the software-centre entries and
+  the code's comments) no longer matches the table in code it describes: vondrel's rows, istrane's
+  functions.
 
     check_docs.py <source folder>
 """
+import glob
 import os
 import re
 import sys
@@ -166,6 +170,64 @@ def path_exists(top, md_folder, word):
     return False
 
 
+NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+                "eighteen", "nineteen", "twenty"]
+NUMBER = r"(\d+|" + "|".join(NUMBER_WORDS) + r")"
+
+
+def number_value(word):
+    word = word.lower()
+    return int(word) if word.isdigit() else NUMBER_WORDS.index(word)
+
+
+def vondrel_rows(top):
+    text = open(os.path.join(top, "vondrel/window/vondrel_window.cpp"), encoding="utf-8").read()
+    return re.findall(r"\{VONDREL_ROW\((\w+)\)", text)
+
+
+def istrane_functions(top):
+    text = open(os.path.join(top, "istrane/safe_eval_numbers.cpp"), encoding="utf-8").read()
+    table = re.search(r"const Function FUNCTIONS\[\] = \{(.*?)\n\};", text, re.S)
+    return re.findall(r'\{"(\w+)",', table.group(1)) if table else []
+
+
+# What prose counts and lists, where it says so, and the table in code it describes: (what, files,
+# the phrase of a count, the phrase of a list of names or None, the table's entries).
+CLAIMS = [
+    ("vondrel's rows",
+     ["README.md", "metainfo/pelnor.vondrel.*.xml", "man/vondrel.1", "vondrel/*/*.h", "vondrel/*/*.cpp",
+      "bench/vondrel/*.cpp"],
+     r"\b%s\s+(?:key/value\s+)?rows?\b" % NUMBER, None, vondrel_rows),
+    ("istrane's functions",
+     ["README.md", "metainfo/pelnor.istrane.*.xml", "man/istrane.1", "istrane/*.h", "istrane/*.cpp"],
+     r"\b%s\s+functions\b" % NUMBER, r"\bsin cos tan [a-z0-9 ]+", istrane_functions),
+]
+
+
+def claim_faults(top):
+    faults = []
+    for what, patterns, count_phrase, list_phrase, table in CLAIMS:
+        entries = table(top)
+        if not entries:
+            faults.append("the table of %s was not found" % what)
+            continue
+        for path in sorted({p for pattern in patterns for p in glob.glob(os.path.join(top, pattern))}):
+            shown = os.path.relpath(path, top)
+            text = open(path, encoding="utf-8", errors="replace").read()
+            for match in re.finditer(count_phrase, text, re.I):
+                if number_value(match.group(1)) != len(entries):
+                    faults.append("%s:%d: says \"%s\"; the table of %s holds %d" % (
+                        shown, text.count("\n", 0, match.start()) + 1, " ".join(match.group(0).split()),
+                        what, len(entries)))
+            for match in re.finditer(list_phrase, text) if list_phrase else ():
+                names = match.group(0).split()
+                if names != entries:
+                    faults.append("%s:%d: lists %s as \"%s\"; the table holds \"%s\"" % (
+                        shown, text.count("\n", 0, match.start()) + 1, what, " ".join(names), " ".join(entries)))
+    return faults
+
+
 def main():
     top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
     targets = cmake_targets(top)
@@ -190,12 +252,13 @@ def main():
                 ok = path_exists(top, os.path.dirname(path), name)
             if not ok:
                 faults.append("%s:%d: names the %s %s, which does not exist" % (shown, number, kind, name))
+    faults += claim_faults(top)
     for fault in faults:
         print(fault)
     if faults:
-        print("%d fault(s) in the Markdown files" % len(faults))
+        print("%d fault(s) in the Markdown files and the counts they and the code state" % len(faults))
         return 1
-    print("Markdown files: nothing said twice, everything named exists")
+    print("Markdown files: nothing said twice, everything named exists; counts and lists match their tables")
     return 0
 
 
