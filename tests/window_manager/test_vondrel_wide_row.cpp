@@ -60,6 +60,7 @@ private slots:
     void init();
     void cleanup();
     void keeps_the_users_place_past_a_screen_wide_row();
+    void rows_whole_at_every_width();
 
 private:
     std::unique_ptr<testsupport::TempHome> home;
@@ -127,6 +128,43 @@ void TestVondrelWideRow::keeps_the_users_place_past_a_screen_wide_row() {
              qPrintable(QStringLiteral("at %1, it opened at %2").arg(text(w.pos()), text(opened))));
     QVERIFY(settle_saves(w));
     QCOMPARE(stored_position(), std::optional<QPoint>(opened));
+}
+
+// At a fractional scale the X server gets the window's edges in whole pixels of the screen, and the
+// window may come out a pixel narrower than it asked for: whatever width a row's value sets, it
+// stays on one line, and no row's lines are taller than the row.
+void TestVondrelWideRow::rows_whole_at_every_width() {
+    forecast->set_script({testsupport::HttpReply::json(FORECAST_REPLY)});
+    QVERIFY(kit::io::write_atomic(vondrel::_config_path(),
+                                  R"({"latitude": "52.52", "longitude": "13.42", "auto_location": false, "refresh_minutes": 60})")
+                .ok());
+    vondrel::Vondrel w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    vondrel::KeyValueRow* loc = vondreltest::row(w, "r_loc");
+    const QRect avail = w.screen()->availableGeometry();
+    QString text = QStringLiteral("GeoClue: not running | IP: the service could not be reached");
+    for (int i = 0; i < 24; ++i, text += QLatin1Char(i % 5 ? 'n' : ' ')) {
+        loc->v->setText(text);
+        // Until the window system has answered the last resize and nothing moves.
+        QSize last;
+        for (int calm = 0, round = 0; calm < 5 && round < 100; ++round) {
+            QTest::qWait(50);
+            calm = w.size() == last ? calm + 1 : 0;
+            last = w.size();
+        }
+        if (loc->v->sizeHint().width() + loc->key_room() + 40 > avail.width()) break;
+        for (vondrel::KeyValueRow* row : vondreltest::display_rows(w)) {
+            QVERIFY2(row->v->height() >= row->v->heightForWidth(row->v->width()),
+                     qPrintable(row->k->text() + ": lines taller than the row at window width " + QString::number(w.width())));
+        }
+        QVERIFY2(loc->v->shown_lines().size() == 1,
+                 qPrintable(QStringLiteral("\"%1\" wrapped at window width %2, label %3 of %4")
+                                .arg(text)
+                                .arg(w.width())
+                                .arg(loc->v->width())
+                                .arg(loc->v->sizeHint().width())));
+    }
 }
 
 QTEST_MAIN(TestVondrelWideRow)

@@ -320,8 +320,9 @@ qt_test_at_scales() {
 . "$(dirname "${BASH_SOURCE[0]}")/cursor_check.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/fields_check.sh"
 # vondrel whose TIME row fills the screen (at scale 3 on this screen): the window manager's moves on
-# the way never become the place the user chose.
-qt_test_at_scales test_vondrel_wide_row 2 3
+# the way never become the place the user chose; at the fractional scales, no row wraps or is cut
+# for the pixel the X server may take from the window's width.
+qt_test_at_scales test_vondrel_wide_row 1.25 1.5 1.75 2 3
 
 echo "wmtest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace vondrel {
@@ -30,6 +31,9 @@ int room_around(const QWidget* row) {
     }
     return px;
 }
+
+// What the window asks beyond its rows' width at a fractional scale (see fit).
+constexpr int FRACTIONAL_SCALE_SLACK = 2;
 
 }  // namespace
 
@@ -53,7 +57,12 @@ void RowsWidth::fit() {
     if (layout) layout->activate();
     // The rows' values now ask for their whole texts, as far as the screen allows.
     const int needed = w->minimumSizeHint().width();
-    int width = std::min(std::max(_base.width(), needed), std::max(avail, needed));
+    // At a fractional scale the window system places the window's edges on whole pixels of the
+    // screen, and the window may come out a pixel or two narrower than asked: asked that much wider,
+    // the widest value still has its line.
+    const qreal ratio = w->devicePixelRatioF();
+    const int rounding = ratio == std::floor(ratio) ? 0 : FRACTIONAL_SCALE_SLACK;
+    int width = std::min(std::max(_base.width(), needed) + rounding, std::max(avail, needed));
     if (_held) width = std::max(width, w->width());
     const int for_width = w->hasHeightForWidth() ? w->heightForWidth(width) : -1;
     const int height = std::max({_base.height(), for_width, w->minimumSizeHint().height()});
