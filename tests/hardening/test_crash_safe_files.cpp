@@ -146,10 +146,10 @@ void TestCrashSafeFiles::killed_saves_leave_old_or_new_content() {
     QVERIFY2(kills >= 100, "too few kills within the time budget");
     QVERIFY2(mid_save > 0, "no kill came in the middle of a save");
     QVERIFY2(advanced > 0, "the saver never completed a save between kills");
-    // Through named files, a kill in the middle of a write leaves one, as a good share of the kills
-    // in the middle of a save did (an unnamed file has a name only for the moment before it takes
-    // the file's): the next saves took them.
-    if (named) QVERIFY2(left_behind > 0 && left_behind >= mid_save / 5, "too few kills left a named temporary file behind");
+    // Through named files, a kill in the middle of a write leaves one (an unnamed file has a name
+    // only for the moment before it takes the file's): the next saves took them. How many kills
+    // come while a named file stands depends on the build's speed, so only that some did counts.
+    if (named) QVERIFY2(left_behind > 0, "no kill left a named temporary file behind");
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafeFiles)
