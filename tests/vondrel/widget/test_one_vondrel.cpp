@@ -140,7 +140,12 @@ QProcess* TestOneVondrel::start(const QString& home_path, const QString& program
     }
     env.insert("XDG_RUNTIME_DIR", runtime->path());
     env.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
-    if (!display.isEmpty()) env.insert("DISPLAY", display);
+    if (!display.isEmpty()) {
+        env.insert("DISPLAY", display);
+        // libxkbcommon-x11 hands strndup a name that is not followed by a NUL, as strndup allows;
+        // the sanitizer build's strict string checks would end the widget there.
+        if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+    }
     env.insert("QT_LOGGING_RULES", "vondrel.instance.info=true");
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::SeparateChannels);
